@@ -1,0 +1,104 @@
+/*
+ * qor_tracking.h - the tracking module: identifiers for faces and bodies that
+ * persist from frame to frame.
+ *
+ * A handle is two allocations made by QOR_Tr_CreateHandle (the handle record
+ * and one workspace block) and released by QOR_Tr_DeleteHandle. No other call
+ * allocates, and no call keeps a pointer to a caller's record: inputs are
+ * copied in, results copied out.
+ *
+ * Every call but creation returns QOR_OK or the first failing check, in this
+ * order: null handle (QOR_ERR_HANDLE), null pointer argument in argument
+ * order (QOR_ERR_VALUE), value out of range (QOR_ERR_VALUE), more entries than
+ * the handle's capacity (QOR_ERR_CAPACITY). A failing call changes nothing.
+ *
+ * Per frame: QOR_Tr_SetDetect, QOR_Tr_Execute, QOR_Tr_GetResult.
+ *
+ * Identifiers: faces and bodies each number their new objects 0, 1, 2, ...
+ * After 2147483647 a counter continues at 0 (it never turns negative, since -1
+ * means "no identifier"); at one new object per frame and 30 frames a second
+ * that takes over two years.
+ */
+#ifndef QOR_TRACKING_H
+#define QOR_TRACKING_H
+
+#include "qor_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One detection handed to the tracker; fields as in FrameDetection. */
+typedef struct TrDetection {
+  int32_t x;
+  int32_t y;
+  int32_t size;
+  int32_t confidence;
+} TrDetection;
+
+/* Input of one frame. The position of a detection in its array is its
+ * detection index. A kind whose tracking flag is off is not read. */
+typedef struct TrSource {
+  int32_t faceCount;
+  TrDetection* faces;
+  int32_t bodyCount;
+  TrDetection* bodies;
+} TrSource;
+
+/* One detected or tracked object. detectIndex is -1 for an object kept while
+ * not detected in this frame; trackingId is -1 while none is assigned. */
+typedef struct TrackingObject {
+  int32_t detectIndex;
+  int32_t trackingId;
+  int32_t x;
+  int32_t y;
+  int32_t size;
+  int32_t confidence;
+} TrackingObject;
+
+/* Output of one kind: entries must hold the handle's maxTrackCount objects. */
+typedef struct TrResult {
+  int32_t count;
+  TrackingObject* entries;
+} TrResult;
+
+typedef struct TrackingHandleRec* TrackingHandle;
+
+/* Creates a tracker for the kinds whose flags (faceTracking, bodyTracking)
+ * are on. Returns NULL when flags is NULL, a capacity lies outside 1 to 35,
+ * maxDetectCount exceeds maxTrackCount (a frame could then hold more
+ * detections than a tracked list has room for), or memory runs out. */
+TrackingHandle QOR_Tr_CreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
+                                   int32_t maxTrackCount);
+int32_t QOR_Tr_DeleteHandle(TrackingHandle handle);
+/* Copies this frame's detections; the source is validated by
+ * QOR_TrIsValidValue against the handle's flags, then held to maxDetectCount. */
+int32_t QOR_Tr_SetDetect(TrackingHandle handle, const TrSource* src);
+int32_t QOR_Tr_Execute(TrackingHandle handle);
+/* An output whose kind is off is neither read nor written and may be NULL. */
+int32_t QOR_Tr_GetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
+/* Forgets all tracked objects and restarts identifiers at 0; settings, the
+ * last input and the last results are kept. */
+int32_t QOR_Tr_Clear(TrackingHandle handle);
+/* Frames a lost object is kept beyond the next: 0 to 300, default 2. */
+int32_t QOR_Tr_SetRetryCount(TrackingHandle handle, int32_t retryCount);
+int32_t QOR_Tr_GetRetryCount(TrackingHandle handle, int32_t* retryCount);
+/* Dead bands in percent of the last size: 0 to 100 each, default 30 each. */
+int32_t QOR_Tr_SetStedinessParam(TrackingHandle handle, int32_t positionPercent,
+                                 int32_t sizePercent);
+int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
+                                 int32_t* sizePercent);
+
+/* 1 when every count and detection of the enabled kinds is in range (count 0
+ * to 35, x and y 0 to 8191, size 20 to 8192, confidence 0 to 1000), else 0.
+ * Either pointer NULL: 0. */
+int32_t QOR_TrIsValidValue(const TrSource* src, const ExecuteFlags* flags);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+QOR_STATIC_ASSERT(sizeof(TrDetection) == 16, TrDetection_is_16_bytes);
+QOR_STATIC_ASSERT(sizeof(TrackingObject) == 24, TrackingObject_is_24_bytes);
+
+#endif /* QOR_TRACKING_H */
