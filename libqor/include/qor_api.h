@@ -1,0 +1,126 @@
+/*
+ * qor_api.h - the public interface of libqor: one stabilisation context per
+ * QorHandle, fed one camera-module frame at a time.
+ *
+ * Resources: QOR_CreateHandle makes every allocation the handle will ever
+ * need - its own two blocks (the handle record and one workspace block) and
+ * the tracking, property and recognition module handles (two blocks each) -
+ * and QOR_DeleteHandle frees them all. No other call allocates, and no call
+ * keeps a pointer to a caller's record: the frame is copied in, results are
+ * copied out. The library has no global state and takes no locks; calls on
+ * one handle must be serialised by the host, separate handles are independent.
+ *
+ * Codes: every call that takes a handle returns QOR_OK or the first failing
+ * check, in this order: null handle (QOR_ERR_HANDLE), null pointer argument in
+ * argument order (QOR_ERR_VALUE), value out of range (QOR_ERR_VALUE). A call
+ * that fails changes nothing.
+ *
+ * Per frame: QOR_SetFrameResult, QOR_Execute, then QOR_GetFaces and
+ * QOR_GetBodies. The header compiles as C99 and as C++.
+ */
+#ifndef QOR_API_H
+#define QOR_API_H
+
+#include "qor_result.h"
+#include "qor_types.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define QOR_VERSION_MAJOR 1
+#define QOR_VERSION_MINOR 0
+
+typedef struct QorHandleRec* QorHandle;
+
+/* Writes the library version. QOR_ERR_VALUE, writing nothing, when either
+ * pointer is NULL. */
+int32_t QOR_GetVersion(int32_t* major, int32_t* minor);
+
+/* Creates a context. Its working flags are the caller's, with direction and
+ * faceTracking turned on whenever any of gender, age, recognition,
+ * expression, gaze or blink is on (every property follows faces by tracking
+ * identifier and selects its samples by the face direction); they are fixed
+ * for the handle's life. Returns NULL for a NULL pointer or when memory runs
+ * out, leaving nothing allocated. */
+QorHandle QOR_CreateHandle(const ExecuteFlags* flags);
+
+/* Frees everything the handle holds. A NULL handle is ignored. */
+void QOR_DeleteHandle(QorHandle handle);
+
+/* Validates the frame with QOR_IsValidValue against the working flags and
+ * copies it for the next QOR_Execute. An invalid frame gives QOR_ERR_VALUE and
+ * changes nothing: QOR_Execute then works on the last accepted frame, or on
+ * an empty frame if none was accepted yet. */
+int32_t QOR_SetFrameResult(QorHandle handle, const FrameResult* frame);
+
+/* Forgets all tracked objects and stabilisation history and empties the face
+ * and body lists; identifiers start again at 0. Settings and the last
+ * accepted frame are kept. */
+int32_t QOR_ClearFrameResults(QorHandle handle);
+
+/* Runs tracking, property and recognition stabilisation on the frame last
+ * accepted by QOR_SetFrameResult. */
+int32_t QOR_Execute(QorHandle handle);
+
+/* Write the number of tracked faces (bodies) of the last QOR_Execute into
+ * *count and one record per tracked object into the host's array, which must
+ * hold QOR_MAX_FACES (QOR_MAX_BODIES) entries. Face fields of a property group
+ * whose flag is off are left as the array held them. */
+int32_t QOR_GetFaces(QorHandle handle, int32_t* count, FaceResult* faces);
+int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies);
+
+/* Settings. Each applies to one module handle with that module's bounds:
+ *   tracking retry count         0 to 300, default 2
+ *   tracking steadiness          0 to 100 each (position, size), default 30, 30
+ *   property threshold           0 to 1000, default 300
+ *   property angle window        each -90 to 90, max not below min,
+ *                                default udMin -15, udMax 20, lrMin -30, lrMax 30
+ *   property frame count         1 to 20, default 5
+ *   recognition threshold        0 to 1000, default 300
+ *   recognition angle window     as the property window, same default
+ *   recognition frame count      0 to 20, default 5
+ *   recognition minimum ratio    0 to 100 percent, default 60
+ * A setting takes effect at the next QOR_Execute; a refused one stores
+ * nothing. Getters write nothing unless every pointer is non-NULL. */
+int32_t QOR_SetTrRetryCount(QorHandle handle, int32_t retryCount);
+int32_t QOR_GetTrRetryCount(QorHandle handle, int32_t* retryCount);
+int32_t QOR_SetTrSteadinessParam(QorHandle handle, int32_t positionPercent,
+                                 int32_t sizePercent);
+int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
+                                 int32_t* sizePercent);
+int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold);
+int32_t QOR_GetPeThresholdUse(QorHandle handle, int32_t* threshold);
+int32_t QOR_SetPeAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
+                          int32_t lrMax);
+int32_t QOR_GetPeAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                          int32_t* lrMax);
+int32_t QOR_SetPeCompleteFrameCount(QorHandle handle, int32_t frameCount);
+int32_t QOR_GetPeCompleteFrameCount(QorHandle handle, int32_t* frameCount);
+int32_t QOR_SetFrThresholdUse(QorHandle handle, int32_t threshold);
+int32_t QOR_GetFrThresholdUse(QorHandle handle, int32_t* threshold);
+int32_t QOR_SetFrAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
+                          int32_t lrMax);
+int32_t QOR_GetFrAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                          int32_t* lrMax);
+int32_t QOR_SetFrCompleteFrameCount(QorHandle handle, int32_t frameCount);
+int32_t QOR_GetFrCompleteFrameCount(QorHandle handle, int32_t* frameCount);
+int32_t QOR_SetFrMinRatio(QorHandle handle, int32_t ratioPercent);
+int32_t QOR_GetFrMinRatio(QorHandle handle, int32_t* ratioPercent);
+
+/* 1 when every value that the flags make relevant is in range, else 0; reads
+ * only, never writes. Checked group by group, first failure ends: bodies
+ * (bodyTracking: count 0 to 35, x and y 0 to 8191, size 20 to 8192,
+ * confidence 0 to 1000), faces (faceTracking: the same), then, for each face,
+ * direction (any face property: angles -180 to 179, dirConfidence 0 to 1000),
+ * age, gender, gaze, blink, expression and recognition (each under its flag;
+ * these accept QOR_NO_VALUE in place of a value). With a face property on,
+ * a faceCount outside 0 to 35 is invalid even when faceTracking is off.
+ * Either pointer NULL: 0. */
+int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* QOR_API_H */
