@@ -1,1 +1,109 @@
-// placeholder: filled by its module's work
+// The public API: each function hands its arguments unchanged to the
+// stabiliser and returns its result unchanged.
+#include "qor_api.h"
+
+#include "qor_handle.h"
+
+extern "C" {
+
+int32_t QOR_GetVersion(int32_t* major, int32_t* minor) { return GetVersion(major, minor); }
+
+QorHandle QOR_CreateHandle(const ExecuteFlags* flags) { return CreateHandle(flags); }
+
+void QOR_DeleteHandle(QorHandle handle) { (void)DeleteHandle(handle); }
+
+int32_t QOR_SetFrameResult(QorHandle handle, const FrameResult* frame) {
+  return SetFrameResult(handle, frame);
+}
+
+int32_t QOR_ClearFrameResults(QorHandle handle) { return Clear(handle); }
+
+int32_t QOR_Execute(QorHandle handle) { return Execute(handle); }
+
+int32_t QOR_GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
+  return GetFaces(handle, count, faces);
+}
+
+int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
+  return GetBodies(handle, count, bodies);
+}
+
+int32_t QOR_SetTrRetryCount(QorHandle handle, int32_t retryCount) {
+  return SetTrackingRetryCount(handle, retryCount);
+}
+
+int32_t QOR_GetTrRetryCount(QorHandle handle, int32_t* retryCount) {
+  return GetTrackingRetryCount(handle, retryCount);
+}
+
+int32_t QOR_SetTrSteadinessParam(QorHandle handle, int32_t positionPercent,
+                                 int32_t sizePercent) {
+  return SetTrackingSteadinessParam(handle, positionPercent, sizePercent);
+}
+
+int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
+                                 int32_t* sizePercent) {
+  return GetTrackingSteadinessParam(handle, positionPercent, sizePercent);
+}
+
+int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold) {
+  return SetPropertyThreshold(handle, threshold);
+}
+
+int32_t QOR_GetPeThresholdUse(QorHandle handle, int32_t* threshold) {
+  return GetPropertyThreshold(handle, threshold);
+}
+
+int32_t QOR_SetPeAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
+                          int32_t lrMax) {
+  return SetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
+}
+
+int32_t QOR_GetPeAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                          int32_t* lrMax) {
+  return GetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
+}
+
+int32_t QOR_SetPeCompleteFrameCount(QorHandle handle, int32_t frameCount) {
+  return SetPropertyFrameCount(handle, frameCount);
+}
+
+int32_t QOR_GetPeCompleteFrameCount(QorHandle handle, int32_t* frameCount) {
+  return GetPropertyFrameCount(handle, frameCount);
+}
+
+int32_t QOR_SetFrThresholdUse(QorHandle handle, int32_t threshold) {
+  return SetRecognitionThreshold(handle, threshold);
+}
+
+int32_t QOR_GetFrThresholdUse(QorHandle handle, int32_t* threshold) {
+  return GetRecognitionThreshold(handle, threshold);
+}
+
+int32_t QOR_SetFrAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
+                          int32_t lrMax) {
+  return SetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
+}
+
+int32_t QOR_GetFrAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                          int32_t* lrMax) {
+  return GetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
+}
+
+int32_t QOR_SetFrCompleteFrameCount(QorHandle handle, int32_t frameCount) {
+  return SetRecognitionFrameCount(handle, frameCount);
+}
+
+int32_t QOR_GetFrCompleteFrameCount(QorHandle handle, int32_t* frameCount) {
+  return GetRecognitionFrameCount(handle, frameCount);
+}
+
+int32_t QOR_SetFrMinRatio(QorHandle handle, int32_t ratioPercent) {
+  return SetRecognitionRatio(handle, ratioPercent);
+}
+
+int32_t QOR_GetFrMinRatio(QorHandle handle, int32_t* ratioPercent) {
+  return GetRecognitionRatio(handle, ratioPercent);
+}
+
+}  // extern "C"
