@@ -1,0 +1,177 @@
+// QOR_IsValidValue: the validation table group by group, its asymmetric
+// bounds, and which groups each flag brings in.
+#include <gtest/gtest.h>
+
+#include "core_test_support.h"
+#include "qor_api.h"
+
+namespace {
+
+struct ValidationCase {
+  const char* name;
+  unsigned flags;
+  void (*edit)(FrameResult&);
+  int32_t expected;
+};
+
+FrameFace& Face(FrameResult& f, int i) { return f.faces.face[i]; }
+FrameDetection& Body(FrameResult& f, int i) { return f.bodies.body[i]; }
+
+const ValidationCase kCases[] = {
+    // All flags off: nothing is looked at, whatever the counts.
+    {"all_off_counts_ignored", 0u,
+     [](FrameResult& f) { f.bodies.bodyCount = 99; f.faces.faceCount = -5; }, 1},
+
+    // Step 1: bodies.
+    {"body_count_36", kBody, [](FrameResult& f) { f.bodies.bodyCount = 36; }, 0},
+    {"body_count_negative", kBody, [](FrameResult& f) { f.bodies.bodyCount = -1; }, 0},
+    {"body_count_0_bodies_unread", kBody, [](FrameResult& f) { f.bodies.bodyCount = 0; }, 1},
+    {"body_count_35", kBody,
+     [](FrameResult& f) {
+       f.bodies.bodyCount = QOR_MAX_BODIES;
+       for (int i = 0; i < QOR_MAX_BODIES; ++i) Body(f, i) = MakeBody(10 * i, 10);
+     }, 1},
+    {"body_x_8191", kBody, [](FrameResult& f) { Body(f, 1).x = 8191; }, 1},
+    {"body_x_8192", kBody, [](FrameResult& f) { Body(f, 1).x = 8192; }, 0},
+    {"body_y_negative", kBody, [](FrameResult& f) { Body(f, 0).y = -1; }, 0},
+    {"body_size_19", kBody, [](FrameResult& f) { Body(f, 0).size = 19; }, 0},
+    {"body_size_20", kBody, [](FrameResult& f) { Body(f, 0).size = 20; }, 1},
+    {"body_size_8192", kBody, [](FrameResult& f) { Body(f, 0).size = 8192; }, 1},
+    {"body_size_8193", kBody, [](FrameResult& f) { Body(f, 0).size = 8193; }, 0},
+    {"body_confidence_1001", kBody, [](FrameResult& f) { Body(f, 1).confidence = 1001; }, 0},
+    {"body_off_bad_body_ignored", kFace, [](FrameResult& f) { Body(f, 0).size = 0; }, 1},
+
+    // Step 2: face positions.
+    {"face_count_36", kFace, [](FrameResult& f) { f.faces.faceCount = 36; }, 0},
+    {"face_size_19", kFace, [](FrameResult& f) { Face(f, 0).size = 19; }, 0},
+    {"face_x_8192", kFace, [](FrameResult& f) { Face(f, 1).x = 8192; }, 0},
+    {"face_size_8192_x_8191", kFace,
+     [](FrameResult& f) { Face(f, 0).size = 8192; Face(f, 0).x = 8191; }, 1},
+    {"face_confidence_negative", kFace, [](FrameResult& f) { Face(f, 1).confidence = -1; }, 0},
+    {"face_tracking_only_properties_ignored", kFace,
+     [](FrameResult& f) { Face(f, 0).dirLR = 999; Face(f, 0).age = 999; }, 1},
+
+    // Step 3: direction, under any face property.
+    {"dir_lr_180", kDirection, [](FrameResult& f) { Face(f, 0).dirLR = 180; }, 0},
+    {"dir_lr_minus_180", kDirection, [](FrameResult& f) { Face(f, 0).dirLR = -180; }, 1},
+    {"dir_lr_minus_181", kDirection, [](FrameResult& f) { Face(f, 0).dirLR = -181; }, 0},
+    {"dir_ud_180", kDirection, [](FrameResult& f) { Face(f, 1).dirUD = 180; }, 0},
+    {"dir_roll_179", kDirection, [](FrameResult& f) { Face(f, 1).dirRoll = 179; }, 1},
+    {"dir_roll_180", kDirection, [](FrameResult& f) { Face(f, 1).dirRoll = 180; }, 0},
+    {"dir_confidence_no_value", kDirection,
+     [](FrameResult& f) { Face(f, 0).dirConfidence = QOR_NO_VALUE; }, 0},
+    {"dir_confidence_1000", kDirection, [](FrameResult& f) { Face(f, 0).dirConfidence = 1000; }, 1},
+    {"dir_confidence_1001", kDirection, [](FrameResult& f) { Face(f, 0).dirConfidence = 1001; }, 0},
+    {"age_only_direction_checked", kAge, [](FrameResult& f) { Face(f, 1).dirLR = 180; }, 0},
+    {"age_only_positions_unchecked", kAge,
+     [](FrameResult& f) { Face(f, 0).size = 0; Face(f, 0).x = -1; }, 1},
+
+    // Step 4: age.
+    {"age_75", kAge, [](FrameResult& f) { Face(f, 0).age = 75; }, 1},
+    {"age_76", kAge, [](FrameResult& f) { Face(f, 0).age = 76; }, 0},
+    {"age_minus_1", kAge, [](FrameResult& f) { Face(f, 0).age = -1; }, 0},
+    {"age_no_value_confidence_real", kAge, [](FrameResult& f) { Face(f, 0).age = QOR_NO_VALUE; }, 1},
+    {"age_confidence_1001", kAge, [](FrameResult& f) { Face(f, 1).ageConfidence = 1001; }, 0},
+    {"age_off_bad_age_ignored", kGender, [](FrameResult& f) { Face(f, 0).age = 76; }, 1},
+
+    // Step 5: gender.
+    {"gender_2", kGender, [](FrameResult& f) { Face(f, 0).gender = 2; }, 0},
+    {"gender_2_flag_off", kAge, [](FrameResult& f) { Face(f, 0).gender = 2; }, 1},
+    {"gender_no_value", kGender, [](FrameResult& f) { Face(f, 0).gender = QOR_NO_VALUE; }, 1},
+    {"gender_confidence_no_value", kGender,
+     [](FrameResult& f) { Face(f, 0).genderConfidence = QOR_NO_VALUE; }, 1},
+    {"gender_confidence_negative", kGender, [](FrameResult& f) { Face(f, 1).genderConfidence = -1; }, 0},
+
+    // Step 6: gaze.
+    {"gaze_lr_91", kGaze, [](FrameResult& f) { Face(f, 0).gazeLR = 91; }, 0},
+    {"gaze_lr_minus_90", kGaze, [](FrameResult& f) { Face(f, 0).gazeLR = -90; }, 1},
+    {"gaze_ud_minus_91", kGaze, [](FrameResult& f) { Face(f, 1).gazeUD = -91; }, 0},
+    {"gaze_ud_no_value", kGaze, [](FrameResult& f) { Face(f, 1).gazeUD = QOR_NO_VALUE; }, 1},
+
+    // Step 7: blink.
+    {"blink_left_0", kBlink, [](FrameResult& f) { Face(f, 0).blinkLeft = 0; }, 0},
+    {"blink_left_1", kBlink, [](FrameResult& f) { Face(f, 0).blinkLeft = 1; }, 1},
+    {"blink_left_no_value", kBlink, [](FrameResult& f) { Face(f, 0).blinkLeft = QOR_NO_VALUE; }, 1},
+    {"blink_right_1001", kBlink, [](FrameResult& f) { Face(f, 1).blinkRight = 1001; }, 0},
+
+    // Step 8: expression.
+    {"expression_degree_101", kExpression, [](FrameResult& f) { Face(f, 0).expressionDegree = 101; }, 0},
+    {"expression_degree_minus_100", kExpression,
+     [](FrameResult& f) { Face(f, 0).expressionDegree = -100; }, 1},
+    {"expression_score_101_last_face", kExpression,
+     [](FrameResult& f) { Face(f, 1).expressionScore[4] = 101; }, 0},
+    {"expression_score_negative", kExpression,
+     [](FrameResult& f) { Face(f, 0).expressionScore[0] = -1; }, 0},
+    {"expression_score_no_value", kExpression,
+     [](FrameResult& f) { Face(f, 0).expressionScore[2] = QOR_NO_VALUE; }, 1},
+
+    // Step 9: recognition.
+    {"user_minus_1", kRecognition, [](FrameResult& f) { Face(f, 0).userId = -1; }, 1},
+    {"user_not_recognised", kRecognition,
+     [](FrameResult& f) { Face(f, 0).userId = QOR_NOT_RECOGNISED; }, 1},
+    {"user_no_value", kRecognition, [](FrameResult& f) { Face(f, 0).userId = QOR_NO_VALUE; }, 1},
+    {"user_499", kRecognition, [](FrameResult& f) { Face(f, 0).userId = 499; }, 1},
+    {"user_500", kRecognition, [](FrameResult& f) { Face(f, 0).userId = 500; }, 0},
+    {"user_minus_2", kRecognition, [](FrameResult& f) { Face(f, 0).userId = -2; }, 0},
+    {"score_minus_1", kRecognition, [](FrameResult& f) { Face(f, 1).recognitionScore = -1; }, 0},
+    {"score_not_recognised", kRecognition,
+     [](FrameResult& f) { Face(f, 1).recognitionScore = QOR_NOT_RECOGNISED; }, 1},
+    {"score_1001", kRecognition, [](FrameResult& f) { Face(f, 1).recognitionScore = 1001; }, 0},
+
+    // The property walks run over faceCount even with faceTracking off, and
+    // then hold it to 0..35 themselves.
+    {"no_tracking_gaze_second_face", kGaze, [](FrameResult& f) { Face(f, 1).gazeLR = 91; }, 0},
+    {"no_tracking_face_count_36", kAge, [](FrameResult& f) { f.faces.faceCount = 36; }, 0},
+    {"no_tracking_face_count_huge", kRecognition,
+     [](FrameResult& f) { f.faces.faceCount = 100000; }, 0},
+    {"no_tracking_face_count_negative", kBlink, [](FrameResult& f) { f.faces.faceCount = -1; }, 0},
+    {"no_tracking_face_count_35", kAllProperties,
+     [](FrameResult& f) {
+       f.faces.faceCount = QOR_MAX_FACES;
+       for (int i = 0; i < QOR_MAX_FACES; ++i) Face(f, i) = MakeFace(i, i, i);
+     }, 1},
+};
+
+class ValidationTable : public ::testing::TestWithParam<ValidationCase> {};
+
+TEST_P(ValidationTable, JudgesFrame) {
+  const ValidationCase& c = GetParam();
+  FrameResult frame = MakeFrame(2, 2);
+  c.edit(frame);
+  ExecuteFlags flags = MakeFlags(c.flags);
+  const FrameResult before = frame;
+  EXPECT_EQ(QOR_IsValidValue(&frame, &flags), c.expected);
+  EXPECT_EQ(std::memcmp(&before, &frame, sizeof(frame)), 0) << "validation wrote to the frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(Frame, ValidationTable, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ValidationCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(Validation, NullPointersAreInvalid) {
+  FrameResult frame = MakeFrame(1, 1);
+  ExecuteFlags flags = MakeFlags(kAll);
+  EXPECT_EQ(QOR_IsValidValue(nullptr, &flags), 0);
+  EXPECT_EQ(QOR_IsValidValue(&frame, nullptr), 0);
+}
+
+TEST(Validation, FlagsHoldingOtherThanOneAreOff) {
+  FrameResult frame = MakeFrame(2, 2);
+  frame.bodies.bodyCount = 36;
+  frame.faces.faceCount = 36;
+  ExecuteFlags flags = MakeFlags(0);
+  flags.bodyTracking = 2;
+  flags.faceTracking = -1;
+  flags.age = 2;
+  flags.direction = 2;
+  EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);
+}
+
+TEST(Validation, FullValidFrameWithEveryFlag) {
+  FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
+  ExecuteFlags flags = MakeFlags(kAll);
+  EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);
+}
+
+}  // namespace

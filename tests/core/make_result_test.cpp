@@ -1,0 +1,169 @@
+// Result records: FaceResult from tracking objects and face records, written
+// only for the enabled groups; BodyResult as a plain copy.
+#include <gtest/gtest.h>
+
+#include "core_test_support.h"
+#include "make_result.h"
+
+namespace {
+
+constexpr int32_t kSentinel = 77;
+constexpr int32_t kResultWords = static_cast<int32_t>(sizeof(FaceResult) / sizeof(int32_t));
+
+const int32_t* Words(const FaceResult& r) { return reinterpret_cast<const int32_t*>(&r); }
+
+void FillResults(FaceResult* results, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    int32_t* w = reinterpret_cast<int32_t*>(&results[i]);
+    for (int32_t k = 0; k < kResultWords; ++k) w[k] = kSentinel;
+  }
+}
+
+// Every field distinct: word k of the record holds 100 + k.
+FaceRecord NumberedRecord(int32_t trackingId) {
+  FaceRecord r;
+  int32_t* w = reinterpret_cast<int32_t*>(&r);
+  for (int32_t k = 0; k < static_cast<int32_t>(sizeof(r) / sizeof(int32_t)); ++k) w[k] = 100 + k;
+  r.trackingId = trackingId;
+  return r;
+}
+
+const TrackingObject kObject = {3, 42, 10, 20, 30, 40};
+
+void ExpectTrackerFields(const FaceResult& r, const TrackingObject& o) {
+  EXPECT_EQ(r.detectIndex, o.detectIndex);
+  EXPECT_EQ(r.trackingId, o.trackingId);
+  EXPECT_EQ(r.x, o.x);
+  EXPECT_EQ(r.y, o.y);
+  EXPECT_EQ(r.size, o.size);
+  EXPECT_EQ(r.confidence, o.confidence);
+}
+
+// The words of FaceResult that each group owns, in the record's order.
+struct GroupCase {
+  const char* name;
+  unsigned flag;
+  int32_t first;
+  int32_t last;
+};
+
+const GroupCase kGroups[] = {
+    {"direction", kDirection, 6, 10}, {"age", kAge, 11, 13},
+    {"gender", kGender, 14, 16},       {"gaze", kGaze, 17, 20},
+    {"blink", kBlink, 21, 23},         {"expression", kExpression, 24, 26},
+    {"recognition", kRecognition, 27, 29},
+};
+
+class ResultGroups : public ::testing::TestWithParam<GroupCase> {};
+
+TEST_P(ResultGroups, OnlyTheEnabledGroupIsWritten) {
+  const GroupCase& g = GetParam();
+  const FaceRecord faces[1] = {NumberedRecord(kObject.trackingId)};
+  FaceResult results[1];
+  FillResults(results, 1);
+  const ExecuteFlags flags = MakeFlags(kFace | g.flag);
+  SetFaceToResult(1, &kObject, faces, results, &flags);
+  ExpectTrackerFields(results[0], kObject);
+  for (int32_t k = 6; k < kResultWords; ++k) {
+    if (k >= g.first && k <= g.last) {
+      EXPECT_NE(Words(results[0])[k], kSentinel) << "word " << k << " not written";
+    } else {
+      EXPECT_EQ(Words(results[0])[k], kSentinel) << "word " << k << " written";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeResult, ResultGroups, ::testing::ValuesIn(kGroups),
+                         [](const ::testing::TestParamInfo<GroupCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+TEST(MakeResult, EveryFieldComesFromTheRecordFieldOfTheSameName) {
+  const FaceRecord r = NumberedRecord(kObject.trackingId);
+  FaceResult results[1];
+  FillResults(results, 1);
+  const ExecuteFlags flags = MakeFlags(kAll);
+  SetFaceToResult(1, &kObject, &r, results, &flags);
+  const FaceResult& o = results[0];
+  ExpectTrackerFields(o, kObject);
+  EXPECT_EQ(o.dirStatus, r.dirStatus);
+  EXPECT_EQ(o.dirConfidence, r.dirConfidence);
+  EXPECT_EQ(o.dirLR, r.dirLR);
+  EXPECT_EQ(o.dirUD, r.dirUD);
+  EXPECT_EQ(o.dirRoll, r.dirRoll);
+  EXPECT_EQ(o.ageStatus, r.ageStatus);
+  EXPECT_EQ(o.ageConfidence, r.ageConfidence);
+  EXPECT_EQ(o.age, r.age);
+  EXPECT_EQ(o.genderStatus, r.genderStatus);
+  EXPECT_EQ(o.genderConfidence, r.genderConfidence);
+  EXPECT_EQ(o.gender, r.gender);
+  EXPECT_EQ(o.gazeStatus, r.gazeStatus);
+  EXPECT_EQ(o.gazeConfidence, r.gazeConfidence);
+  EXPECT_EQ(o.gazeUD, r.gazeUD);
+  EXPECT_EQ(o.gazeLR, r.gazeLR);
+  EXPECT_EQ(o.blinkStatus, r.blinkStatus);
+  EXPECT_EQ(o.blinkLeft, r.blinkLeft);
+  EXPECT_EQ(o.blinkRight, r.blinkRight);
+  EXPECT_EQ(o.expressionStatus, r.expressionStatus);
+  EXPECT_EQ(o.expressionConfidence, r.expressionConfidence);
+  EXPECT_EQ(o.expression, r.expression);
+  EXPECT_EQ(o.recognitionStatus, r.recognitionStatus);
+  EXPECT_EQ(o.recognitionScore, r.recognitionScore);
+  EXPECT_EQ(o.userId, r.userId);
+}
+
+TEST(MakeResult, PropertyFlagsOffGiveOnlyTheTrackerFields) {
+  const FaceRecord faces[1] = {NumberedRecord(kObject.trackingId)};
+  FaceResult results[1];
+  FillResults(results, 1);
+  ExecuteFlags flags = MakeFlags(kFace | kBody);
+  flags.age = 2;  // not 1: off
+  SetFaceToResult(1, &kObject, faces, results, &flags);
+  ExpectTrackerFields(results[0], kObject);
+  for (int32_t k = 6; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
+}
+
+TEST(MakeResult, ZeroTrackingEntriesWriteNothing) {
+  const FaceRecord faces[1] = {NumberedRecord(kObject.trackingId)};
+  FaceResult results[1];
+  FillResults(results, 1);
+  const ExecuteFlags flags = MakeFlags(kAll);
+  SetFaceToResult(0, &kObject, faces, results, &flags);
+  for (int32_t k = 0; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
+}
+
+// Results follow the tracking order; each finds its record by identifier
+// among the first trackingCount places only.
+TEST(MakeResult, RecordsAreFoundByIdentifierWithinTheTrackingCount) {
+  const TrackingObject objects[2] = {{-1, 7, 1, 2, 3, 4}, {0, 5, 5, 6, 7, 8}};
+  FaceRecord faces[3] = {NumberedRecord(5), NumberedRecord(6), NumberedRecord(7)};
+  faces[0].age = 31;
+  faces[2].age = 99;
+  FaceResult results[2];
+  FillResults(results, 2);
+  const ExecuteFlags flags = MakeFlags(kAge);
+  SetFaceToResult(2, objects, faces, results, &flags);
+  ExpectTrackerFields(results[0], objects[0]);
+  EXPECT_EQ(results[0].detectIndex, -1);
+  EXPECT_EQ(results[0].age, kSentinel) << "record 7 lies beyond the tracking count";
+  ExpectTrackerFields(results[1], objects[1]);
+  EXPECT_EQ(results[1].age, 31);
+}
+
+TEST(MakeResult, BodiesAreCopiedFieldForField) {
+  const TrackingObject objects[2] = {{-1, 3, 1, 2, 3, 4}, {2, 0, 5, 6, 7, 8}};
+  BodyResult results[3];
+  std::memset(results, 0x11, sizeof(results));
+  SetBodyToResult(2, objects, results);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(results[i].detectIndex, objects[i].detectIndex);
+    EXPECT_EQ(results[i].trackingId, objects[i].trackingId);
+    EXPECT_EQ(results[i].x, objects[i].x);
+    EXPECT_EQ(results[i].y, objects[i].y);
+    EXPECT_EQ(results[i].size, objects[i].size);
+    EXPECT_EQ(results[i].confidence, objects[i].confidence);
+  }
+  EXPECT_EQ(results[2].detectIndex, 0x11111111);
+}
+
+}  // namespace

@@ -1,0 +1,512 @@
+// The public API end to end: argument checks of all 26 functions, settings,
+// the frame pipeline through tracking, property and recognition
+// stabilisation, and the allocation guarantees.
+#include <gtest/gtest.h>
+
+#include "alloc_count.h"
+#include "core_test_support.h"
+#include "qor.h"
+
+namespace {
+
+constexpr int32_t kUnset = 12345;
+
+class Api : public ::testing::Test {
+ protected:
+  void Create(unsigned mask) {
+    const ExecuteFlags flags = MakeFlags(mask);
+    handle = QOR_CreateHandle(&flags);
+    ASSERT_NE(handle, nullptr);
+  }
+  void TearDown() override { QOR_DeleteHandle(handle); }
+
+  // One frame through the pipeline; the faces and bodies it yields.
+  void Run(const FrameResult& frame) {
+    ASSERT_EQ(QOR_SetFrameResult(handle, &frame), QOR_OK);
+    ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+    Collect();
+  }
+  void Collect() {
+    std::memset(faces, 0x5A, sizeof(faces));
+    std::memset(bodies, 0x5A, sizeof(bodies));
+    ASSERT_EQ(QOR_GetFaces(handle, &faceCount, faces), QOR_OK);
+    ASSERT_EQ(QOR_GetBodies(handle, &bodyCount, bodies), QOR_OK);
+  }
+
+  QorHandle handle = nullptr;
+  FaceResult faces[QOR_MAX_FACES];
+  BodyResult bodies[QOR_MAX_BODIES];
+  int32_t faceCount = kUnset;
+  int32_t bodyCount = kUnset;
+};
+
+// ---- argument checks -------------------------------------------------------
+
+struct CallCase {
+  const char* name;
+  int32_t (*call)(QorHandle handle);
+};
+
+int32_t g_a, g_b, g_c, g_d;
+FaceResult g_faces[QOR_MAX_FACES];
+BodyResult g_bodies[QOR_MAX_BODIES];
+FrameResult g_frame = MakeFrame(1, 1);
+
+// Every function that takes a handle, called with valid other arguments and
+// with every pointer NULL: a NULL handle is reported before anything else.
+const CallCase kNullHandle[] = {
+    {"SetFrameResult", [](QorHandle h) { return QOR_SetFrameResult(h, &g_frame); }},
+    {"SetFrameResultNullFrame", [](QorHandle h) { return QOR_SetFrameResult(h, nullptr); }},
+    {"ClearFrameResults", [](QorHandle h) { return QOR_ClearFrameResults(h); }},
+    {"Execute", [](QorHandle h) { return QOR_Execute(h); }},
+    {"GetFaces", [](QorHandle h) { return QOR_GetFaces(h, &g_a, g_faces); }},
+    {"GetFacesNulls", [](QorHandle h) { return QOR_GetFaces(h, nullptr, nullptr); }},
+    {"GetBodies", [](QorHandle h) { return QOR_GetBodies(h, &g_a, g_bodies); }},
+    {"GetBodiesNulls", [](QorHandle h) { return QOR_GetBodies(h, nullptr, nullptr); }},
+    {"SetTrRetryCount", [](QorHandle h) { return QOR_SetTrRetryCount(h, 2); }},
+    {"GetTrRetryCount", [](QorHandle h) { return QOR_GetTrRetryCount(h, nullptr); }},
+    {"SetTrSteadinessParam", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 30, 30); }},
+    {"GetTrSteadinessParam",
+     [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, nullptr); }},
+    {"SetPeThresholdUse", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 300); }},
+    {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
+    {"SetPeAngleUse", [](QorHandle h) { return QOR_SetPeAngleUse(h, -15, 20, -30, 30); }},
+    {"GetPeAngleUse",
+     [](QorHandle h) { return QOR_GetPeAngleUse(h, nullptr, nullptr, nullptr, nullptr); }},
+    {"SetPeCompleteFrameCount", [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 5); }},
+    {"GetPeCompleteFrameCount",
+     [](QorHandle h) { return QOR_GetPeCompleteFrameCount(h, nullptr); }},
+    {"SetFrThresholdUse", [](QorHandle h) { return QOR_SetFrThresholdUse(h, 300); }},
+    {"GetFrThresholdUse", [](QorHandle h) { return QOR_GetFrThresholdUse(h, nullptr); }},
+    {"SetFrAngleUse", [](QorHandle h) { return QOR_SetFrAngleUse(h, -15, 20, -30, 30); }},
+    {"GetFrAngleUse",
+     [](QorHandle h) { return QOR_GetFrAngleUse(h, nullptr, nullptr, nullptr, nullptr); }},
+    {"SetFrCompleteFrameCount", [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 5); }},
+    {"GetFrCompleteFrameCount",
+     [](QorHandle h) { return QOR_GetFrCompleteFrameCount(h, nullptr); }},
+    {"SetFrMinRatio", [](QorHandle h) { return QOR_SetFrMinRatio(h, 60); }},
+    {"GetFrMinRatio", [](QorHandle h) { return QOR_GetFrMinRatio(h, nullptr); }},
+};
+
+// Each pointer argument NULL in turn on a valid handle; the outputs that are
+// given must stay unwritten.
+const CallCase kNullPointer[] = {
+    {"SetFrameResult", [](QorHandle h) { return QOR_SetFrameResult(h, nullptr); }},
+    {"GetFacesCount", [](QorHandle h) { return QOR_GetFaces(h, nullptr, g_faces); }},
+    {"GetFacesArray", [](QorHandle h) { return QOR_GetFaces(h, &g_a, nullptr); }},
+    {"GetBodiesCount", [](QorHandle h) { return QOR_GetBodies(h, nullptr, g_bodies); }},
+    {"GetBodiesArray", [](QorHandle h) { return QOR_GetBodies(h, &g_a, nullptr); }},
+    {"GetTrRetryCount", [](QorHandle h) { return QOR_GetTrRetryCount(h, nullptr); }},
+    {"GetTrSteadinessPosition",
+     [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, &g_b); }},
+    {"GetTrSteadinessSize", [](QorHandle h) { return QOR_GetTrSteadinessParam(h, &g_a, nullptr); }},
+    {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
+    {"GetPeAngleUdMin", [](QorHandle h) { return QOR_GetPeAngleUse(h, nullptr, &g_b, &g_c, &g_d); }},
+    {"GetPeAngleUdMax", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, nullptr, &g_c, &g_d); }},
+    {"GetPeAngleLrMin", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, &g_b, nullptr, &g_d); }},
+    {"GetPeAngleLrMax", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, &g_b, &g_c, nullptr); }},
+    {"GetPeCompleteFrameCount",
+     [](QorHandle h) { return QOR_GetPeCompleteFrameCount(h, nullptr); }},
+    {"GetFrThresholdUse", [](QorHandle h) { return QOR_GetFrThresholdUse(h, nullptr); }},
+    {"GetFrAngleUdMin", [](QorHandle h) { return QOR_GetFrAngleUse(h, nullptr, &g_b, &g_c, &g_d); }},
+    {"GetFrAngleUdMax", [](QorHandle h) { return QOR_GetFrAngleUse(h, &g_a, nullptr, &g_c, &g_d); }},
+    {"GetFrAngleLrMin", [](QorHandle h) { return QOR_GetFrAngleUse(h, &g_a, &g_b, nullptr, &g_d); }},
+    {"GetFrAngleLrMax", [](QorHandle h) { return QOR_GetFrAngleUse(h, &g_a, &g_b, &g_c, nullptr); }},
+    {"GetFrCompleteFrameCount",
+     [](QorHandle h) { return QOR_GetFrCompleteFrameCount(h, nullptr); }},
+    {"GetFrMinRatio", [](QorHandle h) { return QOR_GetFrMinRatio(h, nullptr); }},
+};
+
+void ResetOutputs() {
+  g_a = g_b = g_c = g_d = kUnset;
+  std::memset(g_faces, 0x5A, sizeof(g_faces));
+  std::memset(g_bodies, 0x5A, sizeof(g_bodies));
+}
+
+TEST_F(Api, NullHandleIsReportedFirstByEveryFunction) {
+  for (const CallCase& c : kNullHandle) {
+    ResetOutputs();
+    EXPECT_EQ(c.call(nullptr), QOR_ERR_HANDLE) << c.name;
+    EXPECT_EQ(g_a, kUnset) << c.name;
+  }
+  QOR_DeleteHandle(nullptr);  // does nothing
+}
+
+TEST_F(Api, NullPointerIsRefusedAndNothingIsWritten) {
+  Create(kAll);
+  Run(MakeFrame(2, 2));
+  for (const CallCase& c : kNullPointer) {
+    ResetOutputs();
+    EXPECT_EQ(c.call(handle), QOR_ERR_VALUE) << c.name;
+    EXPECT_EQ(g_a, kUnset) << c.name;
+    EXPECT_EQ(g_b, kUnset) << c.name;
+    EXPECT_EQ(g_c, kUnset) << c.name;
+    EXPECT_EQ(g_d, kUnset) << c.name;
+    EXPECT_EQ(g_faces[0].trackingId, 0x5A5A5A5A) << c.name;
+    EXPECT_EQ(g_bodies[0].trackingId, 0x5A5A5A5A) << c.name;
+  }
+}
+
+TEST(ApiVersion, ReportsOneZeroAndRefusesNullPointers) {
+  int32_t major = kUnset;
+  int32_t minor = kUnset;
+  EXPECT_EQ(QOR_GetVersion(nullptr, &minor), QOR_ERR_VALUE);
+  EXPECT_EQ(QOR_GetVersion(&major, nullptr), QOR_ERR_VALUE);
+  EXPECT_EQ(major, kUnset);
+  EXPECT_EQ(minor, kUnset);
+  EXPECT_EQ(QOR_GetVersion(&major, &minor), QOR_OK);
+  EXPECT_EQ(major, QOR_VERSION_MAJOR);
+  EXPECT_EQ(minor, QOR_VERSION_MINOR);
+  EXPECT_EQ(major, 1);
+  EXPECT_EQ(minor, 0);
+}
+
+TEST(ApiCreate, NullFlagsGiveNoHandle) { EXPECT_EQ(QOR_CreateHandle(nullptr), nullptr); }
+
+// ---- settings ----------------------------------------------------------------
+
+TEST_F(Api, NewHandleReportsTheModuleDefaults) {
+  Create(kAll);
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  ASSERT_EQ(QOR_GetTrRetryCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 2);
+  ASSERT_EQ(QOR_GetTrSteadinessParam(handle, &a, &b), QOR_OK);
+  EXPECT_EQ(a, 30);
+  EXPECT_EQ(b, 30);
+  ASSERT_EQ(QOR_GetPeThresholdUse(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 300);
+  ASSERT_EQ(QOR_GetPeAngleUse(handle, &a, &b, &c, &d), QOR_OK);
+  EXPECT_EQ(a, -15);
+  EXPECT_EQ(b, 20);
+  EXPECT_EQ(c, -30);
+  EXPECT_EQ(d, 30);
+  ASSERT_EQ(QOR_GetPeCompleteFrameCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 5);
+  ASSERT_EQ(QOR_GetFrThresholdUse(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 300);
+  ASSERT_EQ(QOR_GetFrAngleUse(handle, &a, &b, &c, &d), QOR_OK);
+  EXPECT_EQ(a, -15);
+  EXPECT_EQ(b, 20);
+  EXPECT_EQ(c, -30);
+  EXPECT_EQ(d, 30);
+  ASSERT_EQ(QOR_GetFrCompleteFrameCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 5);
+  ASSERT_EQ(QOR_GetFrMinRatio(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 60);
+}
+
+struct SettingCase {
+  const char* name;
+  int32_t (*set)(QorHandle h);
+  int32_t expected;
+  int32_t (*get)(QorHandle h);  // the stored value afterwards
+  int32_t stored;
+};
+
+int32_t Out(int32_t (*getter)(QorHandle, int32_t*), QorHandle h) {
+  int32_t v = kUnset;
+  EXPECT_EQ(getter(h, &v), QOR_OK);
+  return v;
+}
+
+const SettingCase kSettings[] = {
+    {"retry_300", [](QorHandle h) { return QOR_SetTrRetryCount(h, 300); }, QOR_OK,
+     [](QorHandle h) { return Out(QOR_GetTrRetryCount, h); }, 300},
+    {"retry_301", [](QorHandle h) { return QOR_SetTrRetryCount(h, 301); }, QOR_ERR_VALUE,
+     [](QorHandle h) { return Out(QOR_GetTrRetryCount, h); }, 2},
+    {"steadiness_size_101", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 50, 101); },
+     QOR_ERR_VALUE,
+     [](QorHandle h) {
+       int32_t p = kUnset, s = kUnset;
+       EXPECT_EQ(QOR_GetTrSteadinessParam(h, &p, &s), QOR_OK);
+       return p * 1000 + s;
+     },
+     30 * 1000 + 30},
+    {"pe_threshold_1001", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 1001); }, QOR_ERR_VALUE,
+     [](QorHandle h) { return Out(QOR_GetPeThresholdUse, h); }, 300},
+    {"pe_threshold_0", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 0); }, QOR_OK,
+     [](QorHandle h) { return Out(QOR_GetPeThresholdUse, h); }, 0},
+    {"pe_angle_max_below_min", [](QorHandle h) { return QOR_SetPeAngleUse(h, 10, 5, -30, 30); },
+     QOR_ERR_VALUE,
+     [](QorHandle h) {
+       int32_t a, b, c, d;
+       EXPECT_EQ(QOR_GetPeAngleUse(h, &a, &b, &c, &d), QOR_OK);
+       return a;
+     },
+     -15},
+    {"pe_frames_0", [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 0); }, QOR_ERR_VALUE,
+     [](QorHandle h) { return Out(QOR_GetPeCompleteFrameCount, h); }, 5},
+    {"pe_frames_20", [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 20); }, QOR_OK,
+     [](QorHandle h) { return Out(QOR_GetPeCompleteFrameCount, h); }, 20},
+    {"fr_threshold_minus_1", [](QorHandle h) { return QOR_SetFrThresholdUse(h, -1); },
+     QOR_ERR_VALUE, [](QorHandle h) { return Out(QOR_GetFrThresholdUse, h); }, 300},
+    {"fr_angle_91", [](QorHandle h) { return QOR_SetFrAngleUse(h, -15, 20, -30, 91); },
+     QOR_ERR_VALUE,
+     [](QorHandle h) {
+       int32_t a, b, c, d;
+       EXPECT_EQ(QOR_GetFrAngleUse(h, &a, &b, &c, &d), QOR_OK);
+       return d;
+     },
+     30},
+    {"fr_angle_equal_bounds", [](QorHandle h) { return QOR_SetFrAngleUse(h, 7, 7, -90, 90); },
+     QOR_OK,
+     [](QorHandle h) {
+       int32_t a, b, c, d;
+       EXPECT_EQ(QOR_GetFrAngleUse(h, &a, &b, &c, &d), QOR_OK);
+       return a + b + c + d;
+     },
+     14},
+    {"fr_frames_0", [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 0); }, QOR_OK,
+     [](QorHandle h) { return Out(QOR_GetFrCompleteFrameCount, h); }, 0},
+    {"fr_frames_21", [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 21); },
+     QOR_ERR_VALUE, [](QorHandle h) { return Out(QOR_GetFrCompleteFrameCount, h); }, 5},
+    {"fr_ratio_100", [](QorHandle h) { return QOR_SetFrMinRatio(h, 100); }, QOR_OK,
+     [](QorHandle h) { return Out(QOR_GetFrMinRatio, h); }, 100},
+    {"fr_ratio_101", [](QorHandle h) { return QOR_SetFrMinRatio(h, 101); }, QOR_ERR_VALUE,
+     [](QorHandle h) { return Out(QOR_GetFrMinRatio, h); }, 60},
+};
+
+TEST_F(Api, SettingsUseTheModuleBounds) {
+  for (const SettingCase& c : kSettings) {
+    const ExecuteFlags flags = MakeFlags(kAll);
+    QorHandle h = QOR_CreateHandle(&flags);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(c.set(h), c.expected) << c.name;
+    EXPECT_EQ(c.get(h), c.stored) << c.name;
+    QOR_DeleteHandle(h);
+  }
+}
+
+// ---- frames ------------------------------------------------------------------
+
+TEST_F(Api, ExecuteBeforeAnyFrameWorksOnAnEmptyFrame) {
+  Create(kAll);
+  ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+  Collect();
+  EXPECT_EQ(faceCount, 0);
+  EXPECT_EQ(bodyCount, 0);
+}
+
+TEST_F(Api, RefusedFrameLeavesTheLastAcceptedOneInPlace) {
+  Create(kFace);
+  const FrameResult accepted = MakeFrame(1, 0);
+  ASSERT_EQ(QOR_SetFrameResult(handle, &accepted), QOR_OK);
+  FrameResult refused = MakeFrame(2, 0);
+  refused.faces.face[1].size = 19;
+  EXPECT_EQ(QOR_SetFrameResult(handle, &refused), QOR_ERR_VALUE);
+  ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+  Collect();
+  ASSERT_EQ(faceCount, 1);
+  EXPECT_EQ(faces[0].x, accepted.faces.face[0].x);
+}
+
+TEST_F(Api, FrameIsCopiedSoTheHostMayReuseItsRecord) {
+  Create(kFace);
+  FrameResult frame = MakeFrame(2, 0);
+  ASSERT_EQ(QOR_SetFrameResult(handle, &frame), QOR_OK);
+  frame.faces.faceCount = 0;
+  ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+  Collect();
+  EXPECT_EQ(faceCount, 2);
+}
+
+TEST_F(Api, BodyTrackingOnlyGivesBodiesAndNoFaces) {
+  Create(kBody);
+  Run(MakeFrame(3, 2));
+  EXPECT_EQ(faceCount, 0);
+  ASSERT_EQ(bodyCount, 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(bodies[i].trackingId, i);
+    EXPECT_EQ(bodies[i].detectIndex, i);
+    EXPECT_EQ(bodies[i].x, 100 + 230 * i);
+    EXPECT_EQ(bodies[i].size, 200);
+  }
+}
+
+// Three faces that qualify as samples and votes, and a fourth turned too far
+// to the side.
+FrameResult ThreeQualifyingOneTurned() {
+  FrameResult frame = MakeFrame(4, 0);
+  frame.faces.face[3].dirLR = 45;
+  return frame;
+}
+
+TEST_F(Api, FirstFrameWithEveryFlag) {
+  Create(kAll);
+  const FrameResult frame = ThreeQualifyingOneTurned();
+  Run(frame);
+  ASSERT_EQ(faceCount, 4);
+  for (int32_t i = 0; i < 3; ++i) {
+    const FaceResult& r = faces[i];
+    EXPECT_EQ(r.trackingId, i);
+    EXPECT_EQ(r.detectIndex, i);
+    EXPECT_EQ(r.x, frame.faces.face[i].x);
+    EXPECT_EQ(r.ageStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.age, 30);
+    EXPECT_EQ(r.genderStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.gender, 1);
+    EXPECT_EQ(r.recognitionStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.userId, 10 + i);
+    EXPECT_EQ(r.recognitionScore, -1);
+    EXPECT_EQ(r.dirStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.gazeStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.blinkStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.expressionStatus, QOR_STATUS_COLLECTING);
+    EXPECT_EQ(r.expression, 1);
+  }
+  const FaceResult& turned = faces[3];
+  EXPECT_EQ(turned.trackingId, 3);
+  EXPECT_EQ(turned.ageStatus, QOR_STATUS_NONE);
+  EXPECT_EQ(turned.genderStatus, QOR_STATUS_NONE);
+  EXPECT_EQ(turned.recognitionStatus, QOR_STATUS_NONE);
+  EXPECT_EQ(turned.userId, -1);
+  EXPECT_EQ(bodyCount, 0);
+}
+
+// The recognition input must be made before the property results are written
+// back: the property module reports its direction with confidence -1, which
+// the recognition module refuses. With the order swapped Execute fails, or
+// the vote never starts.
+TEST_F(Api, RecognitionVotesOnTheReportedDirection) {
+  Create(kRecognition);
+  const FrameResult frame = MakeFrame(1, 0);
+  for (int32_t n = 1; n <= 3; ++n) {
+    Run(frame);
+    ASSERT_EQ(faceCount, 1);
+    EXPECT_EQ(faces[0].userId, 10) << "frame " << n;
+    EXPECT_EQ(faces[0].recognitionStatus, n < 3 ? QOR_STATUS_COLLECTING : QOR_STATUS_SETTLED)
+        << "frame " << n;
+  }
+  EXPECT_EQ(faces[0].recognitionScore, 900);
+  // The working flags turned direction on for the vote, so it is reported.
+  EXPECT_EQ(faces[0].dirStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(faces[0].dirConfidence, -1);
+}
+
+TEST_F(Api, FaceKeptWhileUndetectedCarriesItsHeldUser) {
+  Create(kAll);
+  const FrameResult seen = MakeFrame(1, 0);
+  for (int32_t n = 0; n < 3; ++n) Run(seen);
+  ASSERT_EQ(faces[0].recognitionStatus, QOR_STATUS_SETTLED);
+
+  const FrameResult empty = MakeFrame(0, 0);
+  Run(empty);
+  ASSERT_EQ(faceCount, 1);
+  const FaceResult& kept = faces[0];
+  EXPECT_LT(kept.detectIndex, 0);
+  EXPECT_EQ(kept.trackingId, 0);
+  EXPECT_EQ(kept.x, seen.faces.face[0].x);
+  EXPECT_EQ(kept.size, seen.faces.face[0].size);
+  EXPECT_EQ(kept.recognitionStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(kept.userId, 10);
+  EXPECT_EQ(kept.recognitionScore, 900);
+  EXPECT_EQ(kept.dirStatus, QOR_STATUS_COLLECTING) << "older samples still in the window";
+}
+
+TEST_F(Api, ClearRestartsIdentifiersAndStabilisation) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetPeCompleteFrameCount(handle, 1), QOR_OK);
+  Run(MakeFrame(2, 1));
+  EXPECT_EQ(faces[0].ageStatus, QOR_STATUS_SETTLED);
+  Run(MakeFrame(3, 2));
+  ASSERT_EQ(faceCount, 3);
+  EXPECT_EQ(faces[0].ageStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(faces[2].trackingId, 2);
+
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  Collect();
+  EXPECT_EQ(faceCount, 0);
+  EXPECT_EQ(bodyCount, 0);
+
+  // Without the clear, the two missing faces would be kept and the
+  // remaining one matched; now it is the first of a fresh sequence.
+  FrameResult after = MakeFrame(1, 1);
+  after.faces.face[0].x = 5000;
+  after.bodies.body[0].x = 5000;
+  Run(after);
+  ASSERT_EQ(faceCount, 1);
+  EXPECT_EQ(faces[0].trackingId, 0);
+  EXPECT_EQ(faces[0].detectIndex, 0);
+  EXPECT_EQ(faces[0].ageStatus, QOR_STATUS_SETTLED) << "settles afresh, not held";
+  ASSERT_EQ(bodyCount, 1);
+  EXPECT_EQ(bodies[0].trackingId, 0);
+}
+
+TEST_F(Api, PropertyFlagTurnsOnTrackingAndDirection) {
+  ExecuteFlags flags = MakeFlags(kAge);
+  handle = QOR_CreateHandle(&flags);
+  ASSERT_NE(handle, nullptr);
+  EXPECT_EQ(flags.faceTracking, 0) << "the caller's record is not changed";
+  Run(MakeFrame(2, 0));
+  ASSERT_EQ(faceCount, 2);
+  EXPECT_EQ(faces[1].trackingId, 1);
+  EXPECT_EQ(faces[1].ageStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(faces[1].dirStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(faces[1].genderStatus, 0x5A5A5A5A) << "gender stays off";
+}
+
+TEST_F(Api, FullFramesOfFacesAndBodies) {
+  Create(kAll);
+  const FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
+  for (int32_t n = 0; n < 3; ++n) Run(frame);
+  ASSERT_EQ(faceCount, QOR_MAX_FACES);
+  ASSERT_EQ(bodyCount, QOR_MAX_BODIES);
+  for (int32_t i = 0; i < QOR_MAX_FACES; ++i) {
+    EXPECT_EQ(faces[i].detectIndex, faces[i].trackingId);
+    EXPECT_EQ(faces[i].userId, 10 + faces[i].detectIndex);
+    EXPECT_EQ(faces[i].recognitionStatus, QOR_STATUS_SETTLED);
+  }
+}
+
+// ---- allocation --------------------------------------------------------------
+
+TEST_F(Api, FramesAllocateNothing) {
+  Create(kAll);
+  const FrameResult frames[2] = {MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES), MakeFrame(2, 1)};
+  AllocScope scope;
+  for (int32_t n = 0; n < 6; ++n) {
+    ASSERT_EQ(QOR_SetFrameResult(handle, &frames[n % 2]), QOR_OK);
+    ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+    ASSERT_EQ(QOR_GetFaces(handle, &faceCount, faces), QOR_OK);
+    ASSERT_EQ(QOR_GetBodies(handle, &bodyCount, bodies), QOR_OK);
+  }
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  EXPECT_EQ(scope.allocations(), 0);
+  EXPECT_EQ(scope.frees(), 0);
+}
+
+TEST(ApiAllocation, DeleteFreesEverythingCreateTook) {
+  const ExecuteFlags flags = MakeFlags(kAll);
+  AllocScope scope;
+  QorHandle h = QOR_CreateHandle(&flags);
+  ASSERT_NE(h, nullptr);
+  const int64_t taken = scope.allocations();
+  // The handle's two blocks and two for each of the three module handles.
+  EXPECT_EQ(taken, 8);
+  QOR_DeleteHandle(h);
+  EXPECT_EQ(scope.frees(), taken);
+}
+
+TEST(ApiAllocation, FailureAtEveryStepOfCreationLeaksNothing) {
+  const ExecuteFlags flags = MakeFlags(kAll);
+  int64_t step = 0;
+  for (;; ++step) {
+    AllocScope scope;
+    alloc_count::fail_after(step);
+    QorHandle h = QOR_CreateHandle(&flags);
+    alloc_count::fail_after(-1);
+    if (h != nullptr) {
+      EXPECT_EQ(scope.allocations(), step) << "allocations of a full creation";
+      QOR_DeleteHandle(h);
+      EXPECT_EQ(scope.frees(), scope.allocations());
+      break;
+    }
+    // The failed call returned nothing to free; every other block came back.
+    EXPECT_EQ(scope.allocations(), step + 1) << "step " << step;
+    EXPECT_EQ(scope.frees(), step) << "step " << step;
+    ASSERT_LT(step, 100) << "creation never succeeds";
+  }
+  EXPECT_EQ(step, 8);
+}
+
+}  // namespace
