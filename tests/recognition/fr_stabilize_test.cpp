@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fr_handle.h"
 #include "fr_test_support.h"
 #include "qor_recognition.h"
 
@@ -98,6 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"CollectionStopsAtFrameCount", 3, 100,
                  {S(Vote(8, 1000), C, 8, -1), S(Vote(5, 100), C, 5, -1),
                   S(Vote(5, 200), C, 5, -1), S(Vote(5, 300), St, 5, 200)}},
+        // 7 x 50 / 100 truncates to 3 required votes.
+        Scenario{"RequiredVotesTruncate", 7, 50,
+                 {S(Vote(1, 100), C, 1, -1), S(Vote(1, 200), C, 1, -1),
+                  S(Vote(1, 300), St, 1, 200)}},
         Scenario{"MinRatioZeroSettlesOnOneVote", 5, 0,
                  {S(LowConfidence(12, 640), N, -1, -1), S(Vote(12, 640), St, 12, 640),
                   S(Vote(13, 100), H, 12, 640)}},
@@ -204,6 +209,37 @@ TEST_F(FrHandleTest, CurrentFaceNotQualifyingSettlesFromOlderEntries) {
   // A wider window applies from the next frame on, to the older entries too.
   ASSERT_EQ(QOR_OK, QOR_Fr_SetFaceDirMinMax(handle_, -15, 20, -45, 45));
   EXPECT_FR(RunOne(LowConfidence(5, 100)), QOR_STATUS_SETTLED, 5, 900);
+}
+
+// The history entry of the current frame records the decision: its status
+// always, and the decided user and score once settled or held, in place of
+// the report. That is what a later re-vote of the face counts.
+TEST_F(FrHandleTest, HistoryEntryCarriesTheDecision) {
+  const FrInfo& entry = handle_->history[0].entries[0];
+  // Three reports of user 4 that are not confident enough yet.
+  for (int i = 0; i < 3; ++i) RunOne(LowConfidence(4, 300 + 100 * i));
+  EXPECT_EQ(QOR_STATUS_NONE, entry.recognitionStatus);
+  EXPECT_EQ(4, entry.userId);
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFaceDirThreshold(handle_, 299));
+  // The current report names 9, but the three older votes for 4 win.
+  EXPECT_FR(RunOne(Vote(9, 800)), QOR_STATUS_SETTLED, 4, (800 + 300 + 400 + 500) / 4);
+  EXPECT_EQ(QOR_STATUS_SETTLED, entry.recognitionStatus);
+  EXPECT_EQ(4, entry.userId);
+  EXPECT_EQ(500, entry.recognitionScore);
+  EXPECT_FR(RunOne(Vote(9, 100)), QOR_STATUS_HELD, 4, 500);
+  EXPECT_EQ(QOR_STATUS_HELD, entry.recognitionStatus);
+  EXPECT_EQ(4, entry.userId);
+  EXPECT_EQ(500, entry.recognitionScore);
+  // A not-recognised report keeps its user, loses its score.
+  RunOne(Vote(QOR_NOT_RECOGNISED, QOR_NOT_RECOGNISED));
+  EXPECT_EQ(QOR_STATUS_NONE, entry.recognitionStatus);
+  EXPECT_EQ(QOR_NOT_RECOGNISED, entry.userId);
+  EXPECT_EQ(-1, entry.recognitionScore);
+  // Collecting keeps the report as it came (a new face: one vote).
+  RunOne(Face(kT + 1, 9, 100));
+  EXPECT_EQ(QOR_STATUS_COLLECTING, entry.recognitionStatus);
+  EXPECT_EQ(9, entry.userId);
+  EXPECT_EQ(100, entry.recognitionScore);
 }
 
 TEST_F(FrHandleTest, FacesAreDecidedIndependentlyInInputOrder) {
