@@ -1,0 +1,59 @@
+cmake_minimum_required(VERSION 3.25)
+# Installs the build tree BUILD_DIR into a scratch prefix under WORK_DIR, then
+# builds the C consumer in CONSUMER_DIR against the installed copy and runs it.
+# METHOD "package": through find_package(qor) and qor::qor, with a project
+# that enables C only. METHOD "pkgconfig": with the flags of
+# `pkg-config --cflags --libs qor`, PKG_CONFIG_PATH pointing into the prefix
+# only. EXTRA_FLAGS go to the consumer's compile and link (sanitizer builds).
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(NOT rc EQUAL 0)
+    string(REPLACE ";" " " cmd "${ARGN}")
+    message(FATAL_ERROR "failed (${rc}): ${cmd}\n${out}")
+  endif()
+  set(run_output "${out}" PARENT_SCOPE)
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
+
+if(METHOD STREQUAL "package")
+  set(build ${WORK_DIR}/consumer)
+  run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
+      -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
+      -DCMAKE_C_COMPILER=${C_COMPILER}
+      -DCMAKE_PREFIX_PATH=${prefix}
+      -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+      "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}"
+      "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
+  run(${CMAKE_COMMAND} --build ${build})
+  # The package must be the one just installed, not another copy on the host.
+  file(STRINGS ${build}/CMakeCache.txt qor_dir REGEX "^qor_DIR:")
+  if(NOT qor_dir MATCHES "${prefix}/")
+    message(FATAL_ERROR "find_package(qor) did not use ${prefix}: ${qor_dir}")
+  endif()
+  run(${build}/qor_consumer)
+elseif(METHOD STREQUAL "pkgconfig")
+  if(NOT PKG_CONFIG)
+    message("pkg-config not found: skipped")
+    cmake_language(EXIT 77)
+  endif()
+  set(ENV{PKG_CONFIG_PATH} ${prefix}/${LIBDIR}/pkgconfig)
+  set(ENV{PKG_CONFIG_LIBDIR} ${prefix}/${LIBDIR}/pkgconfig)
+  run(${PKG_CONFIG} --cflags --libs qor)
+  string(STRIP "${run_output}" flags)
+  # The flags must lead into the prefix the package was installed to.
+  if(NOT flags MATCHES "-I${prefix}/" OR NOT flags MATCHES "-L${prefix}/")
+    message(FATAL_ERROR "pkg-config flags do not point into ${prefix}: ${flags}")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  run(${C_COMPILER} -std=c99 -pedantic -Wall -Wextra -Werror ${extra}
+      ${CONSUMER_DIR}/consumer.c ${flags} -o ${WORK_DIR}/qor_consumer)
+  run(${WORK_DIR}/qor_consumer)
+else()
+  message(FATAL_ERROR "unknown METHOD '${METHOD}'")
+endif()
+message("${METHOD}: ${run_output}")
