@@ -310,6 +310,16 @@ TEST_F(Api, FrameIsCopiedSoTheHostMayReuseItsRecord) {
   EXPECT_EQ(faceCount, 2);
 }
 
+TEST_F(Api, AllFlagsOffTakesAnyFrameAndTracksNothing) {
+  Create(0u);
+  FrameResult frame = MakeFrame(2, 2);
+  frame.faces.face[0].size = 0;
+  frame.bodies.bodyCount = 99;
+  Run(frame);
+  EXPECT_EQ(faceCount, 0);
+  EXPECT_EQ(bodyCount, 0);
+}
+
 TEST_F(Api, BodyTrackingOnlyGivesBodiesAndNoFaces) {
   Create(kBody);
   Run(MakeFrame(3, 2));
