@@ -124,7 +124,7 @@ typedef struct ExecuteFlags {
 
 /* The host relies on these layouts byte for byte. */
 #ifdef __cplusplus
-#define QOR_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#define QOR_STATIC_ASSERT(cond, msg) static_assert(cond, #msg)
 #else
 #define QOR_STATIC_ASSERT(cond, msg) typedef char qor_static_assert_##msg[(cond) ? 1 : -1]
 #endif
