@@ -1,0 +1,422 @@
+// Tracking algorithm: the match score, the dead bands, greedy matching, lost
+// objects, new identifiers and the capacity cut-offs.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tr_handle.h"
+#include "tr_stabilize.h"
+#include "tr_test_support.h"
+
+namespace {
+
+// ---------------------------------------------------------------- score
+
+struct ScoreCase {
+  const char* name;
+  int32_t x1, y1, s1;  // current detection
+  int32_t x2, y2, s2;  // previous object
+  int32_t score;
+};
+
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+
+const ScoreCase kScoreCases[] = {
+    {"same_place_same_size", 100, 100, 50, 100, 100, 50, 1},
+    {"moved_10_of_50", 100, 100, 50, 110, 100, 50, 21},
+    {"grown_10_of_40", 100, 100, 50, 100, 100, 40, 26},
+    {"both_changed", 100, 100, 60, 100, 130, 100, 31 * 41},
+    // 3-4-5 triangle: distance 5 of size 20 is 25 percent.
+    {"diagonal", 3, 4, 20, 0, 0, 20, 26},
+    {"shrunk_truncated", 0, 0, 67, 0, 0, 100, 34},
+    {"previous_size_0", 0, 0, 20, 0, 0, 0, 2147483647},
+    {"previous_size_negative", 0, 0, 20, 0, 0, -1, 2147483647},
+    // Single precision throughout gives 69 percent; the same sum in double
+    // would give 68.
+    {"single_precision_rounding", 3305, 3177, 6644, 0, 0, 6644, 70},
+    // 57917 x 40860 would pass the int32 range; held just below the mark of
+    // an empty cell, so the pair still ranks as a match.
+    {"far_pair_held", 8191, 8191, 8192, 0, 0, 20, 2147483646},
+};
+
+class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
+
+TEST_P(ScoreTest, TrCheckSameROI) {
+  const ScoreCase& c = GetParam();
+  EXPECT_EQ(c.score, TrCheckSameROI(c.x1, c.y1, c.s1, c.x2, c.y2, c.s2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, ScoreTest, ::testing::ValuesIn(kScoreCases),
+                         TrCaseName());
+
+TEST(TrackingScore, SinglePrecisionCaseDiffersFromDouble) {
+  EXPECT_EQ(69, TrPositionPercent(3305, 3177, 0, 0, 6644));
+  // The same percentage worked in double precision truncates to 68, so this
+  // case catches a score computed in double.
+  const double d = std::sqrt(3305.0 * 3305.0 + 3177.0 * 3177.0);
+  EXPECT_EQ(68, static_cast<int32_t>(d * 100.0 / 6644.0));
+}
+
+TEST(TrackingScore, SizePercentUsesPreviousSizeAsScale) {
+  EXPECT_EQ(25, TrSizePercent(50, 40));
+  EXPECT_EQ(20, TrSizePercent(40, 50));
+  EXPECT_EQ(0, TrSizePercent(50, 50));
+}
+
+// ---------------------------------------------------------------- dead bands
+
+struct SteadyCase {
+  const char* name;
+  int32_t x1, y1, s1;
+  int32_t x2, y2, s2;
+  int32_t posBand, sizeBand;
+  int32_t x, y, size;
+};
+
+void PrintTo(const SteadyCase& c, std::ostream* os) { *os << c.name; }
+
+const SteadyCase kSteadyCases[] = {
+    {"move_30_of_100_kept", 1030, 1000, 100, 1000, 1000, 100, 30, 30, 1000, 1000, 100},
+    {"move_31_of_100_moves", 1031, 1000, 100, 1000, 1000, 100, 30, 30, 1031, 1000, 100},
+    {"size_130_kept", 1000, 1000, 130, 1000, 1000, 100, 30, 30, 1000, 1000, 100},
+    {"size_131_taken", 1000, 1000, 131, 1000, 1000, 100, 30, 30, 1000, 1000, 131},
+    {"x_and_y_move_together", 1020, 1025, 100, 1000, 1000, 100, 30, 30, 1020, 1025, 100},
+    {"band_0_absorbs_below_one_percent", 1001, 1000, 201, 1000, 1000, 200, 0, 0, 1000, 1000,
+     200},
+    {"band_0_one_percent_moves", 1002, 1000, 202, 1000, 1000, 200, 0, 0, 1002, 1000, 202},
+    {"band_100_absorbs_100_percent", 1100, 1000, 200, 1000, 1000, 100, 100, 100, 1000, 1000,
+     100},
+    {"band_100_101_percent_moves", 1101, 1000, 201, 1000, 1000, 100, 100, 100, 1101, 1000, 201},
+    {"no_previous_size_takes_current", 5, 6, 70, 1000, 1000, 0, 100, 100, 5, 6, 70},
+};
+
+class SteadyTest : public ::testing::TestWithParam<SteadyCase> {};
+
+TEST_P(SteadyTest, TrSteadinessXYS) {
+  const SteadyCase& c = GetParam();
+  int32_t x = -9;
+  int32_t y = -9;
+  int32_t size = -9;
+  TrSteadinessXYS(c.x1, c.y1, c.s1, c.x2, c.y2, c.s2, c.posBand, c.sizeBand, &x, &y, &size);
+  EXPECT_EQ(c.x, x);
+  EXPECT_EQ(c.y, y);
+  EXPECT_EQ(c.size, size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, SteadyTest, ::testing::ValuesIn(kSteadyCases),
+                         TrCaseName());
+
+// Through the handle: the band is judged against the last reported values.
+struct BandFrameCase {
+  const char* name;
+  TrDetection second;
+  TrackingObject reported;
+};
+
+void PrintTo(const BandFrameCase& c, std::ostream* os) { *os << c.name; }
+
+const BandFrameCase kBandFrameCases[] = {
+    {"move_30", {1030, 1000, 100, 600}, {0, 0, 1000, 1000, 100, 500}},
+    {"move_31", {1031, 1000, 100, 600}, {0, 0, 1031, 1000, 100, 500}},
+    {"size_130", {1000, 1000, 130, 600}, {0, 0, 1000, 1000, 100, 500}},
+    {"size_131", {1000, 1000, 131, 600}, {0, 0, 1000, 1000, 131, 500}},
+};
+
+class BandFrameTest : public ::testing::TestWithParam<BandFrameCase> {};
+
+TEST_P(BandFrameTest, SecondFrameReports) {
+  Tracker tr;
+  tr.Faces({Det(1000, 1000, 100, 400)});
+  auto out = tr.Faces({GetParam().second});
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(GetParam().reported, out[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, BandFrameTest, ::testing::ValuesIn(kBandFrameCases),
+                         TrCaseName());
+
+TEST(TrackingSteadiness, SlowDriftAccumulatesUntilItLeavesTheBand) {
+  Tracker tr;
+  tr.Faces({Det(1000, 1000, 100)});
+  EXPECT_EQ(1000, tr.Faces({Det(1020, 1000, 100)})[0].x);
+  EXPECT_EQ(1000, tr.Faces({Det(1030, 1000, 100)})[0].x);
+  EXPECT_EQ(1040, tr.Faces({Det(1040, 1000, 100)})[0].x);
+  EXPECT_EQ(1040, tr.Faces({Det(1060, 1000, 100)})[0].x);
+}
+
+TEST(TrackingSteadiness, SettingAppliesAtNextExecution) {
+  Tracker tr;
+  tr.Faces({Det(1000, 1000, 100)});
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetStedinessParam(tr.get(), 10, 30));
+  auto out = tr.Faces({Det(1020, 1000, 100)});
+  EXPECT_EQ(1020, out[0].x);
+  EXPECT_EQ(0, out[0].trackingId);
+}
+
+// ---------------------------------------------------------------- matching
+
+TEST(TrackingMatch, FirstFrameNumbersEachKindFromZero) {
+  Tracker tr(true, true, 35, 35);
+  auto out = tr.Both({Det(10, 10, 40), Det(300, 10, 40), Det(600, 10, 40)},
+                     {Det(10, 10, 40), Det(900, 900, 200)});
+  ASSERT_EQ(3u, out.first.size());
+  ASSERT_EQ(2u, out.second.size());
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(i, out.first[static_cast<size_t>(i)].trackingId);
+    EXPECT_EQ(i, out.first[static_cast<size_t>(i)].detectIndex);
+  }
+  EXPECT_EQ(0, out.second[0].trackingId);
+  EXPECT_EQ(1, out.second[1].trackingId);
+}
+
+TEST(TrackingMatch, SameFaceKeepsIdentifierAndHalvesConfidence) {
+  Tracker tr;
+  tr.Faces({Det(200, 300, 80, 301)});
+  auto out = tr.Faces({Det(200, 300, 80, 400)});
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 200, 300, 80, 350}), out[0]);
+  // The smoothed value is what the next frame averages with.
+  EXPECT_EQ(375, tr.Faces({Det(200, 300, 80, 400)})[0].confidence);
+}
+
+TEST(TrackingMatch, BestScoreIsPickedFirst) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 50), Det(1000, 100, 50)});
+  // Detection 0 fits object 1 exactly (score 1), detection 1 is 10 pixels
+  // from object 0 (score 21): the exact pair comes first in the list.
+  auto out = tr.Faces({Det(1000, 100, 50), Det(110, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(1, out[0].trackingId);
+  EXPECT_EQ(0, out[0].detectIndex);
+  EXPECT_EQ(0, out[1].trackingId);
+  EXPECT_EQ(1, out[1].detectIndex);
+}
+
+TEST(TrackingMatch, TieGoesToLowerPreviousIndex) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 50), Det(120, 100, 50)});
+  // Only the second face is seen: the list becomes [id 1, id 0 (lost)], so
+  // the lower index now holds the higher identifier.
+  auto mid = tr.Faces({Det(120, 100, 50)});
+  ASSERT_EQ(2u, mid.size());
+  ASSERT_EQ(1, mid[0].trackingId);
+  // Halfway between both (score 21 against each): index 0 wins.
+  auto out = tr.Faces({Det(110, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(1, out[0].trackingId);
+  EXPECT_EQ(0, out[0].detectIndex);
+  EXPECT_EQ(0, out[1].trackingId);
+  EXPECT_EQ(-1, out[1].detectIndex);
+}
+
+TEST(TrackingMatch, TieGoesToLowerDetectionIndex) {
+  Tracker tr;
+  tr.Faces({Det(110, 100, 50)});
+  auto out = tr.Faces({Det(120, 100, 50), Det(100, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 110, 100, 50, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 1, 100, 100, 50, 500}), out[1]);
+}
+
+TEST(TrackingMatch, NoDistanceLimit) {
+  Tracker tr;
+  tr.Faces({Det(10, 10, 40)});
+  auto out = tr.Faces({Det(8000, 8000, 300)});
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 8000, 8000, 300, 500}), out[0]);
+}
+
+TEST(TrackingMatch, FarPairBeyondInt32ProductStillMatches) {
+  Tracker tr;
+  tr.Faces({Det(0, 0, 20)});
+  auto out = tr.Faces({Det(8191, 8191, 8192)});
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(0, out[0].trackingId);
+  EXPECT_EQ(0, out[0].detectIndex);
+  EXPECT_EQ(1, tr.get()->nextFaceId);
+}
+
+TEST(TrackingMatch, FewerDetectionsLeaveOneLostAndIssueNoIdentifier) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 50), Det(500, 100, 50), Det(900, 100, 50)});
+  auto out = tr.Faces({Det(100, 100, 50), Det(900, 100, 50)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ(0, out[0].trackingId);
+  EXPECT_EQ(2, out[1].trackingId);
+  EXPECT_EQ((TrackingObject{-1, 1, 500, 100, 50, 500}), out[2]);
+  EXPECT_EQ(3, tr.get()->nextFaceId);
+}
+
+TEST(TrackingMatch, MoreDetectionsGetNewIdentifiersInDetectionOrder) {
+  Tracker tr;
+  tr.Faces({Det(500, 100, 50)});
+  auto out = tr.Faces({Det(100, 100, 50), Det(900, 100, 50), Det(500, 100, 50)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ(0, out[0].trackingId);
+  EXPECT_EQ(2, out[0].detectIndex);
+  EXPECT_EQ(1, out[1].trackingId);
+  EXPECT_EQ(0, out[1].detectIndex);
+  EXPECT_EQ(2, out[2].trackingId);
+  EXPECT_EQ(1, out[2].detectIndex);
+}
+
+TEST(TrackingMatch, FacesAndBodiesNeverMatchEachOther) {
+  Tracker tr(true, true, 4, 4);
+  tr.Both({Det(100, 100, 50)}, {});
+  auto out = tr.Both({Det(100, 100, 50)}, {Det(100, 100, 50)});
+  ASSERT_EQ(1u, out.first.size());
+  ASSERT_EQ(1u, out.second.size());
+  EXPECT_EQ(0, out.first[0].trackingId);
+  EXPECT_EQ(0, out.second[0].trackingId);
+  EXPECT_EQ(1, tr.get()->nextBodyId);
+}
+
+// ---------------------------------------------------------------- lost objects
+
+class RetryTest : public ::testing::TestWithParam<int32_t> {};
+
+TEST_P(RetryTest, LostObjectReportedRetryPlusOneFrames) {
+  const int32_t retry = GetParam();
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), retry));
+  tr.Faces({Det(100, 100, 50, 300)});
+  tr.Faces({Det(110, 100, 50, 301)});  // reported at 100 (inside the band)
+  for (int32_t miss = 1; miss <= retry + 1; ++miss) {
+    auto out = tr.Faces({});
+    ASSERT_EQ(1u, out.size()) << miss;
+    EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 50, 300}), out[0]) << miss;
+    EXPECT_EQ(miss, tr.get()->faceHistory[0].retry[0]);
+  }
+  EXPECT_TRUE(tr.Faces({}).empty());
+  // The identifier is gone for good.
+  auto fresh = tr.Faces({Det(100, 100, 50)});
+  ASSERT_EQ(1u, fresh.size());
+  EXPECT_EQ(1, fresh[0].trackingId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, RetryTest, ::testing::Values(0, 2, 5));
+
+TEST(TrackingLost, RedetectedWhileKeptRegainsIdentifier) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 50)});
+  tr.Faces({});
+  tr.Faces({});
+  auto out = tr.Faces({Det(105, 100, 50)});
+  ASSERT_EQ(1u, out.size());
+  EXPECT_EQ(0, out[0].trackingId);
+  EXPECT_EQ(0, out[0].detectIndex);
+  EXPECT_EQ(0, tr.get()->faceHistory[0].retry[0]);
+}
+
+TEST(TrackingLost, EmptyInputAgesEveryObjectUntilExpiry) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), 1));
+  tr.Faces({Det(100, 100, 50), Det(500, 100, 50)});
+  for (int32_t miss = 1; miss <= 2; ++miss) {
+    auto out = tr.Faces({});
+    ASSERT_EQ(2u, out.size());
+    EXPECT_EQ(0, out[0].trackingId);
+    EXPECT_EQ(1, out[1].trackingId);
+    EXPECT_EQ(miss, tr.get()->faceHistory[0].retry[0]);
+    EXPECT_EQ(miss, tr.get()->faceHistory[0].retry[1]);
+  }
+  EXPECT_TRUE(tr.Faces({}).empty());
+}
+
+TEST(TrackingLost, TrDelRetryKeepsOrderOfSurvivors) {
+  int32_t arrays[7][5];
+  TrackFrame f{5, arrays[0], arrays[1], arrays[2], arrays[3], arrays[4], arrays[5], arrays[6]};
+  const int32_t retries[5] = {0, 3, 1, 3, 2};
+  for (int32_t i = 0; i < 5; ++i) {
+    f.trackingId[i] = 10 + i;
+    f.retry[i] = retries[i];
+    f.detectIndex[i] = f.x[i] = f.y[i] = f.size[i] = f.confidence[i] = i;
+  }
+  TrDelRetry(&f, 2);
+  ASSERT_EQ(3, f.count);
+  EXPECT_EQ(10, f.trackingId[0]);
+  EXPECT_EQ(12, f.trackingId[1]);
+  EXPECT_EQ(14, f.trackingId[2]);
+  EXPECT_EQ(4, f.x[2]);
+  EXPECT_EQ(2, f.retry[2]);
+}
+
+// ---------------------------------------------------------------- identifiers
+
+TEST(TrackingIds, CounterContinuesAtZeroAfterInt32Max) {
+  Tracker tr;
+  tr.get()->nextFaceId = INT32_MAX;
+  auto out = tr.Faces({Det(100, 100, 50), Det(900, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(INT32_MAX, out[0].trackingId);
+  EXPECT_EQ(0, out[1].trackingId);
+  EXPECT_EQ(1, tr.get()->nextFaceId);
+}
+
+// ---------------------------------------------------------------- capacity cut-offs
+
+// With T = 2 and no detection left over, the lists fill to exactly T.
+TEST(TrackingCapacity, ListsFillToTrackCapacity) {
+  Tracker tr(2);
+  tr.Faces({Det(100, 100, 50), Det(900, 100, 50)});
+  auto matched = tr.Faces({Det(900, 100, 50), Det(100, 100, 50)});  // ends while matching
+  ASSERT_EQ(2u, matched.size());
+  EXPECT_EQ(2, tr.get()->nextFaceId);
+  auto lost = tr.Faces({Det(100, 100, 50)});  // ends among the lost objects
+  ASSERT_EQ(2u, lost.size());
+  EXPECT_EQ(-1, lost[1].detectIndex);
+
+  Tracker one(1);
+  one.Faces({Det(100, 100, 50)});
+  auto moved = one.Faces({Det(7000, 7000, 800)});
+  ASSERT_EQ(1u, moved.size());
+  EXPECT_EQ(0, moved[0].trackingId);
+}
+
+// Previous objects that can never match (no size) fill the work list with
+// lost entries; detections past T are dropped and issue no identifier.
+TEST(TrackingCapacity, WorkListFullAtTStopsBeforeNewObjects) {
+  Tracker tr(2);
+  TrackFrame& latest = tr.get()->faceHistory[0];
+  latest.count = 2;
+  for (int32_t i = 0; i < 2; ++i) {
+    latest.detectIndex[i] = i;
+    latest.trackingId[i] = 40 + i;
+    latest.x[i] = 100;
+    latest.y[i] = 100;
+    latest.size[i] = -1;
+    latest.confidence[i] = 10;
+    latest.retry[i] = 0;
+  }
+  tr.get()->nextFaceId = 42;
+  auto out = tr.Faces({Det(100, 100, 50), Det(900, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(40, out[0].trackingId);
+  EXPECT_EQ(41, out[1].trackingId);
+  EXPECT_EQ(-1, out[1].detectIndex);
+  EXPECT_EQ(42, tr.get()->nextFaceId);
+}
+
+TEST(TrackingCapacity, WorkListFullAtTAmongNewObjectsStoresCounter) {
+  Tracker tr(2);
+  TrackFrame& latest = tr.get()->faceHistory[0];
+  latest.count = 1;
+  latest.detectIndex[0] = 0;
+  latest.trackingId[0] = 7;
+  latest.x[0] = 100;
+  latest.y[0] = 100;
+  latest.size[0] = -1;
+  latest.confidence[0] = 10;
+  latest.retry[0] = 0;
+  tr.get()->nextFaceId = 8;
+  auto out = tr.Faces({Det(100, 100, 50), Det(900, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(7, out[0].trackingId);
+  EXPECT_EQ((TrackingObject{0, 8, 100, 100, 50, 500}), out[1]);
+  EXPECT_EQ(9, tr.get()->nextFaceId);
+}
+
+}  // namespace
