@@ -362,11 +362,11 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   ASSERT_EQ(before[0].ageStatus, QOR_STATUS_SETTLED);
 
   EXPECT_EQ(QOR_Pe_Clear(h_), QOR_OK);
-  for (int f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    EXPECT_EQ(h_->history[f].count, 0);
+  for (int frame = 0; frame < QOR_HISTORY_FRAMES; ++frame) {
+    EXPECT_EQ(h_->history[frame].count, 0);
     for (int32_t i = 0; i < kFaces; ++i) {
-      EXPECT_EQ(h_->history[f].entries[i].trackingId, -1);
-      EXPECT_EQ(h_->history[f].entries[i].ageStatus, -1);
+      EXPECT_EQ(h_->history[frame].entries[i].trackingId, -1);
+      EXPECT_EQ(h_->history[frame].entries[i].ageStatus, -1);
     }
   }
   const std::vector<PeResult> kept = Result();

@@ -539,14 +539,15 @@ TEST_P(PeCapacity, FullFramesSettleEveryFace) {
     const std::vector<PeResult> r = pe.Run(faces);
     ASSERT_EQ(r.size(), static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
+      const PeResult& ri = r[static_cast<size_t>(i)];
       const int32_t expected = frame < 5 ? QOR_STATUS_COLLECTING
                                : frame == 5 ? QOR_STATUS_SETTLED
                                             : QOR_STATUS_HELD;
-      ASSERT_EQ(r[i].trackingId, 100 + i);
-      ASSERT_EQ(r[i].ageStatus, expected) << "face " << i << " frame " << frame;
-      ASSERT_EQ(r[i].age, i);
-      ASSERT_EQ(r[i].ageConfidence, frame > 5 ? 10 * i : -1);
-      ASSERT_EQ(r[i].dirStatus, QOR_STATUS_COLLECTING);
+      ASSERT_EQ(ri.trackingId, 100 + i);
+      ASSERT_EQ(ri.ageStatus, expected) << "face " << i << " frame " << frame;
+      ASSERT_EQ(ri.age, i);
+      ASSERT_EQ(ri.ageConfidence, frame > 5 ? 10 * i : -1);
+      ASSERT_EQ(ri.dirStatus, QOR_STATUS_COLLECTING);
     }
   }
 }
