@@ -112,7 +112,7 @@ int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
 
   const FrameFaceList* faces = &frame->faces;
   const bool anyProperty = AnyFaceProperty(flags);
-  // The face walks below index the 35 entries by faceCount, so the count is
+  // The face walks below index the QOR_MAX_FACES entries by faceCount, so the count is
   // held to its range whenever any of them runs, with or without faceTracking.
   if ((FlagOn(flags->faceTracking) || anyProperty) &&
       !InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
