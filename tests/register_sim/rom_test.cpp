@@ -1,8 +1,8 @@
 // The module's ROM file: what saveAlbumToROM keeps survives the driver
 // object; a missing or damaged file gives a fresh module.
-#include <dirent.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -159,11 +159,7 @@ TEST_F(Rom, SaveReplacesTheFileAndLeavesNoTemporary) {
   writeFile(path, simtest::bytes({1, 2, 3}));
   prepare(path);
   std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  ASSERT_NE(d, nullptr);
-  while (dirent* e = readdir(d))
-    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
-  closedir(d);
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"module.rom"});
   ovo::M7X220580 next(1, KVZ_UART_BAUD_RATE_9600);
   expectPrepared(snapshot(next));
