@@ -34,7 +34,7 @@ void putU32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 
 void resealCrc(std::vector<uint8_t>& v) { putU32(v, v.size() - 4, crc32(v, v.size() - 4)); }
 
-class AlbumImage : public simtest::SimTest {
+class SimAlbumImage : public simtest::SimTest {
  protected:
   ovo::M7X220580 source_{1, KVZ_UART_BAUD_RATE_115200};
   ovo::M7X220580 target_{1, KVZ_UART_BAUD_RATE_115200};
@@ -42,7 +42,7 @@ class AlbumImage : public simtest::SimTest {
   void add(ovo::M7X220580& m, uint8_t u, uint8_t d) { ASSERT_EQ(m.addUser(kT, u, d, image_), 0); }
 };
 
-TEST_F(AlbumImage, LayoutAndCrcOfASmallAlbum) {
+TEST_F(SimAlbumImage, LayoutAndCrcOfASmallAlbum) {
   add(source_, 7, 2);
   add(source_, 7, 9);
   add(source_, 1, 0);
@@ -63,7 +63,7 @@ TEST_F(AlbumImage, LayoutAndCrcOfASmallAlbum) {
                           img.begin() + kHeader + 2 * kEntry + 2));
 }
 
-TEST_F(AlbumImage, RoundTripReplacesTheTargetAlbum) {
+TEST_F(SimAlbumImage, RoundTripReplacesTheTargetAlbum) {
   add(source_, 0, 0);
   add(source_, 0, 8);
   add(source_, 42, 3);
@@ -76,7 +76,7 @@ TEST_F(AlbumImage, RoundTripReplacesTheTargetAlbum) {
   EXPECT_EQ(simtest::albumImage(target_), img);  // data IDs 8 and 9 came across too
 }
 
-TEST_F(AlbumImage, EmptyAlbumRoundTripEmptiesTheTarget) {
+TEST_F(SimAlbumImage, EmptyAlbumRoundTripEmptiesTheTarget) {
   add(target_, 5, 5);
   const std::vector<uint8_t> img = simtest::albumImage(source_);
   ASSERT_EQ(img.size(), kHeader + 4);
@@ -84,7 +84,7 @@ TEST_F(AlbumImage, EmptyAlbumRoundTripEmptiesTheTarget) {
   EXPECT_TRUE(users(target_).ids.empty());
 }
 
-TEST_F(AlbumImage, FullAlbumFitsTheHostBufferAndLoads) {
+TEST_F(SimAlbumImage, FullAlbumFitsTheHostBufferAndLoads) {
   for (int u = 0; u < 100; ++u)
     for (int d = 0; d < 10; ++d) add(source_, static_cast<uint8_t>(u), static_cast<uint8_t>(d));
   const std::vector<uint8_t> img = simtest::albumImage(source_);
@@ -93,7 +93,7 @@ TEST_F(AlbumImage, FullAlbumFitsTheHostBufferAndLoads) {
   EXPECT_EQ(simtest::albumImage(target_), img);
 }
 
-TEST_F(AlbumImage, NullBufferOrNegativeSizeIsAnInvalidArgument) {
+TEST_F(SimAlbumImage, NullBufferOrNegativeSizeIsAnInvalidArgument) {
   const std::vector<uint8_t> img = simtest::albumImage(source_);
   int32_t size = 77;
   EXPECT_EQ(source_.saveAlbumToHost(kT, nullptr, size), -1);
@@ -129,7 +129,7 @@ const Damage kDamages[] = {
     {"oversize", [](auto& v) { v.resize(816041); }},
 };
 
-TEST_F(AlbumImage, DamagedImagesAreRefusedAndTheAlbumKept) {
+TEST_F(SimAlbumImage, DamagedImagesAreRefusedAndTheAlbumKept) {
   add(source_, 1, 0);
   add(source_, 7, 2);
   add(source_, 7, 9);

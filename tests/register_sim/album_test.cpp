@@ -9,14 +9,14 @@ namespace {
 using simtest::kT;
 using simtest::users;
 
-class Album : public simtest::SimTest {
+class SimAlbum : public simtest::SimTest {
  protected:
   ovo::M7X220580 m_{1, KVZ_UART_BAUD_RATE_115200};
 
   void add(uint8_t u, uint8_t d) { ASSERT_EQ(m_.addUser(kT, u, d, image_), 0) << int(u) << ":" << int(d); }
 };
 
-TEST_F(Album, FreshModuleIsEmptyAndReportsItsVersion) {
+TEST_F(SimAlbum, FreshModuleIsEmptyAndReportsItsVersion) {
   KVZ_VERSION v{};
   ASSERT_EQ(m_.getVersion(kT, v), 0);
   EXPECT_EQ(std::memcmp(v.versionText, "KVZM7X220580", 12), 0);
@@ -32,7 +32,7 @@ TEST_F(Album, FreshModuleIsEmptyAndReportsItsVersion) {
   EXPECT_TRUE(masks.empty());
 }
 
-TEST_F(Album, AddsAndReplacesListingUsersAscendingWithTheirMasks) {
+TEST_F(SimAlbum, AddsAndReplacesListingUsersAscendingWithTheirMasks) {
   add(3, 0);
   add(3, 2);
   add(1, 7);
@@ -44,7 +44,7 @@ TEST_F(Album, AddsAndReplacesListingUsersAscendingWithTheirMasks) {
   EXPECT_EQ(masks, simtest::bytes({0x01, 0x80, 0x05}));
 }
 
-TEST_F(Album, DataIdsEightAndNineRegisterButDoNotShowInTheByteMask) {
+TEST_F(SimAlbum, DataIdsEightAndNineRegisterButDoNotShowInTheByteMask) {
   add(5, 9);
   add(6, 8);
   add(6, 1);
@@ -55,7 +55,7 @@ TEST_F(Album, DataIdsEightAndNineRegisterButDoNotShowInTheByteMask) {
   EXPECT_TRUE(users(m_).ids == simtest::bytes({6}));
 }
 
-TEST_F(Album, DeletingTheLastDataIdRemovesTheUser) {
+TEST_F(SimAlbum, DeletingTheLastDataIdRemovesTheUser) {
   add(2, 0);
   add(2, 4);
   ASSERT_EQ(m_.deleteUserData(kT, 2, 0), 0);
@@ -64,7 +64,7 @@ TEST_F(Album, DeletingTheLastDataIdRemovesTheUser) {
   EXPECT_TRUE(users(m_).ids.empty());
 }
 
-TEST_F(Album, DeleteUserAndDeleteAll) {
+TEST_F(SimAlbum, DeleteUserAndDeleteAll) {
   add(1, 0);
   add(1, 3);
   add(4, 0);
@@ -76,7 +76,7 @@ TEST_F(Album, DeleteUserAndDeleteAll) {
   EXPECT_EQ(m_.deleteUserAll(kT), 0);  // an empty album is no error
 }
 
-TEST_F(Album, HoldsUserIdsZeroToNinetyNine) {
+TEST_F(SimAlbum, HoldsUserIdsZeroToNinetyNine) {
   for (int u = 0; u < 100; ++u) add(static_cast<uint8_t>(u), static_cast<uint8_t>(u % 10));
   const simtest::Users u = users(m_);
   ASSERT_EQ(u.ids.size(), 100u);
@@ -108,7 +108,7 @@ const Refusal kRefusals[] = {
      [](ovo::M7X220580& m, KVZ_IMAGE&) { return m.deleteUserData(kT, 0, 0); }, -2},
 };
 
-TEST_F(Album, RefusedCallsReturnTheirCodeAndChangeNothing) {
+TEST_F(SimAlbum, RefusedCallsReturnTheirCodeAndChangeNothing) {
   add(3, 0);
   add(3, 2);
   for (const Refusal& r : kRefusals) {

@@ -12,7 +12,7 @@ namespace {
 using simtest::kT;
 using simtest::users;
 
-class FailSwitch : public simtest::SimTest {
+class SimFailSwitch : public simtest::SimTest {
  protected:
   void fail(const char* rules) { setenv("OVO_SIM_FAIL", rules, 1); }
 };
@@ -50,7 +50,7 @@ const MethodCall kMethods[] = {
     {"saveAlbumToROM", [](ovo::M7X220580& m) { return m.saveAlbumToROM(kT); }},
 };
 
-TEST_F(FailSwitch, EveryCallRuleFailsThatMethodOnly) {
+TEST_F(SimFailSwitch, EveryCallRuleFailsThatMethodOnly) {
   // Every module below starts from this ROM, so the deletes find user 1.
   setenv("OVO_SIM_ROM", tempFile("module.rom").c_str(), 1);
   {
@@ -73,7 +73,7 @@ TEST_F(FailSwitch, EveryCallRuleFailsThatMethodOnly) {
   }
 }
 
-TEST_F(FailSwitch, FailedCallsHaveNoEffect) {
+TEST_F(SimFailSwitch, FailedCallsHaveNoEffect) {
   const std::string path = tempFile("module.rom");
   setenv("OVO_SIM_ROM", path.c_str(), 1);
   fail("addUser=7,setThreshold=-9,setCameraAngle=-10,saveAlbumToROM=-12,saveAlbumToHost=-14,"
@@ -107,7 +107,7 @@ TEST_F(FailSwitch, FailedCallsHaveNoEffect) {
   EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
-TEST_F(FailSwitch, FailedReadsLeaveTheirOutArgumentsAlone) {
+TEST_F(SimFailSwitch, FailedReadsLeaveTheirOutArgumentsAlone) {
   fail("getRegisteredUsersInfo=-13,getVersion=-1,getThreshold=-2");
   ovo::M7X220580 m(1, KVZ_UART_BAUD_RATE_115200);
   ASSERT_EQ(m.addUser(kT, 1, 0, g_image), 0);
@@ -123,7 +123,7 @@ TEST_F(FailSwitch, FailedReadsLeaveTheirOutArgumentsAlone) {
   EXPECT_EQ(t.faceThreshold, 7);
 }
 
-TEST_F(FailSwitch, FailedLoadAndDeleteAllKeepTheAlbum) {
+TEST_F(SimFailSwitch, FailedLoadAndDeleteAllKeepTheAlbum) {
   ovo::M7X220580 source(1, KVZ_UART_BAUD_RATE_115200);
   int32_t size = 0;
   ASSERT_EQ(source.saveAlbumToHost(kT, g_buffer, size), 0);  // empty album image
@@ -158,7 +158,7 @@ std::vector<int32_t> inFreshProcess(const std::function<std::vector<int32_t>()>&
   return codes;
 }
 
-TEST_F(FailSwitch, NthCallRuleFailsOnlyThatCallOfTheProcess) {
+TEST_F(SimFailSwitch, NthCallRuleFailsOnlyThatCallOfTheProcess) {
   fail("setBaudRate#2=-9,setBaudRate#4=2147483647,getThreshold#1=-3");
   const std::vector<int32_t> codes = inFreshProcess([] {
     std::vector<int32_t> got;
@@ -178,9 +178,9 @@ TEST_F(FailSwitch, NthCallRuleFailsOnlyThatCallOfTheProcess) {
 }
 
 // Each malformed entry is ignored; the well-formed one after it still works.
-class FailSwitchMalformed : public FailSwitch, public ::testing::WithParamInterface<const char*> {};
+class SimFailSwitchMalformed : public SimFailSwitch, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(FailSwitchMalformed, IsIgnored) {
+TEST_P(SimFailSwitchMalformed, IsIgnored) {
   fail((std::string(GetParam()) + ",getCameraAngle=-6").c_str());
   ovo::M7X220580 m(1, KVZ_UART_BAUD_RATE_115200);
   KVZ_THRESHOLD t{};
@@ -190,7 +190,7 @@ TEST_P(FailSwitchMalformed, IsIgnored) {
   EXPECT_EQ(m.getCameraAngle(kT, c), -6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Entries, FailSwitchMalformed,
+INSTANTIATE_TEST_SUITE_P(SimMalformedEntries, SimFailSwitchMalformed,
                          ::testing::Values("getThreshold", "getThreshold=", "getThreshold=0",
                                            "getThreshold=abc", "getThreshold=-1x", "getThreshold= -1",
                                            "getThreshold=+1", "getThreshold=2147483648",

@@ -52,7 +52,7 @@ void expectFresh(const Snapshot& s) {
   EXPECT_EQ(s.angle, 0);
 }
 
-class Rom : public simtest::SimTest {
+class SimRom : public simtest::SimTest {
  protected:
   // Fills a module with users and non-default settings and saves it.
   void prepare(const std::string& path) {
@@ -87,7 +87,7 @@ class Rom : public simtest::SimTest {
   }
 };
 
-TEST_F(Rom, SavedAlbumAndSettingsLoadInTheNextDriver) {
+TEST_F(SimRom, SavedAlbumAndSettingsLoadInTheNextDriver) {
   const std::string path = tempFile("module.rom");
   prepare(path);
   ovo::M7X220580 next(1, KVZ_UART_BAUD_RATE_921600);
@@ -95,7 +95,7 @@ TEST_F(Rom, SavedAlbumAndSettingsLoadInTheNextDriver) {
   EXPECT_EQ(next.deleteUserData(kT, 2, 9), 0);  // data ID 9 was kept as well
 }
 
-TEST_F(Rom, ChangesWithoutSaveAreLost) {
+TEST_F(SimRom, ChangesWithoutSaveAreLost) {
   const std::string path = tempFile("module.rom");
   prepare(path);
   {
@@ -107,7 +107,7 @@ TEST_F(Rom, ChangesWithoutSaveAreLost) {
   expectPrepared(snapshot(next));
 }
 
-TEST_F(Rom, WithoutRomPathSaveSucceedsAndNothingPersists) {
+TEST_F(SimRom, WithoutRomPathSaveSucceedsAndNothingPersists) {
   {
     ovo::M7X220580 m(1, KVZ_UART_BAUD_RATE_9600);
     ASSERT_EQ(m.addUser(kT, 1, 1, image_), 0);
@@ -117,13 +117,13 @@ TEST_F(Rom, WithoutRomPathSaveSucceedsAndNothingPersists) {
   expectFresh(snapshot(next));
 }
 
-TEST_F(Rom, MissingFileGivesAFreshModule) {
+TEST_F(SimRom, MissingFileGivesAFreshModule) {
   setenv("OVO_SIM_ROM", tempFile("absent.rom").c_str(), 1);
   ovo::M7X220580 m(1, KVZ_UART_BAUD_RATE_9600);
   expectFresh(snapshot(m));
 }
 
-TEST_F(Rom, DamagedFilesGiveAFreshModule) {
+TEST_F(SimRom, DamagedFilesGiveAFreshModule) {
   const std::string path = tempFile("module.rom");
   prepare(path);
   const std::vector<uint8_t> good = readFile(path);
@@ -152,7 +152,7 @@ TEST_F(Rom, DamagedFilesGiveAFreshModule) {
   }
 }
 
-TEST_F(Rom, SaveReplacesTheFileAndLeavesNoTemporary) {
+TEST_F(SimRom, SaveReplacesTheFileAndLeavesNoTemporary) {
   const std::string dir = tempFile("dir");
   ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
   const std::string path = dir + "/module.rom";
@@ -167,7 +167,7 @@ TEST_F(Rom, SaveReplacesTheFileAndLeavesNoTemporary) {
   rmdir(dir.c_str());
 }
 
-TEST_F(Rom, UnwritableLocationFailsTheSave) {
+TEST_F(SimRom, UnwritableLocationFailsTheSave) {
   setenv("OVO_SIM_ROM", (tempFile("no-such-dir") + "/module.rom").c_str(), 1);
   ovo::M7X220580 m(1, KVZ_UART_BAUD_RATE_9600);
   EXPECT_EQ(m.saveAlbumToROM(kT), -5);

@@ -6,12 +6,12 @@ namespace {
 
 using simtest::kT;
 
-class Settings : public simtest::SimTest {
+class SimSettings : public simtest::SimTest {
  protected:
   ovo::M7X220580 m_{1, KVZ_UART_BAUD_RATE_38400};
 };
 
-TEST_F(Settings, FreshModuleDefaults) {
+TEST_F(SimSettings, FreshModuleDefaults) {
   uint8_t camera = 99;
   ASSERT_EQ(m_.getCameraAngle(kT, camera), 0);
   EXPECT_EQ(camera, 0);
@@ -35,7 +35,7 @@ TEST_F(Settings, FreshModuleDefaults) {
   EXPECT_EQ(angle, 0);
 }
 
-TEST_F(Settings, CameraAngleCodesReadBackAsSet) {
+TEST_F(SimSettings, CameraAngleCodesReadBackAsSet) {
   for (uint8_t code : {uint8_t{2}, uint8_t{4}, uint8_t{255}, uint8_t{0}}) {
     ASSERT_EQ(m_.setCameraAngle(kT, code), 0);
     uint8_t back = 77;
@@ -44,7 +44,7 @@ TEST_F(Settings, CameraAngleCodesReadBackAsSet) {
   }
 }
 
-TEST_F(Settings, FaceDetectionCodesReadBackAsSet) {
+TEST_F(SimSettings, FaceDetectionCodesReadBackAsSet) {
   const int32_t pairs[][2] = {{2, 1}, {5, 0}, {-1, 7}, {0, 0}};
   for (const auto& p : pairs) {
     ASSERT_EQ(m_.setFaceDetectionAngle(kT, p[0], p[1]), 0);
@@ -55,7 +55,7 @@ TEST_F(Settings, FaceDetectionCodesReadBackAsSet) {
   }
 }
 
-TEST_F(Settings, ThresholdAndSizeRecordsReadBackAsSet) {
+TEST_F(SimSettings, ThresholdAndSizeRecordsReadBackAsSet) {
   ASSERT_EQ(m_.setThreshold(kT, {0, 1001, -5, 7}), 0);
   KVZ_THRESHOLD t{};
   ASSERT_EQ(m_.getThreshold(kT, t), 0);
@@ -76,7 +76,7 @@ TEST_F(Settings, ThresholdAndSizeRecordsReadBackAsSet) {
   EXPECT_EQ(s.faceMaxSize, 99999);
 }
 
-TEST_F(Settings, BaudRatesOutsideTheSixAreRefused) {
+TEST_F(SimSettings, BaudRatesOutsideTheSixAreRefused) {
   for (KVZ_UART_BAUD_RATE_T rate : {KVZ_UART_BAUD_RATE_9600, KVZ_UART_BAUD_RATE_38400, KVZ_UART_BAUD_RATE_115200,
                                     KVZ_UART_BAUD_RATE_230400, KVZ_UART_BAUD_RATE_460800, KVZ_UART_BAUD_RATE_921600})
     EXPECT_EQ(m_.setBaudRate(kT, rate), 0) << rate;
