@@ -71,11 +71,21 @@ typedef struct TrackingHandleRec* TrackingHandle;
 TrackingHandle QOR_Tr_CreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                                    int32_t maxTrackCount);
 int32_t QOR_Tr_DeleteHandle(TrackingHandle handle);
-/* Copies this frame's detections; the source is validated by
- * QOR_TrIsValidValue against the handle's flags, then held to maxDetectCount. */
+/* Copies this frame's detections of the enabled kinds. The source is judged
+ * by QOR_TrIsValidValue against the handle's flags (QOR_ERR_VALUE), then an
+ * enabled kind with more than maxDetectCount entries gives QOR_ERR_CAPACITY.
+ * On failure the previous input stays. */
 int32_t QOR_Tr_SetDetect(TrackingHandle handle, const TrSource* src);
+/* Matches the input against the last tracked list (no distance limit: any
+ * leftover detection takes any leftover object before a new identifier is
+ * issued). Without a new QOR_Tr_SetDetect it runs on the last input again. */
 int32_t QOR_Tr_Execute(TrackingHandle handle);
-/* An output whose kind is off is neither read nor written and may be NULL. */
+/* Copies the tracked lists out: count, the tracked objects (matched ones in
+ * order of match quality, then those kept while lost, then new ones), and
+ * filler entries (-1, -1, 0, 0, -1, -1) up to maxTrackCount, so each entries
+ * array must hold maxTrackCount objects. An enabled kind's output that is
+ * NULL or has NULL entries gives QOR_ERR_VALUE before anything is written.
+ * An output whose kind is off is neither read nor written and may be NULL. */
 int32_t QOR_Tr_GetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
 /* Forgets all tracked objects and restarts identifiers at 0; settings, the
  * last input and the last results are kept. */
@@ -91,7 +101,8 @@ int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent
 
 /* 1 when every count and detection of the enabled kinds is in range (count 0
  * to 35, x and y 0 to 8191, size 20 to 8192, confidence 0 to 1000), else 0.
- * Either pointer NULL: 0. */
+ * Either pointer NULL: 0. A positive count with a NULL array: 0. A kind whose
+ * flag is off is not looked at. */
 int32_t QOR_TrIsValidValue(const TrSource* src, const ExecuteFlags* flags);
 
 #ifdef __cplusplus
