@@ -107,7 +107,8 @@ int32_t QOR_Fr_GetMinRatio(RecognitionHandle handle, int32_t* minRatio);
  * -180 to 179 or QOR_NO_ANGLE, dirConfidence 0 to 1000 or QOR_NO_VALUE,
  * userId 0 to 499, -1, QOR_NOT_RECOGNISED or QOR_NO_VALUE, recognitionScore
  * 0 to 1000, QOR_NOT_RECOGNISED or QOR_NO_VALUE. count, detectIndex,
- * trackingId and recognitionStatus are not tested. NULL: 0. */
+ * trackingId and recognitionStatus are not tested. A NULL list, or NULL
+ * entries with a positive count: 0. */
 int32_t QOR_FrIsValidValue(const FrInfoList* list);
 
 #ifdef __cplusplus

@@ -126,11 +126,10 @@ int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list) {
   // long and out of range reports the value fault.
   if (QOR_FrIsValidValue(list) != 1) return QOR_ERR_VALUE;
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
-  // A negative count is an empty frame: every count in the handle stays
-  // within 0..maxFaces.
-  const int32_t count = list->count > 0 ? list->count : 0;
-  handle->currentFaces.count = count;
-  for (int32_t i = 0; i < count; ++i) {
+  // The count is taken as given; a negative one holds no entries and is
+  // passed on unchanged to the history and the result.
+  handle->currentFaces.count = list->count;
+  for (int32_t i = 0; i < list->count; ++i) {
     const FrInfo& src = list->entries[i];
     FrInfo& dst = handle->currentFaces.entries[i];
     dst.detectIndex = src.detectIndex;

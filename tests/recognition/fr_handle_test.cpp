@@ -321,14 +321,23 @@ TEST_F(FrHandleTest, CallerStatusIsIgnored) {
   EXPECT_FR(RunOne(face), QOR_STATUS_COLLECTING, 6, -1);
 }
 
-TEST_F(FrHandleTest, NegativeCountIsAnEmptyFrame) {
+// A negative count is not judged: it is kept as given, holds no entries and
+// comes back in the result; the next frame finds nothing of it.
+TEST_F(FrHandleTest, NegativeCountIsKeptAndHoldsNoEntries) {
   FrInfo face = Face(3, 6, 700);
   FrInfoList list{-4, &face};
   ASSERT_EQ(QOR_OK, QOR_Fr_SetDetect(handle_, &list));
+  EXPECT_EQ(-4, handle_->currentFaces.count);
   ASSERT_EQ(QOR_OK, QOR_Fr_Execute(handle_));
+  EXPECT_EQ(-4, handle_->history[0].count);
+  const FrResult untouched{-9, -9, -9, -9};
+  results_[0] = untouched;
   FrResultList out{99, results_.data()};
   ASSERT_EQ(QOR_OK, QOR_Fr_GetResult(handle_, &out));
-  EXPECT_EQ(0, out.count);
+  EXPECT_EQ(-4, out.count);
+  EXPECT_FR(results_[0], untouched.recognitionStatus, untouched.userId,
+            untouched.recognitionScore);
+  EXPECT_FR(RunOne(Face(3, 6, 700)), QOR_STATUS_COLLECTING, 6, -1);
 }
 
 TEST_F(FrHandleTest, ResultIsEmptyBeforeTheFirstExecute) {

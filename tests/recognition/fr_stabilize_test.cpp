@@ -95,6 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
         Scenario{"MeanOverAllVotes", 5, 60,
                  {S(Vote(1, 100), C, 1, -1), S(Vote(2, 1000), C, 2, -1),
                   S(Vote(1, 100), C, 1, -1), S(Vote(1, 200), St, 1, 350)}},
+        // A vote is judged by its user alone: scores without a value are
+        // summed as they are, and the negative mean truncates toward zero.
+        Scenario{"ScoresWithoutValueCountInTheMean", 5, 60,
+                 {S(Vote(2, QOR_NO_VALUE), C, 2, -1), S(Vote(2, QOR_NOT_RECOGNISED), C, 2, -1),
+                  S(Vote(2, 1), St, 2, -84), S(Vote(3, 900), H, 2, -84)}},
         // The fourth vote is never collected: with it the mean would be 400.
         Scenario{"CollectionStopsAtFrameCount", 3, 100,
                  {S(Vote(8, 1000), C, 8, -1), S(Vote(5, 100), C, 5, -1),
@@ -199,6 +204,46 @@ TEST_F(FrHandleTest, ClearMakesHeldFacesVoteAgainAndKeepsTheLastResult) {
   EXPECT_FR(last[0], QOR_STATUS_HELD, 4, 600);
   // Nothing of the old votes is left: one vote is not enough.
   EXPECT_FR(RunOne(Vote(8, 200)), QOR_STATUS_COLLECTING, 8, -1);
+}
+
+// Clear touches the history only: the settings stay, and so does the frame
+// last set, which the next execute enters again, now without its hold.
+TEST_F(FrHandleTest, ClearKeepsTheSettingsAndTheCurrentFrame) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 1));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 100));
+  EXPECT_FR(RunOne(Vote(4, 600)), QOR_STATUS_SETTLED, 4, 600);
+  EXPECT_FR(RunOne(Vote(4, 600)), QOR_STATUS_HELD, 4, 600);
+  ASSERT_EQ(QOR_OK, QOR_Fr_Clear(handle_));
+  for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
+    EXPECT_EQ(0, handle_->history[f].count) << "frame " << f;
+    for (int32_t i = 0; i < handle_->maxFaces; ++i) {
+      const int32_t* words = &handle_->history[f].entries[i].detectIndex;
+      for (int k = 0; k < 9; ++k) ASSERT_EQ(-1, words[k]) << f << "/" << i << "/" << k;
+    }
+  }
+  ASSERT_EQ(QOR_OK, QOR_Fr_Execute(handle_));
+  std::vector<FrResult> r = Results();
+  ASSERT_EQ(1u, r.size());
+  EXPECT_EQ(kT, r[0].trackingId);
+  EXPECT_FR(r[0], QOR_STATUS_SETTLED, 4, 600);
+}
+
+// Several entries of one identifier in a frame: the hold looks at the first
+// entry of the previous frame with that identifier, and each frame gives the
+// vote of its first qualifying entry, not of its first entry.
+TEST_F(FrHandleTest, RepeatedTrackingIdUsesTheFirstMatchingEntry) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 1));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 100));
+  std::vector<FrResult> r = Run({LowConfidence(9, 100), Vote(4, 800)});
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_SETTLED, 4, 800);
+  EXPECT_FR(r[1], QOR_STATUS_SETTLED, 4, 800);
+  // The second entry is not recognised; the first one keeps the hold.
+  r = Run({Vote(5, 300), Vote(QOR_NOT_RECOGNISED, QOR_NOT_RECOGNISED)});
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_HELD, 4, 800);
+  EXPECT_FR(r[1], QOR_STATUS_NONE, QOR_NOT_RECOGNISED, -1);
+  EXPECT_FR(RunOne(Vote(6, 200)), QOR_STATUS_HELD, 4, 800);
 }
 
 TEST_F(FrHandleTest, CurrentFaceNotQualifyingSettlesFromOlderEntries) {
