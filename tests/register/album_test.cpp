@@ -1,0 +1,201 @@
+// Settings entries 10 to 12: the album between the module, a host file and
+// the module's ROM.
+
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "register_fixture.h"
+
+namespace register_tests {
+namespace {
+
+using namespace screen;
+
+using AlbumTest = RegisterTest;
+
+constexpr std::size_t kAlbumLimit = 816040;
+
+const char kSavePrompt[] = "Input File Path for save Album : ";
+const char kLoadPrompt[] = "Input File Path from load Album : ";
+const char kSaved[] = "Save Album Data successfully.\n";
+const char kLoaded[] = "Load album data successfully.\n";
+
+std::string entry(const std::string& output) { return thenPause(settingsMenu() + output); }
+
+std::string loadResult(int32_t status) {
+  return status == 0 ? std::string(kLoaded) : failure("Failed to load album data ", status);
+}
+
+TEST_F(AlbumTest, SaveWritesExactlyTheDriversAlbumImage) {
+  makeRom({"--users", "0:1,1:5,3:1"});
+  const std::vector<uint8_t> expected = albumOfRom(romPath());
+  ASSERT_FALSE(expected.empty());
+  const std::string file = path("album.bin");
+  const RunResult r = run("3\n4\n10\n" + file + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(readFile(file), expected);
+}
+
+TEST_F(AlbumTest, SaveReplacesTheWholeContentOfAnExistingFile) {
+  makeRom({"--users", "2:1"});
+  const std::string file = path("album.bin");
+  writeFile(file, std::vector<uint8_t>(kAlbumLimit, 0xAB));
+  const RunResult r = run("3\n4\n10\n" + file + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(readFile(file), albumOfRom(romPath()));
+}
+
+TEST_F(AlbumTest, PathIsTheWholeLineSpacesIncluded) {
+  const std::string file = path(" album with spaces ");
+  const RunResult r = run("3\n4\n10\n" + file + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_FALSE(readFile(file).empty());
+}
+
+TEST_F(AlbumTest, RoundTripThroughAHostFile) {
+  makeRom({"--users", "0:1,1:5,3:1"});
+  const std::string file = path("album.bin");
+  // Save, delete all, list, load, list again.
+  const RunResult r = run("3\n4\n10\n" + file + "\n\n2\n2\n2\n\n3\n\n4\n11\n" + file +
+                          "\n\n3\n2\n\n");
+  EXPECT_EQ(r.output,
+            start() + entry(kSavePrompt + std::string(kSaved)) +
+                thenPause(modifyOrDeleteMenu() + deleteUsersMenu() +
+                          "All user id delete successfully.\n") +
+                thenPause(usersIdTitle() + kEmptyList) + entry(kLoadPrompt + std::string(kLoaded)) +
+                thenPause(usersIdTitle() + userListing({0, 1, 3}) + kUserPrompt +
+                          dataIdLines({0, 2})));
+}
+
+TEST_F(AlbumTest, RomKeepsTheAlbumAcrossRuns) {
+  // Without entry 12 nothing survives the run; with it the user does.
+  const RunResult first = run("3\n1\n\n");
+  EXPECT_EQ(first.output,
+            start() + thenPause("User added successfully with user id : 0 ,and data id : 0.\n"));
+  const RunResult second = run("3\n3\n\n1\n\n4\n12\n\n");
+  EXPECT_EQ(second.output,
+            start() + thenPause(usersIdTitle() + kEmptyList) +
+                thenPause("User added successfully with user id : 0 ,and data id : 0.\n") +
+                entry("Save album to ROM memory successfully.\n"));
+  const RunResult third = run("3\n3\n1\n\n");
+  EXPECT_EQ(third.output,
+            start() + thenPause(usersIdTitle() + userListing({0}) + kUserPrompt + dataIdLines({0})));
+  EXPECT_EQ(third.status, 0);
+}
+
+// Paths that cannot be opened: the banner, then the prompt again.
+struct BadPathCase {
+  const char* name;
+  int entryNumber;        // 10 save, 11 load
+  std::string badPath;    // relative to the test directory; "" for an empty line
+};
+
+class BadPathTest : public RegisterTest, public ::testing::WithParamInterface<BadPathCase> {};
+
+TEST_P(BadPathTest, GivesInvalidPathAndAsksAgain) {
+  const BadPathCase c = GetParam();
+  ASSERT_EQ(mkdir(path("folder").c_str(), 0700), 0);
+  const std::string good = path("album.bin");
+  if (c.entryNumber == 11) {
+    ASSERT_EQ(run("3\n4\n10\n" + good + "\n").status, 0);
+  }
+  const std::string bad = c.badPath.empty() ? "" : path(c.badPath);
+  const RunResult r =
+      run("3\n4\n" + std::to_string(c.entryNumber) + "\n" + bad + "\n" + good + "\n\n");
+  const std::string prompt = c.entryNumber == 10 ? kSavePrompt : kLoadPrompt;
+  const std::string done = c.entryNumber == 10 ? kSaved : kLoaded;
+  EXPECT_EQ(r.output, start() + entry(prompt + invalidPath() + prompt + done));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Album, BadPathTest,
+    ::testing::Values(BadPathCase{"SaveEmptyLine", 10, ""}, BadPathCase{"SaveDirectory", 10, "folder"},
+                      BadPathCase{"SaveMissingFolder", 10, "missing/album.bin"},
+                      BadPathCase{"LoadEmptyLine", 11, ""}, BadPathCase{"LoadDirectory", 11, "folder"},
+                      BadPathCase{"LoadMissingFile", 11, "missing.bin"}),
+    [](const ::testing::TestParamInfo<BadPathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AlbumTest, EmptyFileIsLoadedWithSizeZeroAndTheModuleDecides) {
+  const std::string file = path("empty.bin");
+  writeFile(file, {});
+  const RunResult r = run("3\n4\n11\n" + file + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kLoadPrompt + loadResult(loadStatusOf({}))));
+}
+
+TEST_F(AlbumTest, FileOfTheBufferSizeIsReadAndSent) {
+  const std::vector<uint8_t> bytes(kAlbumLimit, 0x5A);
+  const std::string file = path("full.bin");
+  writeFile(file, bytes);
+  const RunResult r = run("3\n4\n11\n" + file + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kLoadPrompt + loadResult(loadStatusOf(bytes))));
+}
+
+TEST_F(AlbumTest, FileLongerThanTheBufferIsRefusedWithoutADriverCall) {
+  const std::string file = path("large.bin");
+  writeFile(file, std::vector<uint8_t>(kAlbumLimit + 1, 0));
+  // loadAlbumFromHost would fail visibly if it were called.
+  const RunResult r = run("3\n4\n11\n" + file + "\n\n", "loadAlbumFromHost=-3");
+  EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Album file is too large.\n")));
+}
+
+TEST_F(AlbumTest, FailedWriteIsReportedNotCalledSuccess) {
+  const RunResult r = run("3\n4\n10\n/dev/full\n\n");
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string("Failed to write album file.\n")));
+}
+
+// A file whose length promises more than a read delivers: sysfs attributes
+// report a whole page and read only their short text.
+std::string fileShorterThanItsLength() {
+  for (const char* candidate : {"/sys/kernel/profiling", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    std::fstream f(candidate, std::ios::in | std::ios::out | std::ios::binary);
+    if (!f.is_open()) continue;
+    f.seekg(0, std::ios::end);
+    const std::streamoff length = f.tellg();
+    f.seekg(0, std::ios::beg);
+    std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0));
+    f.read(buffer.data(), length);
+    if (length > 0 && static_cast<std::size_t>(length) <= kAlbumLimit && f.gcount() < length) {
+      return candidate;
+    }
+  }
+  return "";
+}
+
+TEST_F(AlbumTest, ShortReadIsReportedAndNothingIsSent) {
+  const std::string file = fileShorterThanItsLength();
+  if (file.empty()) GTEST_SKIP() << "no writable file that reads shorter than its length";
+  const RunResult r = run("3\n4\n11\n" + file + "\n\n", "loadAlbumFromHost=-3");
+  EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Failed to read album file.\n")));
+}
+
+// An interrupt at a path prompt: the line is still read and tried once; then
+// the run ends without the pause.
+TEST_F(AlbumTest, InterruptAtPathPromptStillSavesToAPathThatOpens) {
+  makeRom({"--users", "9:1"});
+  const std::string file = path("album.bin");
+  auto tool = startTool();
+  tool->send("3\n4\n10\n");
+  ASSERT_TRUE(tool->waitFor(kSavePrompt));
+  tool->signal(SIGINT);
+  ASSERT_TRUE(tool->waitFor("exit\n"));
+  tool->send(file + "\n");
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_EQ(tool->output(), start() + settingsMenu() + kSavePrompt + "exit\n" + kSaved);
+  EXPECT_EQ(readFile(file), albumOfRom(romPath()));
+}
+
+TEST_F(AlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
+  auto tool = startTool("loadAlbumFromHost=-3");
+  tool->send("3\n4\n11\n");
+  ASSERT_TRUE(tool->waitFor(kLoadPrompt));
+  tool->signal(SIGTERM);
+  ASSERT_TRUE(tool->waitFor("exit\n"));
+  tool->send(path("missing.bin") + "\n");
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_EQ(tool->output(), start() + settingsMenu() + kLoadPrompt + "exit\n" + invalidPath());
+}
+
+}  // namespace
+}  // namespace register_tests
