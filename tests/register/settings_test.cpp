@@ -12,22 +12,6 @@ using namespace screen;
 
 using SettingsTest = RegisterTest;
 
-const std::string kCameraAnglesMenu =
-    menu(24, "Camera Angles", {"1. 0   degree", "2. 90  degree", "3. 180 degree", "4. 270 degree"}) +
-    "Select from the list of Camera Angles : ";
-const std::string kPoseMenu =
-    menu(26, "Pose", {"1. 30 degree", "2. 60 degree", "3. 90 degree"}) + "Select from the list of Pose : ";
-const std::string kAngleMenu =
-    menu(26, "Angle", {"1. 15 degree", "2. 45 degree"}) + "Select from the list of Angle : ";
-
-const char* const kThresholdPrompts[] = {
-    "Input Threshold value for Human Body Detection : ", "Input Threshold value for Hand Detection : ",
-    "Input Threshold value for Face Detection : ", "Input Threshold value for Face Recognition : "};
-const char* const kSizePrompts[] = {
-    "Minimum detection size of Human Body Detection : ", "Maximum detection size of Human Body Detection : ",
-    "Minimum detection size of Hand Detection : ", "Maximum detection size of Hand Detection : ",
-    "Minimum detection size of Face Detection : ", "Maximum detection size of Face Detection : "};
-
 std::string thresholdLines(int body, int hand, int face, int recognition) {
   return "Threshold Value of Human Body Detection is : " + std::to_string(body) + "\n" +
          "Threshold Value of Hand Detection is : " + std::to_string(hand) + "\n" +

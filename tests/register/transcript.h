@@ -111,6 +111,23 @@ inline std::string dataIdLines(std::initializer_list<int> ids) {
   return s;
 }
 
+// Settings entries' menus and prompts.
+inline const std::string kCameraAnglesMenu =
+    menu(24, "Camera Angles", {"1. 0   degree", "2. 90  degree", "3. 180 degree", "4. 270 degree"}) +
+    "Select from the list of Camera Angles : ";
+inline const std::string kPoseMenu =
+    menu(26, "Pose", {"1. 30 degree", "2. 60 degree", "3. 90 degree"}) + "Select from the list of Pose : ";
+inline const std::string kAngleMenu =
+    menu(26, "Angle", {"1. 15 degree", "2. 45 degree"}) + "Select from the list of Angle : ";
+
+inline const char* const kThresholdPrompts[] = {
+    "Input Threshold value for Human Body Detection : ", "Input Threshold value for Hand Detection : ",
+    "Input Threshold value for Face Detection : ", "Input Threshold value for Face Recognition : "};
+inline const char* const kSizePrompts[] = {
+    "Minimum detection size of Human Body Detection : ", "Maximum detection size of Human Body Detection : ",
+    "Minimum detection size of Hand Detection : ", "Maximum detection size of Hand Detection : ",
+    "Minimum detection size of Face Detection : ", "Maximum detection size of Face Detection : "};
+
 // One action's output followed by the pause and the next main screen.
 inline std::string thenPause(const std::string& action) {
   return action + kPause + mainScreen();
