@@ -73,6 +73,17 @@ const ValidationCase kCases[] = {
     {"age_no_value_confidence_real", kAge, [](FrameResult& f) { Face(f, 0).age = QOR_NO_VALUE; }, 1},
     {"age_confidence_1001", kAge, [](FrameResult& f) { Face(f, 1).ageConfidence = 1001; }, 0},
     {"age_off_bad_age_ignored", kGender, [](FrameResult& f) { Face(f, 0).age = 76; }, 1},
+    // Each later group is gated by its own flag only, not by any property.
+    {"other_groups_off_bad_values_ignored", kAge,
+     [](FrameResult& f) {
+       Face(f, 0).gender = 2;
+       Face(f, 0).gazeLR = 91;
+       Face(f, 0).blinkLeft = 0;
+       Face(f, 0).expressionDegree = 101;
+       Face(f, 0).expressionScore[1] = 101;
+       Face(f, 0).userId = 500;
+       Face(f, 0).recognitionScore = -1;
+     }, 1},
 
     // Step 5: gender.
     {"gender_2", kGender, [](FrameResult& f) { Face(f, 0).gender = 2; }, 0},

@@ -277,6 +277,49 @@ TEST_F(Api, SettingsUseTheModuleBounds) {
   }
 }
 
+// The property and recognition modules share their threshold and angle bounds,
+// so only distinct values read back through both show a setting sent to the
+// wrong module or its arguments passed in the wrong order.
+TEST_F(Api, SettingsReachTheirOwnModuleInArgumentOrder) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetTrRetryCount(handle, 9), QOR_OK);
+  ASSERT_EQ(QOR_SetTrSteadinessParam(handle, 11, 12), QOR_OK);
+  ASSERT_EQ(QOR_SetPeThresholdUse(handle, 301), QOR_OK);
+  ASSERT_EQ(QOR_SetPeAngleUse(handle, -11, 12, -13, 14), QOR_OK);
+  ASSERT_EQ(QOR_SetPeCompleteFrameCount(handle, 7), QOR_OK);
+  ASSERT_EQ(QOR_SetFrThresholdUse(handle, 302), QOR_OK);
+  ASSERT_EQ(QOR_SetFrAngleUse(handle, -21, 22, -23, 24), QOR_OK);
+  ASSERT_EQ(QOR_SetFrCompleteFrameCount(handle, 8), QOR_OK);
+  ASSERT_EQ(QOR_SetFrMinRatio(handle, 61), QOR_OK);
+
+  int32_t a = 0, b = 0, c = 0, d = 0;
+  ASSERT_EQ(QOR_GetTrRetryCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 9);
+  ASSERT_EQ(QOR_GetTrSteadinessParam(handle, &a, &b), QOR_OK);
+  EXPECT_EQ(a, 11);
+  EXPECT_EQ(b, 12);
+  ASSERT_EQ(QOR_GetPeThresholdUse(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 301);
+  ASSERT_EQ(QOR_GetPeAngleUse(handle, &a, &b, &c, &d), QOR_OK);
+  EXPECT_EQ(a, -11);
+  EXPECT_EQ(b, 12);
+  EXPECT_EQ(c, -13);
+  EXPECT_EQ(d, 14);
+  ASSERT_EQ(QOR_GetPeCompleteFrameCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 7);
+  ASSERT_EQ(QOR_GetFrThresholdUse(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 302);
+  ASSERT_EQ(QOR_GetFrAngleUse(handle, &a, &b, &c, &d), QOR_OK);
+  EXPECT_EQ(a, -21);
+  EXPECT_EQ(b, 22);
+  EXPECT_EQ(c, -23);
+  EXPECT_EQ(d, 24);
+  ASSERT_EQ(QOR_GetFrCompleteFrameCount(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 8);
+  ASSERT_EQ(QOR_GetFrMinRatio(handle, &a), QOR_OK);
+  EXPECT_EQ(a, 61);
+}
+
 // ---- frames ------------------------------------------------------------------
 
 TEST_F(Api, ExecuteBeforeAnyFrameWorksOnAnEmptyFrame) {
@@ -453,6 +496,37 @@ TEST_F(Api, PropertyFlagTurnsOnTrackingAndDirection) {
   EXPECT_EQ(faces[1].ageStatus, QOR_STATUS_COLLECTING);
   EXPECT_EQ(faces[1].dirStatus, QOR_STATUS_COLLECTING);
   EXPECT_EQ(faces[1].genderStatus, 0x5A5A5A5A) << "gender stays off";
+}
+
+// Every property but direction itself brings in face tracking and the
+// direction group: a face of size 19 is then refused, and the faces come out
+// tracked with their direction stabilised.
+TEST_F(Api, EachFacePropertyAloneTurnsOnTrackingAndDirection) {
+  const struct {
+    const char* name;
+    unsigned flag;
+  } kProperties[] = {{"gender", kGender},         {"age", kAge},   {"recognition", kRecognition},
+                     {"expression", kExpression}, {"gaze", kGaze}, {"blink", kBlink}};
+  for (const auto& c : kProperties) {
+    const ExecuteFlags flags = MakeFlags(c.flag);
+    QorHandle h = QOR_CreateHandle(&flags);
+    ASSERT_NE(h, nullptr) << c.name;
+    FrameResult frame = MakeFrame(2, 0);
+    frame.faces.face[1].size = 19;
+    EXPECT_EQ(QOR_SetFrameResult(h, &frame), QOR_ERR_VALUE) << c.name;
+    frame.faces.face[1].size = 100;
+    ASSERT_EQ(QOR_SetFrameResult(h, &frame), QOR_OK) << c.name;
+    ASSERT_EQ(QOR_Execute(h), QOR_OK) << c.name;
+    int32_t n = kUnset;
+    FaceResult out[QOR_MAX_FACES];
+    std::memset(out, 0x5A, sizeof(out));
+    ASSERT_EQ(QOR_GetFaces(h, &n, out), QOR_OK) << c.name;
+    EXPECT_EQ(n, 2) << c.name;
+    EXPECT_EQ(out[1].trackingId, 1) << c.name;
+    EXPECT_EQ(out[1].dirStatus, QOR_STATUS_COLLECTING) << c.name;
+    EXPECT_EQ(out[1].dirLR, frame.faces.face[1].dirLR) << c.name;
+    QOR_DeleteHandle(h);
+  }
 }
 
 TEST_F(Api, FullFramesOfFacesAndBodies) {
