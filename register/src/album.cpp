@@ -72,7 +72,8 @@ void loadAlbumFromHost(RunState& run) {
   }
   bool complete = length >= 0;
   if (complete) {
-    run.file.read(reinterpret_cast<char*>(run.album.data()), length);
+    // The length is at most the buffer size here, so it fits a streamsize.
+    run.file.read(reinterpret_cast<char*>(run.album.data()), static_cast<std::streamsize>(length));
     complete = run.file.gcount() == length;
   }
   run.file.close();

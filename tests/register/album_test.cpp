@@ -13,7 +13,7 @@ namespace {
 
 using namespace screen;
 
-using AlbumTest = RegisterTest;
+using ConsoleAlbumTest = RegisterTest;
 
 constexpr std::size_t kAlbumLimit = 816040;
 
@@ -28,7 +28,7 @@ std::string loadResult(int32_t status) {
   return status == 0 ? std::string(kLoaded) : failure("Failed to load album data ", status);
 }
 
-TEST_F(AlbumTest, SaveWritesExactlyTheDriversAlbumImage) {
+TEST_F(ConsoleAlbumTest, SaveWritesExactlyTheDriversAlbumImage) {
   makeRom({"--users", "0:1,1:5,3:1"});
   const std::vector<uint8_t> expected = albumOfRom(romPath());
   ASSERT_FALSE(expected.empty());
@@ -38,7 +38,7 @@ TEST_F(AlbumTest, SaveWritesExactlyTheDriversAlbumImage) {
   EXPECT_EQ(readFile(file), expected);
 }
 
-TEST_F(AlbumTest, SaveReplacesTheWholeContentOfAnExistingFile) {
+TEST_F(ConsoleAlbumTest, SaveReplacesTheWholeContentOfAnExistingFile) {
   makeRom({"--users", "2:1"});
   const std::string file = path("album.bin");
   writeFile(file, std::vector<uint8_t>(kAlbumLimit, 0xAB));
@@ -47,14 +47,14 @@ TEST_F(AlbumTest, SaveReplacesTheWholeContentOfAnExistingFile) {
   EXPECT_EQ(readFile(file), albumOfRom(romPath()));
 }
 
-TEST_F(AlbumTest, PathIsTheWholeLineSpacesIncluded) {
+TEST_F(ConsoleAlbumTest, PathIsTheWholeLineSpacesIncluded) {
   const std::string file = path(" album with spaces ");
   const RunResult r = run("3\n4\n10\n" + file + "\n\n");
   EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
   EXPECT_FALSE(readFile(file).empty());
 }
 
-TEST_F(AlbumTest, RoundTripThroughAHostFile) {
+TEST_F(ConsoleAlbumTest, RoundTripThroughAHostFile) {
   makeRom({"--users", "0:1,1:5,3:1"});
   const std::string file = path("album.bin");
   // Save, delete all, list, load, list again.
@@ -69,7 +69,7 @@ TEST_F(AlbumTest, RoundTripThroughAHostFile) {
                           dataIdLines({0, 2})));
 }
 
-TEST_F(AlbumTest, RomKeepsTheAlbumAcrossRuns) {
+TEST_F(ConsoleAlbumTest, RomKeepsTheAlbumAcrossRuns) {
   // Without entry 12 nothing survives the run; with it the user does.
   const RunResult first = run("3\n1\n\n");
   EXPECT_EQ(first.output,
@@ -110,21 +110,21 @@ TEST_P(BadPathTest, GivesInvalidPathAndAsksAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Album, BadPathTest,
+    ConsoleAlbum, BadPathTest,
     ::testing::Values(BadPathCase{"SaveEmptyLine", 10, ""}, BadPathCase{"SaveDirectory", 10, "folder"},
                       BadPathCase{"SaveMissingFolder", 10, "missing/album.bin"},
                       BadPathCase{"LoadEmptyLine", 11, ""}, BadPathCase{"LoadDirectory", 11, "folder"},
                       BadPathCase{"LoadMissingFile", 11, "missing.bin"}),
     [](const ::testing::TestParamInfo<BadPathCase>& info) { return std::string(info.param.name); });
 
-TEST_F(AlbumTest, EmptyFileIsLoadedWithSizeZeroAndTheModuleDecides) {
+TEST_F(ConsoleAlbumTest, EmptyFileIsLoadedWithSizeZeroAndTheModuleDecides) {
   const std::string file = path("empty.bin");
   writeFile(file, {});
   const RunResult r = run("3\n4\n11\n" + file + "\n\n");
   EXPECT_EQ(r.output, start() + entry(kLoadPrompt + loadResult(loadStatusOf({}))));
 }
 
-TEST_F(AlbumTest, FileOfTheBufferSizeIsReadAndSent) {
+TEST_F(ConsoleAlbumTest, FileOfTheBufferSizeIsReadAndSent) {
   const std::vector<uint8_t> bytes(kAlbumLimit, 0x5A);
   const std::string file = path("full.bin");
   writeFile(file, bytes);
@@ -132,7 +132,7 @@ TEST_F(AlbumTest, FileOfTheBufferSizeIsReadAndSent) {
   EXPECT_EQ(r.output, start() + entry(kLoadPrompt + loadResult(loadStatusOf(bytes))));
 }
 
-TEST_F(AlbumTest, FileLongerThanTheBufferIsRefusedWithoutADriverCall) {
+TEST_F(ConsoleAlbumTest, FileLongerThanTheBufferIsRefusedWithoutADriverCall) {
   const std::string file = path("large.bin");
   writeFile(file, std::vector<uint8_t>(kAlbumLimit + 1, 0));
   // loadAlbumFromHost would fail visibly if it were called.
@@ -140,7 +140,7 @@ TEST_F(AlbumTest, FileLongerThanTheBufferIsRefusedWithoutADriverCall) {
   EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Album file is too large.\n")));
 }
 
-TEST_F(AlbumTest, FailedWriteIsReportedNotCalledSuccess) {
+TEST_F(ConsoleAlbumTest, FailedWriteIsReportedNotCalledSuccess) {
   const RunResult r = run("3\n4\n10\n/dev/full\n\n");
   EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string("Failed to write album file.\n")));
 }
@@ -163,7 +163,7 @@ std::string fileShorterThanItsLength() {
   return "";
 }
 
-TEST_F(AlbumTest, ShortReadIsReportedAndNothingIsSent) {
+TEST_F(ConsoleAlbumTest, ShortReadIsReportedAndNothingIsSent) {
   const std::string file = fileShorterThanItsLength();
   if (file.empty()) GTEST_SKIP() << "no writable file that reads shorter than its length";
   const RunResult r = run("3\n4\n11\n" + file + "\n\n", "loadAlbumFromHost=-3");
@@ -172,7 +172,7 @@ TEST_F(AlbumTest, ShortReadIsReportedAndNothingIsSent) {
 
 // An interrupt at a path prompt: the line is still read and tried once; then
 // the run ends without the pause.
-TEST_F(AlbumTest, InterruptAtPathPromptStillSavesToAPathThatOpens) {
+TEST_F(ConsoleAlbumTest, InterruptAtPathPromptStillSavesToAPathThatOpens) {
   makeRom({"--users", "9:1"});
   const std::string file = path("album.bin");
   auto tool = startTool();
@@ -186,7 +186,7 @@ TEST_F(AlbumTest, InterruptAtPathPromptStillSavesToAPathThatOpens) {
   EXPECT_EQ(readFile(file), albumOfRom(romPath()));
 }
 
-TEST_F(AlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
+TEST_F(ConsoleAlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
   auto tool = startTool("loadAlbumFromHost=-3");
   tool->send("3\n4\n11\n");
   ASSERT_TRUE(tool->waitFor(kLoadPrompt));

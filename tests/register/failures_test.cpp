@@ -47,7 +47,7 @@ const std::string kDataIdScreen = modifyOrDeleteMenu() + userListing({0}) + kUse
                                   dataIdsTitle();
 
 INSTANTIATE_TEST_SUITE_P(
-    Driver, FailureTest,
+    ConsoleDriver, FailureTest,
     ::testing::Values(
         FailureCase{"AddUserUserInfo", "getRegisteredUsersInfo=-21", "", "1\n", "",
                     "Failed to get registered user info ", -21, false},

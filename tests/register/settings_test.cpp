@@ -10,7 +10,7 @@ namespace {
 
 using namespace screen;
 
-using SettingsTest = RegisterTest;
+using ConsoleSettingsTest = RegisterTest;
 
 std::string thresholdLines(int body, int hand, int face, int recognition) {
   return "Threshold Value of Human Body Detection is : " + std::to_string(body) + "\n" +
@@ -31,7 +31,7 @@ std::string sizeLines(const int (&v)[6]) {
 // One settings entry: its menu and what it prints, then the pause.
 std::string entry(const std::string& output) { return thenPause(settingsMenu() + output); }
 
-TEST_F(SettingsTest, AnswerOutsideTheSettingsMenuGivesTheBanner) {
+TEST_F(ConsoleSettingsTest, AnswerOutsideTheSettingsMenuGivesTheBanner) {
   const RunResult r = run("3\n4\n13\n0\n");
   EXPECT_EQ(r.output, start() + settingsMenu() + banner(1, 12) + "Select from the list of settings : " +
                           banner(1, 12) + "Select from the list of settings : ");
@@ -50,7 +50,7 @@ TEST_P(GetCameraAngleTest, PrintsTheModulesCode) {
   EXPECT_EQ(r.output, start() + entry(std::string(GetParam().line) + "\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, GetCameraAngleTest,
+INSTANTIATE_TEST_SUITE_P(ConsoleSettings, GetCameraAngleTest,
                          ::testing::Values(CameraAngleCase{0, "Camera Angle is 0 degree."},
                                            CameraAngleCase{1, "Camera Angle is 90 degree."},
                                            CameraAngleCase{2, "Camera Angle is 180 degree."},
@@ -75,20 +75,20 @@ TEST_P(SetCameraAngleTest, SendsAnswerMinusOne) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, SetCameraAngleTest,
+    ConsoleSettings, SetCameraAngleTest,
     ::testing::Values(
         SetCameraAngleCase{1, "Camera Angle : 0 set successfully", "Camera Angle is 0 degree."},
         SetCameraAngleCase{2, "Camera Angle : 90 set successfully", "Camera Angle is 90 degree."},
         SetCameraAngleCase{3, "Camera Angle : 180 set successfully", "Camera Angle is 180 degree."},
         SetCameraAngleCase{4, "Camera Angle : 270 set successfully", "Camera Angle is 270 degree."}));
 
-TEST_F(SettingsTest, GetThresholdShowsTheModulesValues) {
+TEST_F(ConsoleSettingsTest, GetThresholdShowsTheModulesValues) {
   makeRom({"--threshold", "1,22,333,1000"});
   const RunResult r = run("3\n4\n3\n\n");
   EXPECT_EQ(r.output, start() + entry(thresholdLines(1, 22, 333, 1000)));
 }
 
-TEST_F(SettingsTest, SetThresholdRejectsValuesOutsideOneToThousand) {
+TEST_F(ConsoleSettingsTest, SetThresholdRejectsValuesOutsideOneToThousand) {
   const RunResult r = run("3\n4\n4\n0\n1\n1001\n1000\n500\n7\n\n4\n3\n\n");
   const std::string prompts = std::string(kThresholdPrompts[0]) + banner(1, 1000) +
                               kThresholdPrompts[0] + kThresholdPrompts[1] + banner(1, 1000) +
@@ -97,7 +97,7 @@ TEST_F(SettingsTest, SetThresholdRejectsValuesOutsideOneToThousand) {
                           entry(thresholdLines(1, 1000, 500, 7)));
 }
 
-TEST_F(SettingsTest, InterruptAtTheThirdThresholdPromptEndsWithoutSetThreshold) {
+TEST_F(ConsoleSettingsTest, InterruptAtTheThirdThresholdPromptEndsWithoutSetThreshold) {
   // setThreshold would fail visibly if it were called.
   auto tool = startTool("setThreshold=-9");
   tool->send("3\n4\n4\n10\n20\n");
@@ -108,12 +108,12 @@ TEST_F(SettingsTest, InterruptAtTheThirdThresholdPromptEndsWithoutSetThreshold) 
                                 kThresholdPrompts[2] + "exit\n");
 }
 
-TEST_F(SettingsTest, GetDetectionSizeShowsTheModulesValues) {
+TEST_F(ConsoleSettingsTest, GetDetectionSizeShowsTheModulesValues) {
   const RunResult r = run("3\n4\n5\n\n");
   EXPECT_EQ(r.output, start() + entry(sizeLines({40, 1000, 40, 1000, 40, 1000})));
 }
 
-TEST_F(SettingsTest, SetDetectionSizeSendsMinimumsAboveMaximumsAsEntered) {
+TEST_F(ConsoleSettingsTest, SetDetectionSizeSendsMinimumsAboveMaximumsAsEntered) {
   const RunResult r = run("3\n4\n6\n19\n8192\n20\n8193\n300\n200\n100\n50\n\n4\n5\n\n");
   const std::string prompts = std::string(kSizePrompts[0]) + banner(20, 8192) + kSizePrompts[0] +
                               kSizePrompts[1] + kSizePrompts[2] + banner(20, 8192) + kSizePrompts[2] +
@@ -143,7 +143,7 @@ const char kAngle15[] = "Face Detection angle is : 15 degree\n";
 const char kAngle45[] = "Face Detection angle is : 45 degre\n";
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, GetFaceAngleTest,
+    ConsoleSettings, GetFaceAngleTest,
     ::testing::Values(FaceAngleCase{"0", "0", std::string(kPose30) + kAngle15},
                       FaceAngleCase{"1", "1", std::string(kPose60) + kAngle45},
                       FaceAngleCase{"2", "0", std::string(kPose90) + kAngle15},
@@ -167,13 +167,13 @@ TEST_P(SetFaceAngleTest, SendsAnswersMinusOne) {
                           entry(c.readBack));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SetFaceAngleTest,
+INSTANTIATE_TEST_SUITE_P(ConsoleSettings, SetFaceAngleTest,
                          ::testing::Values(SetFaceAngleCase{1, 1, std::string(kPose30) + kAngle15},
                                            SetFaceAngleCase{2, 2, std::string(kPose60) + kAngle45},
                                            SetFaceAngleCase{3, 2, std::string(kPose90) + kAngle45},
                                            SetFaceAngleCase{3, 1, std::string(kPose90) + kAngle15}));
 
-TEST_F(SettingsTest, SetFaceAngleBoundsAreThreeAndTwo) {
+TEST_F(ConsoleSettingsTest, SetFaceAngleBoundsAreThreeAndTwo) {
   const RunResult r = run("3\n4\n8\n4\n3\n3\n2\n\n");
   EXPECT_EQ(r.output, start() + entry(kPoseMenu + banner(1, 3) + "Select from the list of Pose : " +
                                       kAngleMenu + banner(1, 2) + "Select from the list of Angle : " +
@@ -189,12 +189,12 @@ TEST_P(SetBaudRateTest, SendsTheChosenRate) {
                                       " set successfully.\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, SetBaudRateTest,
+INSTANTIATE_TEST_SUITE_P(ConsoleSettings, SetBaudRateTest,
                          ::testing::Values(std::make_pair(1, "9600"), std::make_pair(2, "38400"),
                                            std::make_pair(3, "115200"), std::make_pair(4, "230400"),
                                            std::make_pair(5, "460800"), std::make_pair(6, "921600")));
 
-TEST_F(SettingsTest, ModuleGoesOnWorkingAfterTheRateChange) {
+TEST_F(ConsoleSettingsTest, ModuleGoesOnWorkingAfterTheRateChange) {
   const RunResult r = run("3\n4\n9\n1\n\n1\n\n");
   EXPECT_EQ(r.output, start() + entry(rateMenu() + kRatePrompt + "BaudRate 9600 set successfully.\n") +
                           thenPause("User added successfully with user id : 0 ,and data id : 0.\n"));

@@ -10,15 +10,15 @@ namespace {
 
 using namespace screen;
 
-using StartupTest = RegisterTest;
+using ConsoleStartupTest = RegisterTest;
 
-TEST_F(StartupTest, ShowsRateMenuVersionAndMainMenu) {
+TEST_F(ConsoleStartupTest, ShowsRateMenuVersionAndMainMenu) {
   const RunResult r = run("3\n");
   EXPECT_EQ(r.output, start());
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(StartupTest, EveryRateOpensTheModule) {
+TEST_F(ConsoleStartupTest, EveryRateOpensTheModule) {
   for (int choice = 1; choice <= 6; ++choice) {
     const RunResult r = run(std::to_string(choice) + "\n");
     EXPECT_EQ(r.output, start()) << "rate choice " << choice;
@@ -46,7 +46,7 @@ const std::string kRateAgain = banner(1, 6) + kRatePrompt;
 const std::string kMainAgain = banner(1, 4) + kMainPrompt;
 
 INSTANTIATE_TEST_SUITE_P(
-    Input, WrongAnswerTest,
+    ConsoleInput, WrongAnswerTest,
     ::testing::Values(
         WrongAnswerCase{"AboveRangeAtMainMenu", "3\n5\n", start() + kMainAgain},
         WrongAnswerCase{"ZeroAtRatePrompt", "0\n3\n", kRate + kRateAgain + mainScreen()},
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrongAnswerCase{"LettersAfterANumberAreDiscarded", "3 abc\n", start()}),
     [](const ::testing::TestParamInfo<WrongAnswerCase>& info) { return std::string(info.param.name); });
 
-TEST_F(StartupTest, RestOfAnswerLineReachesNeitherNextPromptNorPause) {
+TEST_F(ConsoleStartupTest, RestOfAnswerLineReachesNeitherNextPromptNorPause) {
   // "2 xyz" selects 2; "xyz" must not reach the next prompt. The pause then
   // waits for its own line.
   const RunResult r = run("3\n2 xyz\n2\n2\n\n");
@@ -65,7 +65,7 @@ TEST_F(StartupTest, RestOfAnswerLineReachesNeitherNextPromptNorPause) {
                           thenPause(kEmptyList));
 }
 
-TEST_F(StartupTest, AnswersTypedAheadAreTakenOnePerPrompt) {
+TEST_F(ConsoleStartupTest, AnswersTypedAheadAreTakenOnePerPrompt) {
   // Everything arrives before the first prompt is printed.
   const RunResult r = run("3\n3\n\n4\n3\n\n");
   const std::string thresholds =
@@ -77,7 +77,7 @@ TEST_F(StartupTest, AnswersTypedAheadAreTakenOnePerPrompt) {
                           thenPause(settingsMenu() + thresholds));
 }
 
-TEST_F(StartupTest, FailedGetVersionEndsTheRun) {
+TEST_F(ConsoleStartupTest, FailedGetVersionEndsTheRun) {
   const RunResult r = run("3\n", "getVersion=-6");
   EXPECT_EQ(r.output, rateMenu() + kRatePrompt + failure("Failed to get Version ", -6));
   EXPECT_EQ(r.status, 0);
@@ -99,7 +99,7 @@ TEST_P(EndOfInputTest, EndsQuietly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Input, EndOfInputTest,
+    ConsoleInput, EndOfInputTest,
     ::testing::Values(
         EndOfInputCase{"AtRatePrompt", "", rateMenu() + kRatePrompt},
         EndOfInputCase{"AfterWrongAnswer", "x\n", rateMenu() + kRatePrompt + kRateAgain},
@@ -159,13 +159,13 @@ TEST_P(InterruptTest, PrintsExitAndEndsWithStatusZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, InterruptTest,
+    ConsoleSignals, InterruptTest,
     ::testing::Values(InterruptCase{SIGINT, Where::RatePrompt}, InterruptCase{SIGTERM, Where::RatePrompt},
                       InterruptCase{SIGINT, Where::MainPrompt}, InterruptCase{SIGTERM, Where::MainPrompt},
                       InterruptCase{SIGINT, Where::Pause}, InterruptCase{SIGTERM, Where::Pause}),
     interruptCaseName);
 
-TEST_F(StartupTest, SecondInterruptAtPausePrintsExitAgain) {
+TEST_F(ConsoleStartupTest, SecondInterruptAtPausePrintsExitAgain) {
   auto tool = startTool();
   tool->send("3\n3\n");
   ASSERT_TRUE(tool->waitFor(kPause));
@@ -178,7 +178,7 @@ TEST_F(StartupTest, SecondInterruptAtPausePrintsExitAgain) {
   EXPECT_EQ(tool->output(), start() + usersIdTitle() + kEmptyList + kPause + "exit\nexit\n");
 }
 
-TEST_F(StartupTest, CtrlCOnATerminalAtTheMainMenu) {
+TEST_F(ConsoleStartupTest, CtrlCOnATerminalAtTheMainMenu) {
   auto tool = startTool("", ToolProcess::Terminal::PseudoTerminal);
   ASSERT_TRUE(tool->waitFor(kRatePrompt));
   tool->send("3\n");

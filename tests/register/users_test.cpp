@@ -9,7 +9,7 @@ namespace {
 
 using namespace screen;
 
-using UsersTest = RegisterTest;
+using ConsoleUsersTest = RegisterTest;
 
 std::string addedLine(int userId) {
   return "User added successfully with user id : " + std::to_string(userId) +
@@ -31,51 +31,51 @@ std::string usersWithDataIdZero(int first, int last) {
   return spec;
 }
 
-TEST_F(UsersTest, AddUserToEmptyAlbumRegistersUserZeroWithDataIdZero) {
+TEST_F(ConsoleUsersTest, AddUserToEmptyAlbumRegistersUserZeroWithDataIdZero) {
   const RunResult r = run("3\n1\n\n3\n1\n\n");
   EXPECT_EQ(r.output, start() + thenPause(addedLine(0)) + thenPause(listUserAction({0}, {0})));
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(UsersTest, AddUserTakesTheLowestFreeId) {
+TEST_F(ConsoleUsersTest, AddUserTakesTheLowestFreeId) {
   makeRom({"--users", "0:1,1:1,3:1"});
   const RunResult r = run("3\n1\n\n");
   EXPECT_EQ(r.output, start() + thenPause(addedLine(2)));
 }
 
-TEST_F(UsersTest, AddUserGivesOutUserIdNinetyNine) {
+TEST_F(ConsoleUsersTest, AddUserGivesOutUserIdNinetyNine) {
   makeRom({"--users", usersWithDataIdZero(0, 98)});
   const RunResult r = run("3\n1\n\n");
   EXPECT_EQ(r.output, start() + thenPause(addedLine(99)));
 }
 
-TEST_F(UsersTest, AddUserStopsAtTheLimitOfHundredUsersWithoutCallingAddUser) {
+TEST_F(ConsoleUsersTest, AddUserStopsAtTheLimitOfHundredUsersWithoutCallingAddUser) {
   makeRom({"--users", usersWithDataIdZero(0, 99)});
   // addUser would fail visibly if it were called.
   const RunResult r = run("3\n1\n\n", "addUser=-3");
   EXPECT_EQ(r.output, start() + thenPause("Maximum user id registration number reached.\n"));
 }
 
-TEST_F(UsersTest, ListingIsByPositionAndTheAnswerPicksThatUser) {
+TEST_F(ConsoleUsersTest, ListingIsByPositionAndTheAnswerPicksThatUser) {
   makeRom({"--users", "4:1,7:10"});  // user 7: data IDs 1 and 3
   const RunResult r = run("3\n3\n2\n\n");
   EXPECT_EQ(r.output, start() + thenPause(listUserAction({4, 7}, {1, 3})));
 }
 
-TEST_F(UsersTest, ListUserAnswerOutsideTheListGivesTheBanner) {
+TEST_F(ConsoleUsersTest, ListUserAnswerOutsideTheListGivesTheBanner) {
   makeRom({"--users", "4:1,7:10"});
   const RunResult r = run("3\n3\n3\n1\n\n");
   EXPECT_EQ(r.output, start() + thenPause(usersIdTitle() + userListing({4, 7}) + kUserPrompt +
                                           banner(1, 2) + kUserPrompt + dataIdLines({0})));
 }
 
-TEST_F(UsersTest, DataIdsEightAndNineNeverShow) {
+TEST_F(ConsoleUsersTest, DataIdsEightAndNineNeverShow) {
   makeRom({"--users", "5:768"});  // only data IDs 8 and 9
   const RunResult r = run("3\n3\n1\n\n");
   EXPECT_EQ(r.output, start() + thenPause(listUserAction({5}, {})));
 }
 
-TEST_F(UsersTest, EmptyListLine) {
+TEST_F(ConsoleUsersTest, EmptyListLine) {
   // Modify, delete one, delete all (deleteUserAll would fail visibly) and list.
   const RunResult r = run("3\n2\n1\n\n2\n2\n1\n\n2\n2\n2\n\n3\n\n", "deleteUserAll=-3");
   EXPECT_EQ(r.output, start() + thenPause(modifyOrDeleteMenu() + kEmptyList) +
@@ -84,7 +84,7 @@ TEST_F(UsersTest, EmptyListLine) {
                           thenPause(usersIdTitle() + kEmptyList));
 }
 
-TEST_F(UsersTest, AddOrModifyDataId) {
+TEST_F(ConsoleUsersTest, AddOrModifyDataId) {
   makeRom({"--users", "0:1,2:1"});
   const RunResult r = run("3\n2\n1\n2\n1\n5\n\n3\n2\n\n");
   const std::string modify = modifyOrDeleteMenu() + userListing({0, 2}) + kUserPrompt +
@@ -94,7 +94,7 @@ TEST_F(UsersTest, AddOrModifyDataId) {
   EXPECT_EQ(r.output, start() + thenPause(modify) + thenPause(listUserAction({0, 2}, {0, 5})));
 }
 
-TEST_F(UsersTest, LettersAtTheDataIdPromptWhoseRangeStartsAtZero) {
+TEST_F(ConsoleUsersTest, LettersAtTheDataIdPromptWhoseRangeStartsAtZero) {
   makeRom({"--users", "0:1"});
   const RunResult r = run("3\n2\n1\n1\n1\nxyz\n0\n\n");
   const std::string modify = modifyOrDeleteMenu() + userListing({0}) + kUserPrompt +
@@ -110,7 +110,7 @@ std::string deleteDataIdAction(std::initializer_list<int> users, std::initialize
          dataIdLines(dataIds) + deletePrompt();
 }
 
-TEST_F(UsersTest, DeleteDataId) {
+TEST_F(ConsoleUsersTest, DeleteDataId) {
   makeRom({"--users", "1:1,3:5"});
   const RunResult r = run("3\n2\n1\n2\n2\n2\n\n3\n2\n\n");
   EXPECT_EQ(r.output,
@@ -156,10 +156,10 @@ std::string deleteReachName(const ::testing::TestParamInfo<DeleteReachCase>& inf
          "_Answer" + std::to_string(info.param.dataId);
 }
 
-INSTANTIATE_TEST_SUITE_P(Users, DeleteReachTest, ::testing::ValuesIn(deleteReachCases()),
+INSTANTIATE_TEST_SUITE_P(ConsoleUsers, DeleteReachTest, ::testing::ValuesIn(deleteReachCases()),
                          deleteReachName);
 
-TEST_F(UsersTest, DeleteOneUser) {
+TEST_F(ConsoleUsersTest, DeleteOneUser) {
   makeRom({"--users", "0:1,1:3"});
   const RunResult r = run("3\n2\n2\n1\n2\n\n3\n1\n\n");
   EXPECT_EQ(r.output, start() +
@@ -168,7 +168,7 @@ TEST_F(UsersTest, DeleteOneUser) {
                           thenPause(listUserAction({0}, {0})));
 }
 
-TEST_F(UsersTest, FailedDeleteOfOneUserDiscardsOneCharacterBeforeThePause) {
+TEST_F(ConsoleUsersTest, FailedDeleteOfOneUserDiscardsOneCharacterBeforeThePause) {
   makeRom({"--users", "0:1"});
   // The one line end left is taken by the discard, so the pause meets the end
   // of input and the run ends there.
@@ -178,7 +178,7 @@ TEST_F(UsersTest, FailedDeleteOfOneUserDiscardsOneCharacterBeforeThePause) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST_F(UsersTest, DeleteAllUsers) {
+TEST_F(ConsoleUsersTest, DeleteAllUsers) {
   makeRom({"--users", "0:1,1:3,50:7"});
   const RunResult r = run("3\n2\n2\n2\n\n3\n\n");
   EXPECT_EQ(r.output, start() +
