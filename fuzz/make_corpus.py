@@ -81,9 +81,14 @@ def seeds():
                              bytes([EXECUTE]) + frame([], [body(5, 5, conf=252)]) +
                              bytes([NEW_FRAME, 244, 0]) + jitter(3))
 
-    mixed = flags(TWO, MINUS_ONE, ON, OFF, OFF, ON, OFF, OFF, ON, OFF, OFF)
+    # Some groups on, the others off in each of the three ways.
+    mixed = flags(TWO, MINUS_ONE, ON, OFF, OFF, ON, OFF, ON, TWO, OFF, MINUS_ONE)
     yield 'null_arguments', (mixed + bytes([0]) + bytes([NULLS]) + frame(scene[:2], [body(9, 9)]) +
                              bytes([NULLS]) + jitter(3) + bytes([CLEAR, NULLS, EXECUTE]))
+
+    some = flags(OFF, OFF, OFF, OFF, ON, OFF, ON, MINUS_ONE, OFF, TWO, ON)
+    yield 'some_properties', (some + bytes([0]) + frame(scene, [body(3, 3)]) + jitter(3) * 7 +
+                              bytes([CLEAR]) + jitter(3) * 2)
 
     leaving = [face(10, 10, user=NOT_RECOGNISED, prop=250), face(60, 12)]
     yield 'lost_and_new', (every + bytes([1, 0]) + value_in(0) +   # retry count 0
