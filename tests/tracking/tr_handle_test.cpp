@@ -514,6 +514,58 @@ TEST(TrackingSetDetect, RejectedInputKeepsPreviousInput) {
   EXPECT_EQ((TrackingObject{0, 0, 10, 20, 40, 100}), out[0]);
 }
 
+// A source that fails on one kind leaves the input copy of both kinds as it
+// was, even when the other kind alone would have been accepted.
+struct KeepInputCase {
+  const char* name;
+  std::vector<TrDetection> faces;
+  std::vector<TrDetection> bodies;
+  int32_t code;
+};
+
+void PrintTo(const KeepInputCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<TrDetection> kFreshOne = {Det(700, 700, 90, 9)};
+const std::vector<TrDetection> kFreshFour(4, Det(800, 800, 95, 8));
+
+const KeepInputCase kKeepInputCases[] = {
+    {"bad_face_value", {Det(700, 700, 19)}, kFreshOne, QOR_ERR_VALUE},
+    {"bad_body_value", kFreshOne, {Det(700, 8192, 90)}, QOR_ERR_VALUE},
+    {"face_over_capacity", kFreshFour, kFreshOne, QOR_ERR_CAPACITY},
+    {"body_over_capacity", kFreshOne, kFreshFour, QOR_ERR_CAPACITY},
+};
+
+class KeepInputTest : public ::testing::TestWithParam<KeepInputCase> {};
+
+TEST_P(KeepInputTest, FailedSetDetectCopiesNothing) {
+  const KeepInputCase& c = GetParam();
+  TrHandlePtr h = MakeTracker(true, true, 3, 3);
+  ASSERT_TRUE(h);
+  std::vector<TrDetection> faces = {Det(10, 20, 40, 100), Det(30, 40, 50, 200)};
+  std::vector<TrDetection> bodies = {Det(50, 60, 70, 300)};
+  TrSource first{2, faces.data(), 1, bodies.data()};
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetDetect(h.get(), &first));
+
+  std::vector<TrDetection> newFaces = c.faces;
+  std::vector<TrDetection> newBodies = c.bodies;
+  TrSource next{static_cast<int32_t>(newFaces.size()), newFaces.data(),
+                static_cast<int32_t>(newBodies.size()), newBodies.data()};
+  EXPECT_EQ(c.code, QOR_Tr_SetDetect(h.get(), &next));
+
+  const TrSource& own = *h->source;
+  ASSERT_EQ(2, own.faceCount);
+  ASSERT_EQ(1, own.bodyCount);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(faces[static_cast<size_t>(i)].x, own.faces[i].x) << i;
+    EXPECT_EQ(faces[static_cast<size_t>(i)].confidence, own.faces[i].confidence) << i;
+  }
+  EXPECT_EQ(bodies[0].y, own.bodies[0].y);
+  EXPECT_EQ(bodies[0].size, own.bodies[0].size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, KeepInputTest, ::testing::ValuesIn(kKeepInputCases),
+                         TrCaseName());
+
 TEST(TrackingSetDetect, CapacityBoundary) {
   TrHandlePtr h = MakeTracker(true, false, 10, 35);
   std::vector<TrDetection> dets(35, Det(1, 1, 20));

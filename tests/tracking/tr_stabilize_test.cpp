@@ -37,8 +37,16 @@ const ScoreCase kScoreCases[] = {
     // Single precision throughout gives 69 percent; the same sum in double
     // would give 68.
     {"single_precision_rounding", 3305, 3177, 6644, 0, 0, 6644, 70},
-    // 57917 x 40860 would pass the int32 range; held just below the mark of
-    // an empty cell, so the pair still ranks as a match.
+    // 518 percent (score 519) only when the squares are added in single
+    // precision, d is narrowed to float, and d x 100 / s2 is two float steps
+    // in that order. A sum kept in double, a fused multiply-add, the quotient
+    // worked in double and then narrowed, or d x (100 / s2) each give 519
+    // percent.
+    {"float_sum_unfused_float_quotient", 5017, 417, 970, 0, 0, 970, 519},
+    // 30 x 100 / 24 is exactly 125; 30 x (100 / 24) in float gives 124.
+    {"size_percent_multiplies_before_dividing", 0, 0, 54, 0, 0, 24, 126},
+    // (57919 + 1) x (40860 + 1) would pass the int32 range; held just below
+    // the mark of an empty cell, so the pair still ranks as a match.
     {"far_pair_held", 8191, 8191, 8192, 0, 0, 20, 2147483646},
 };
 
@@ -219,6 +227,18 @@ TEST(TrackingMatch, TieGoesToLowerDetectionIndex) {
   ASSERT_EQ(2u, out.size());
   EXPECT_EQ((TrackingObject{0, 0, 110, 100, 50, 500}), out[0]);
   EXPECT_EQ((TrackingObject{1, 1, 100, 100, 50, 500}), out[1]);
+}
+
+// Object 1 and detection 0, and object 0 and detection 1, score 21 each. The
+// lower detection index decides before the lower previous index, so the pair
+// of detection 0 comes first in the list.
+TEST(TrackingMatch, TieAcrossPairsGoesToLowerDetectionIndexFirst) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 50), Det(300, 100, 50)});
+  auto out = tr.Faces({Det(310, 100, 50), Det(90, 100, 50)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{0, 1, 300, 100, 50, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 0, 100, 100, 50, 500}), out[1]);
 }
 
 TEST(TrackingMatch, NoDistanceLimit) {
