@@ -105,8 +105,9 @@ typedef struct PropertyHandleRec* PropertyHandle;
 PropertyHandle QOR_Pe_CreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
 int32_t QOR_Pe_DeleteHandle(PropertyHandle handle);
 /* Copies this frame's faces; the list is validated by QOR_PeIsValidValue
- * against the handle's flags, then held to maxFaces. A negative count is an
- * empty frame. */
+ * against the handle's flags, then held to maxFaces. A negative count is kept
+ * as given: the frame holds no faces, and the next result reports the same
+ * count. */
 int32_t QOR_Pe_SetDetect(PropertyHandle handle, const PeInfoList* list);
 /* Enters the frame last set into the history and stabilises every face of it.
  * Without a new QOR_Pe_SetDetect the same frame is entered again. */
@@ -135,7 +136,8 @@ int32_t QOR_Pe_GetFrameCount(PropertyHandle handle, int32_t* frameCount);
  * dirConfidence 0 to 1000 or QOR_NO_VALUE. Per flag, each also QOR_NO_VALUE:
  * age 0 to 75; gender 0 or 1; confidences 0 to 1000; gaze -90 to 90; blink
  * 1 to 1000; expression scores 0 to 100, degree -100 to 100. count,
- * detectIndex and trackingId are not tested. Either pointer NULL: 0. */
+ * detectIndex and trackingId are not tested. A NULL list or flags pointer,
+ * or NULL entries with a positive count: 0. */
 int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags);
 
 #ifdef __cplusplus

@@ -72,6 +72,9 @@ bool EntryOk(const PeInfo& e, const ExecuteFlags& f) {
 
 int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   if (list == nullptr || flags == nullptr) return 0;
+  // Entries are read below; a list claiming faces without an array is refused
+  // rather than read through NULL.
+  if (list->count > 0 && list->entries == nullptr) return 0;
   for (int32_t i = 0; i < list->count; ++i) {
     if (!EntryOk(list->entries[i], *flags)) return 0;
   }

@@ -157,4 +157,21 @@ TEST(PeCheckScalars, NullPointersAreInvalid) {
   EXPECT_EQ(QOR_PeIsValidValue(nullptr, nullptr), 0);
 }
 
+// A list that claims faces without an array is refused instead of being read
+// through NULL, whatever the flags; a list without faces needs no array.
+TEST(PeCheckScalars, NullEntriesInvalidOnlyWithAPositiveCount) {
+  const ExecuteFlags on = AllPropertiesOn();
+  const ExecuteFlags off{};
+  for (const ExecuteFlags& flags : {on, off}) {
+    PeInfoList list{1, nullptr};
+    EXPECT_EQ(QOR_PeIsValidValue(&list, &flags), 0);
+    list.count = QOR_MAX_FACES;
+    EXPECT_EQ(QOR_PeIsValidValue(&list, &flags), 0);
+    list.count = 0;
+    EXPECT_EQ(QOR_PeIsValidValue(&list, &flags), 1);
+    list.count = -1;
+    EXPECT_EQ(QOR_PeIsValidValue(&list, &flags), 1);
+  }
+}
+
 }  // namespace

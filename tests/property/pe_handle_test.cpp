@@ -320,6 +320,11 @@ TEST_F(PeHandleTest, SetDetectChecksPointerThenValuesThenCapacity) {
   EXPECT_EQ(QOR_Pe_SetDetect(h_, &over), QOR_ERR_CAPACITY);
   faces[kFaces].blinkLeft = 0;
   EXPECT_EQ(QOR_Pe_SetDetect(h_, &over), QOR_ERR_VALUE);
+  // Faces without an array are a value fault, also when there are too many.
+  PeInfoList noArray{kFaces, nullptr};
+  EXPECT_EQ(QOR_Pe_SetDetect(h_, &noArray), QOR_ERR_VALUE);
+  noArray.count = kFaces + 1;
+  EXPECT_EQ(QOR_Pe_SetDetect(h_, &noArray), QOR_ERR_VALUE);
 }
 
 TEST_F(PeHandleTest, FailedSetDetectKeepsTheFrameSetBefore) {

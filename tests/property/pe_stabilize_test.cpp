@@ -150,6 +150,25 @@ TEST(PeAgeCycle, ReturningFaceWithFewSamplesCollectsAgain) {
   EXPECT_EQ(pe.RunOne(AgedFace(1, 24, 500)).ageStatus, QOR_STATUS_SETTLED);
 }
 
+// Entries beyond a frame's count are left over from earlier frames: they
+// neither keep a hold alive nor count as samples.
+TEST(PeAgeCycle, EntriesBeyondTheCountAreNotPresent) {
+  PeStabilizer pe(2);
+  ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
+  EXPECT_EQ(pe.Run({AgedFace(2, 50, 500), AgedFace(1, 30, 400)})[1].ageStatus,
+            QOR_STATUS_SETTLED);
+  EXPECT_EQ(pe.Run({AgedFace(2, 50, 500), AgedFace(1, 30, 400)})[1].ageStatus,
+            QOR_STATUS_HELD);
+  pe.Run({AgedFace(2, 50, 500)});  // face 1 absent; its old entry stays behind the count
+
+  // Back again: not held, settled anew from its own two frozen entries and the
+  // current one.
+  const PeResult r = pe.RunOne(AgedFace(1, 60, 100));
+  EXPECT_EQ(r.ageStatus, QOR_STATUS_SETTLED);
+  EXPECT_EQ(r.age, (60 + 30 + 30) / 3);
+  EXPECT_EQ(pe.RunOne(AgedFace(1, 0, 0)).ageConfidence, (100 + 400 + 400) / 3);
+}
+
 TEST(PeAgeCycle, FrameCountOneSettlesAtOnceAndHoldsNext) {
   PeStabilizer pe(1);
   ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
