@@ -3,6 +3,8 @@
 // modules.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "core_test_support.h"
 #include "face_info.h"
 
@@ -348,6 +350,40 @@ TEST(FaceConversions, RecognitionResultsGoBackByIdentifierWhateverTheFlags) {
   EXPECT_EQ(faces[0].userId, 12);
   EXPECT_EQ(faces[1].recognitionStatus, kSentinel);
   EXPECT_EQ(faces[1].userId, kSentinel);
+}
+
+// The record's order is what its groups are read and cleared by.
+#define EXPECT_WORD(field, index) \
+  EXPECT_EQ(offsetof(FaceRecord, field), static_cast<size_t>(index) * sizeof(int32_t)) << #field
+
+TEST(FaceConversions, RecordKeepsItsFieldOrder) {
+  EXPECT_WORD(detectIndex, 0);
+  EXPECT_WORD(trackingId, 1);
+  EXPECT_WORD(genderStatus, 2);
+  EXPECT_WORD(genderConfidence, 3);
+  EXPECT_WORD(gender, 4);
+  EXPECT_WORD(ageStatus, 5);
+  EXPECT_WORD(ageConfidence, 6);
+  EXPECT_WORD(age, 7);
+  EXPECT_WORD(recognitionStatus, 8);
+  EXPECT_WORD(recognitionScore, 9);
+  EXPECT_WORD(userId, 10);
+  EXPECT_WORD(expressionStatus, 11);
+  EXPECT_WORD(expression, 12);
+  EXPECT_WORD(expressionScore, 13);
+  EXPECT_WORD(expressionConfidence, 18);
+  EXPECT_WORD(gazeUD, 19);
+  EXPECT_WORD(gazeLR, 20);
+  EXPECT_WORD(gazeStatus, 21);
+  EXPECT_WORD(gazeConfidence, 22);
+  EXPECT_WORD(dirRoll, 23);
+  EXPECT_WORD(dirUD, 24);
+  EXPECT_WORD(dirLR, 25);
+  EXPECT_WORD(dirStatus, 26);
+  EXPECT_WORD(dirConfidence, 27);
+  EXPECT_WORD(blinkLeft, 28);
+  EXPECT_WORD(blinkRight, 29);
+  EXPECT_WORD(blinkStatus, 30);
 }
 
 }  // namespace

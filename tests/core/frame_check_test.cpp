@@ -2,6 +2,8 @@
 // bounds, and which groups each flag brings in.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "core_test_support.h"
 #include "qor_api.h"
 
@@ -183,6 +185,56 @@ TEST(Validation, FullValidFrameWithEveryFlag) {
   FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
   ExecuteFlags flags = MakeFlags(kAll);
   EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);
+}
+
+// The host fills these records by position: every field keeps its place.
+#define EXPECT_WORD(Type, field, index) \
+  EXPECT_EQ(offsetof(Type, field), static_cast<size_t>(index) * sizeof(int32_t)) << #field
+
+TEST(Validation, InputRecordsKeepTheirFieldOrder) {
+  EXPECT_WORD(FrameFace, x, 0);
+  EXPECT_WORD(FrameFace, y, 1);
+  EXPECT_WORD(FrameFace, size, 2);
+  EXPECT_WORD(FrameFace, confidence, 3);
+  EXPECT_WORD(FrameFace, dirLR, 4);
+  EXPECT_WORD(FrameFace, dirUD, 5);
+  EXPECT_WORD(FrameFace, dirRoll, 6);
+  EXPECT_WORD(FrameFace, dirConfidence, 7);
+  EXPECT_WORD(FrameFace, age, 8);
+  EXPECT_WORD(FrameFace, ageConfidence, 9);
+  EXPECT_WORD(FrameFace, gender, 10);
+  EXPECT_WORD(FrameFace, genderConfidence, 11);
+  EXPECT_WORD(FrameFace, gazeLR, 12);
+  EXPECT_WORD(FrameFace, gazeUD, 13);
+  EXPECT_WORD(FrameFace, blinkLeft, 14);
+  EXPECT_WORD(FrameFace, blinkRight, 15);
+  EXPECT_WORD(FrameFace, expressionScore, 16);
+  EXPECT_WORD(FrameFace, expressionDegree, 21);
+  EXPECT_WORD(FrameFace, userId, 22);
+  EXPECT_WORD(FrameFace, recognitionScore, 23);
+
+  EXPECT_WORD(FrameDetection, x, 0);
+  EXPECT_WORD(FrameDetection, y, 1);
+  EXPECT_WORD(FrameDetection, size, 2);
+  EXPECT_WORD(FrameDetection, confidence, 3);
+
+  // bodyCount, 35 bodies, faceCount, 35 faces.
+  EXPECT_WORD(FrameResult, bodies.bodyCount, 0);
+  EXPECT_WORD(FrameResult, bodies.body, 1);
+  EXPECT_WORD(FrameResult, faces.faceCount, 1 + 4 * QOR_MAX_BODIES);
+  EXPECT_WORD(FrameResult, faces.face, 2 + 4 * QOR_MAX_BODIES);
+
+  EXPECT_WORD(ExecuteFlags, reserved1, 0);
+  EXPECT_WORD(ExecuteFlags, reserved2, 1);
+  EXPECT_WORD(ExecuteFlags, bodyTracking, 2);
+  EXPECT_WORD(ExecuteFlags, faceTracking, 3);
+  EXPECT_WORD(ExecuteFlags, gender, 4);
+  EXPECT_WORD(ExecuteFlags, age, 5);
+  EXPECT_WORD(ExecuteFlags, recognition, 6);
+  EXPECT_WORD(ExecuteFlags, expression, 7);
+  EXPECT_WORD(ExecuteFlags, gaze, 8);
+  EXPECT_WORD(ExecuteFlags, direction, 9);
+  EXPECT_WORD(ExecuteFlags, blink, 10);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // only for the enabled groups; BodyResult as a plain copy.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "core_test_support.h"
 #include "make_result.h"
 
@@ -164,6 +166,52 @@ TEST(MakeResult, BodiesAreCopiedFieldForField) {
     EXPECT_EQ(results[i].confidence, objects[i].confidence);
   }
   EXPECT_EQ(results[2].detectIndex, 0x11111111);
+}
+
+// The host reads these records by position: every field keeps its place.
+#define EXPECT_WORD(Type, field, index) \
+  EXPECT_EQ(offsetof(Type, field), static_cast<size_t>(index) * sizeof(int32_t)) << #field
+
+TEST(MakeResult, RecordsKeepTheirFieldOrder) {
+  EXPECT_WORD(FaceResult, detectIndex, 0);
+  EXPECT_WORD(FaceResult, trackingId, 1);
+  EXPECT_WORD(FaceResult, x, 2);
+  EXPECT_WORD(FaceResult, y, 3);
+  EXPECT_WORD(FaceResult, size, 4);
+  EXPECT_WORD(FaceResult, confidence, 5);
+  EXPECT_WORD(FaceResult, dirStatus, 6);
+  EXPECT_WORD(FaceResult, dirConfidence, 7);
+  EXPECT_WORD(FaceResult, dirLR, 8);
+  EXPECT_WORD(FaceResult, dirUD, 9);
+  EXPECT_WORD(FaceResult, dirRoll, 10);
+  EXPECT_WORD(FaceResult, ageStatus, 11);
+  EXPECT_WORD(FaceResult, ageConfidence, 12);
+  EXPECT_WORD(FaceResult, age, 13);
+  EXPECT_WORD(FaceResult, genderStatus, 14);
+  EXPECT_WORD(FaceResult, genderConfidence, 15);
+  EXPECT_WORD(FaceResult, gender, 16);
+  EXPECT_WORD(FaceResult, gazeStatus, 17);
+  EXPECT_WORD(FaceResult, gazeConfidence, 18);
+  EXPECT_WORD(FaceResult, gazeUD, 19);
+  EXPECT_WORD(FaceResult, gazeLR, 20);
+  EXPECT_WORD(FaceResult, blinkStatus, 21);
+  EXPECT_WORD(FaceResult, blinkLeft, 22);
+  EXPECT_WORD(FaceResult, blinkRight, 23);
+  EXPECT_WORD(FaceResult, expressionStatus, 24);
+  EXPECT_WORD(FaceResult, expressionConfidence, 25);
+  EXPECT_WORD(FaceResult, expression, 26);
+  EXPECT_WORD(FaceResult, recognitionStatus, 27);
+  EXPECT_WORD(FaceResult, recognitionScore, 28);
+  EXPECT_WORD(FaceResult, userId, 29);
+  EXPECT_EQ(sizeof(FaceResult), 30 * sizeof(int32_t));
+
+  EXPECT_WORD(BodyResult, detectIndex, 0);
+  EXPECT_WORD(BodyResult, trackingId, 1);
+  EXPECT_WORD(BodyResult, x, 2);
+  EXPECT_WORD(BodyResult, y, 3);
+  EXPECT_WORD(BodyResult, size, 4);
+  EXPECT_WORD(BodyResult, confidence, 5);
+  EXPECT_EQ(sizeof(BodyResult), 6 * sizeof(int32_t));
 }
 
 }  // namespace
