@@ -170,6 +170,15 @@ TEST_F(ConsoleAlbumTest, ShortReadIsReportedAndNothingIsSent) {
   EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Failed to read album file.\n")));
 }
 
+TEST_F(ConsoleAlbumTest, FileWithoutALengthIsNotSent) {
+  // A named pipe opens for reading and writing but cannot seek, so it has no
+  // length to read.
+  const std::string fifo = path("album.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const RunResult r = run("3\n4\n11\n" + fifo + "\n\n", "loadAlbumFromHost=-3");
+  EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Failed to read album file.\n")));
+}
+
 // An interrupt at a path prompt: the line is still read and tried once; then
 // the run ends without the pause.
 TEST_F(ConsoleAlbumTest, InterruptAtPathPromptStillSavesToAPathThatOpens) {

@@ -1,0 +1,20 @@
+# Checks how m7x220580_register finds its driver: by the SONAME
+# libovo-m7x220580.so.1, through RUNPATH (which LD_LIBRARY_PATH overrides)
+# and not RPATH (which it does not), and without libqor.
+# Run with -DREADELF=<readelf> -DTOOL=<binary> -DDRIVER_DIR=<dir of the simulator>.
+execute_process(COMMAND ${READELF} -d ${TOOL} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${TOOL}")
+endif()
+if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libovo-m7x220580\\.so\\.1\\]")
+  message(FATAL_ERROR "the tool does not need libovo-m7x220580.so.1:\n${dynamic}")
+endif()
+if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[[^]\n]*${DRIVER_DIR}")
+  message(FATAL_ERROR "no RUNPATH to ${DRIVER_DIR}:\n${dynamic}")
+endif()
+if(dynamic MATCHES "\\(RPATH\\)")
+  message(FATAL_ERROR "the tool carries an RPATH, which LD_LIBRARY_PATH cannot override:\n${dynamic}")
+endif()
+if(dynamic MATCHES "libqor")
+  message(FATAL_ERROR "the tool must not link libqor:\n${dynamic}")
+endif()
