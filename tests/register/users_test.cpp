@@ -26,9 +26,9 @@ std::string addModifyPrompt() { return "Select data id(0 to 9) for add/modify : 
 
 // "0:1,1:1,...": users first..last, each with data ID 0.
 std::string usersWithDataIdZero(int first, int last) {
-  std::string spec;
-  for (int u = first; u <= last; ++u) spec += (spec.empty() ? "" : ",") + std::to_string(u) + ":1";
-  return spec;
+  std::string users;
+  for (int u = first; u <= last; ++u) users += (users.empty() ? "" : ",") + std::to_string(u) + ":1";
+  return users;
 }
 
 TEST_F(ConsoleUsersTest, AddUserToEmptyAlbumRegistersUserZeroWithDataIdZero) {
