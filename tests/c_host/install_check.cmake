@@ -5,6 +5,8 @@ cmake_minimum_required(VERSION 3.25)
 # that enables C only. METHOD "pkgconfig": with the flags of
 # `pkg-config --cflags --libs qor`, PKG_CONFIG_PATH pointing into the prefix
 # only. EXTRA_FLAGS go to the consumer's compile and link (sanitizer builds).
+# For a cross build, TOOLCHAIN_FILE configures the consumer and EMULATOR
+# ('|'-separated) runs it.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
@@ -15,6 +17,7 @@ function(run)
 endfunction()
 
 set(prefix ${WORK_DIR}/prefix)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
@@ -22,10 +25,18 @@ separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
 
 if(METHOD STREQUAL "package")
   set(build ${WORK_DIR}/consumer)
+  set(toolchain "")
+  if(TOOLCHAIN_FILE)
+    # The toolchain re-roots package searches into its sysroot, so the
+    # package is named directly.
+    set(toolchain -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+                  -Dqor_DIR=${prefix}/${LIBDIR}/cmake/qor)
+  endif()
   run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
       -DCMAKE_C_COMPILER=${C_COMPILER}
       -DCMAKE_PREFIX_PATH=${prefix}
+      ${toolchain}
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
       "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}"
       "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
@@ -35,7 +46,7 @@ if(METHOD STREQUAL "package")
   if(NOT qor_dir MATCHES "${prefix}/")
     message(FATAL_ERROR "find_package(qor) did not use ${prefix}: ${qor_dir}")
   endif()
-  run(${build}/qor_consumer)
+  run(${emulator} ${build}/qor_consumer)
 elseif(METHOD STREQUAL "pkgconfig")
   if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -52,7 +63,7 @@ elseif(METHOD STREQUAL "pkgconfig")
   separate_arguments(flags UNIX_COMMAND "${flags}")
   run(${C_COMPILER} -std=c99 -pedantic -Wall -Wextra -Werror ${extra}
       ${CONSUMER_DIR}/consumer.c ${flags} -o ${WORK_DIR}/qor_consumer)
-  run(${WORK_DIR}/qor_consumer)
+  run(${emulator} ${WORK_DIR}/qor_consumer)
 else()
   message(FATAL_ERROR "unknown METHOD '${METHOD}'")
 endif()
