@@ -10,10 +10,11 @@
  * other call allocates, and no call keeps a pointer to a caller's record:
  * inputs are copied in, results copied out.
  *
- * Every call but creation returns QOR_OK or the first failing check, in this
- * order: null handle (QOR_ERR_HANDLE), null pointer argument in argument
- * order (QOR_ERR_VALUE), value out of range (QOR_ERR_VALUE), more faces than
- * the handle's capacity (QOR_ERR_CAPACITY). A failing call changes nothing.
+ * Every call but creation and the value check (1 valid, 0 invalid) returns
+ * QOR_OK or the first failing check, in this order: null handle
+ * (QOR_ERR_HANDLE), null pointer argument in argument order (QOR_ERR_VALUE),
+ * value out of range (QOR_ERR_VALUE), more faces than the handle's capacity
+ * (QOR_ERR_CAPACITY). A failing call changes nothing.
  *
  * Per frame: QOR_Pe_SetDetect, QOR_Pe_Execute, QOR_Pe_GetResult.
  *

@@ -198,6 +198,51 @@ TEST(PeFlagsCopy, LaterChangesOfTheCallersFlagsHaveNoEffect) {
   EXPECT_EQ(QOR_Pe_DeleteHandle(h), QOR_OK);
 }
 
+// Only the words of enabled properties reach the history and the result; the
+// others keep what they held.
+TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
+  ExecuteFlags flags{};
+  flags.age = 1;
+  PropertyHandle h = QOR_Pe_CreateHandle(&flags, 1);
+  ASSERT_NE(h, nullptr);
+  int32_t* words = &h->resultFaces.entries[0].trackingId;
+  const size_t wordCount = sizeof(PeResult) / sizeof(int32_t);
+  for (size_t k = 0; k < wordCount; ++k) words[k] = 77;
+  std::vector<PeInfo> faces{Face(4)};
+  PeInfoList in = ListOf(faces);
+  ASSERT_EQ(QOR_Pe_SetDetect(h, &in), QOR_OK);
+  ASSERT_EQ(QOR_Pe_Execute(h), QOR_OK);
+
+  const PeInfo& stored = h->history[0].entries[0];
+  EXPECT_EQ(stored.age, 30);
+  EXPECT_EQ(stored.ageStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(stored.dirConfidence, 500);  // direction words are always taken
+  EXPECT_EQ(stored.gender, -1);
+  EXPECT_EQ(stored.genderStatus, -1);
+  EXPECT_EQ(stored.gazeLR, -1);
+  EXPECT_EQ(stored.blinkLeft, -1);
+  EXPECT_EQ(stored.expressionDegree, -1);
+
+  PeResult out;
+  PeResultList list{0, &out};
+  ASSERT_EQ(QOR_Pe_GetResult(h, &list), QOR_OK);
+  ASSERT_EQ(list.count, 1);
+  EXPECT_EQ(out.trackingId, 4);
+  EXPECT_EQ(out.ageStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(out.age, 30);
+  EXPECT_EQ(out.ageConfidence, -1);
+  const int32_t* got = &out.trackingId;
+  for (size_t k = 0; k < wordCount; ++k) {
+    const int32_t* w = got + k;
+    if (w == &out.trackingId || w == &out.ageStatus || w == &out.age ||
+        w == &out.ageConfidence) {
+      continue;
+    }
+    EXPECT_EQ(*w, 77) << "word " << k;
+  }
+  EXPECT_EQ(QOR_Pe_DeleteHandle(h), QOR_OK);
+}
+
 // ---- settings ------------------------------------------------------------
 
 struct WindowCase {
