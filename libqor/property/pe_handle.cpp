@@ -92,11 +92,15 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
   h->resultFaces.entries = nullptr;
   h->execFlags = nullptr;
 
-  h->workspace = std::malloc(static_cast<size_t>(PeCalcPeSize(maxFaces)));
+  const size_t bytes = static_cast<size_t>(PeCalcPeSize(maxFaces));
+  h->workspace = std::malloc(bytes);
   if (h->workspace == nullptr) {
     std::free(h);
     return nullptr;
   }
+  // Result words of a disabled property are never computed but are still
+  // copied out; start them at 0 so the host never receives indeterminate data.
+  std::memset(h->workspace, 0, bytes);
   PeSharePeSize(h);
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     h->history[f].count = 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstring>
 #include <vector>
 
 #include "alloc_count.h"
@@ -200,6 +201,32 @@ TEST(PeFlagsCopy, LaterChangesOfTheCallersFlagsHaveNoEffect) {
 
 // Only the words of enabled properties reach the history and the result; the
 // others keep what they held.
+TEST(PeFlagsCopy, WordsOfDisabledPropertiesReachTheHostAsZero) {
+  // The result words of a property whose flag is off are copied out but
+  // never computed: they must be defined, not whatever the heap held.
+  ExecuteFlags flags{};
+  flags.age = 1;
+  PropertyHandle h = QOR_Pe_CreateHandle(&flags, 3);
+  ASSERT_NE(h, nullptr);
+  std::vector<PeInfo> faces{Face(4), Face(5), Face(6)};
+  PeInfoList in = ListOf(faces);
+  ASSERT_EQ(QOR_Pe_SetDetect(h, &in), QOR_OK);
+  ASSERT_EQ(QOR_Pe_Execute(h), QOR_OK);
+  PeResult out[3];
+  std::memset(out, 0x5A, sizeof(out));
+  PeResultList list{0, out};
+  ASSERT_EQ(QOR_Pe_GetResult(h, &list), QOR_OK);
+  ASSERT_EQ(list.count, 3);
+  for (const PeResult& r : out) {
+    EXPECT_EQ(r.gazeStatus, 0);
+    EXPECT_EQ(r.gazeLR, 0);
+    EXPECT_EQ(r.blinkLeft, 0);
+    EXPECT_EQ(r.expression, 0);
+    EXPECT_EQ(r.genderStatus, 0);
+  }
+  EXPECT_EQ(QOR_Pe_DeleteHandle(h), QOR_OK);
+}
+
 TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
   ExecuteFlags flags{};
   flags.age = 1;
