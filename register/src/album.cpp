@@ -2,6 +2,7 @@
 // host and the module's ROM. The host file holds the album image exactly as
 // the driver delivers it, with nothing added.
 
+#include <cstddef>
 #include <cstdint>
 #include <ios>
 #include <iostream>
@@ -38,6 +39,12 @@ void saveAlbumToHost(RunState& run) {
       run.driver.saveAlbumToHost(kAlbumTransferTimeoutMs, run.album.data(), run.albumSize);
   if (status != 0) {
     printFailure("Failed to Save Album Data with error code : ", status);
+    return;
+  }
+  // The size comes from the driver, which the board may replace with its own
+  // build: a size the buffer cannot hold would write bytes it does not own.
+  if (run.albumSize < 0 || static_cast<std::size_t>(run.albumSize) > run.album.size()) {
+    std::cout << "Invalid Album Size Received.\n";
     return;
   }
   if (!openByPathPrompt(run, "Input File Path for save Album : ",

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "register_fixture.h"
 
@@ -116,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
                       BadPathCase{"LoadEmptyLine", 11, ""}, BadPathCase{"LoadDirectory", 11, "folder"},
                       BadPathCase{"LoadMissingFile", 11, "missing.bin"}),
     [](const ::testing::TestParamInfo<BadPathCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleAlbumTest, FileThatIsNotWritableCannotBeLoaded) {
+  const std::string file = path("read-only.bin");
+  writeFile(file, std::vector<uint8_t>(64, 1));
+  ASSERT_EQ(chmod(file.c_str(), 0400), 0);
+  if (access(file.c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write any file";
+  // loadAlbumFromHost would fail visibly if it were called; the input ends at
+  // the second prompt.
+  const RunResult r = run("3\n4\n11\n" + file + "\n", "loadAlbumFromHost=-3");
+  EXPECT_EQ(r.output, start() + settingsMenu() + kLoadPrompt + invalidPath() + kLoadPrompt);
+}
 
 TEST_F(ConsoleAlbumTest, EmptyFileIsLoadedWithSizeZeroAndTheModuleDecides) {
   const std::string file = path("empty.bin");

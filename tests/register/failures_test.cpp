@@ -1,5 +1,6 @@
 // Every failing driver call prints its action's failure text and the status,
-// and the tool goes on with the pause and the main menu.
+// and the tool goes on with the pause and the main menu. A prompt that gives
+// up ends its action at once, with no message and no driver call.
 
 #include <string>
 
@@ -103,6 +104,57 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"StatusMinimum", "getCameraAngle=-2147483648", "", "4\n1\n", kSettings,
                     "Failed to get camera Angle ", INT32_MIN, false}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+// The input ends at one prompt of an action: the prompt gives up, and the
+// action ends there without a line and without calling the module. Every
+// call that could follow fails visibly.
+struct GiveUpCase {
+  const char* name;
+  std::string input;   // after the rate; the input ends right after it
+  std::string action;  // the action's output up to the prompt that gives up
+};
+
+class GiveUpTest : public RegisterTest, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(GiveUpTest, ActionEndsAtThePromptWithoutADriverCall) {
+  makeRom({"--users", "0:5,3:1"});
+  const RunResult r = run("3\n" + GetParam().input,
+                          "addUser=-90,deleteUser=-90,deleteUserData=-90,deleteUserAll=-90,"
+                          "setCameraAngle=-90,setThreshold=-90,setSizeRange=-90,"
+                          "setFaceDetectionAngle=-90,setBaudRate=-90");
+  EXPECT_EQ(r.output, start() + GetParam().action);
+  EXPECT_EQ(r.status, 0);
+}
+
+const std::string kUsers = userListing({0, 3}) + kUserPrompt;
+const std::string kModifyUser0 = modifyOrDeleteMenu() + kUsers + dataIdMenu();
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsoleGiveUp, GiveUpTest,
+    ::testing::Values(
+        GiveUpCase{"ModifyOrDelete", "2\n", modifyOrDeleteMenu()},
+        GiveUpCase{"ModifyUser", "2\n1\n", modifyOrDeleteMenu() + kUsers},
+        GiveUpCase{"DataIdMenu", "2\n1\n1\n", kModifyUser0},
+        GiveUpCase{"AddModifyDataId", "2\n1\n1\n1\n",
+                   kModifyUser0 + dataIdsTitle() + "Registered Data IDs.\n" + dataIdLines({0, 2}) +
+                       "Select data id(0 to 9) for add/modify : "},
+        GiveUpCase{"DeleteDataId", "2\n1\n1\n2\n",
+                   kModifyUser0 + dataIdsTitle() + dataIdLines({0, 2}) + "Select data ID for delete : "},
+        GiveUpCase{"DeleteUsers", "2\n2\n", modifyOrDeleteMenu() + deleteUsersMenu()},
+        GiveUpCase{"DeleteOneUser", "2\n2\n1\n", modifyOrDeleteMenu() + deleteUsersMenu() + kUsers},
+        GiveUpCase{"ListUser", "3\n", usersIdTitle() + kUsers},
+        GiveUpCase{"Settings", "4\n", settingsMenu()},
+        GiveUpCase{"CameraAngle", "4\n2\n", settingsMenu() + kCameraAnglesMenu},
+        GiveUpCase{"LastThreshold", "4\n4\n1\n2\n3\n",
+                   settingsMenu() + kThresholdPrompts[0] + kThresholdPrompts[1] + kThresholdPrompts[2] +
+                       kThresholdPrompts[3]},
+        GiveUpCase{"LastSize", "4\n6\n20\n20\n20\n20\n20\n",
+                   settingsMenu() + kSizePrompts[0] + kSizePrompts[1] + kSizePrompts[2] +
+                       kSizePrompts[3] + kSizePrompts[4] + kSizePrompts[5]},
+        GiveUpCase{"Pose", "4\n8\n", settingsMenu() + kPoseMenu},
+        GiveUpCase{"Angle", "4\n8\n1\n", settingsMenu() + kPoseMenu + kAngleMenu},
+        GiveUpCase{"Rate", "4\n9\n", settingsMenu() + rateMenu() + kRatePrompt}),
+    [](const ::testing::TestParamInfo<GiveUpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace register_tests
