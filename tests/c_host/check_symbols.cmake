@@ -2,8 +2,8 @@ cmake_minimum_required(VERSION 3.25)
 # Fails when the archive ARCHIVE has an undefined symbol from the C++ runtime:
 # the standard library (std::), the ABI support (__cxa_, __gxx_, __cxxabiv1),
 # operator new and delete, the unwinder or dynamic_cast. NM is the toolchain's
-# nm. The archive must reference malloc and free, so an empty or unreadable
-# listing cannot pass.
+# nm. A clean archive must also reference malloc and free, so an empty or
+# unreadable listing cannot pass.
 execute_process(COMMAND ${NM} -u ${ARCHIVE}
   OUTPUT_VARIABLE raw RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
@@ -44,12 +44,6 @@ foreach(line ${demangled_lines})
   endif()
 endforeach()
 
-foreach(required malloc free)
-  if(NOT required IN_LIST undefined)
-    message(FATAL_ERROR "${ARCHIVE}: ${required} is not among the undefined symbols; "
-                        "the listing of ${NM} is not what this check expects:\n${raw}")
-  endif()
-endforeach()
 if(offenders)
   list(REMOVE_DUPLICATES offenders)
   foreach(name ${offenders})
@@ -57,4 +51,10 @@ if(offenders)
   endforeach()
   message(FATAL_ERROR "${ARCHIVE} depends on the C++ runtime")
 endif()
+foreach(required malloc free)
+  if(NOT required IN_LIST undefined)
+    message(FATAL_ERROR "${ARCHIVE}: ${required} is not among the undefined symbols; "
+                        "the listing of ${NM} is not what this check expects:\n${raw}")
+  endif()
+endforeach()
 message("${ARCHIVE}: no C++ runtime symbol among the undefined ones")
