@@ -69,10 +69,17 @@ uint32_t scanDataIds(uint8_t mask) {
   return n;
 }
 
+// The mask of the user at this list position. The two lists come from the
+// driver, which can be replaced at run time; a missing mask reads as no data
+// IDs rather than past the end of the list.
+uint8_t maskOf(const RunState& run, std::size_t index) {
+  return index < run.dataIdMasks.size() ? run.dataIdMasks[index] : uint8_t{0};
+}
+
 void addOrModifyDataId(RunState& run, std::size_t user) {
   printTitleBlock("                        Data IDs                             ");
   std::cout << "Registered Data IDs.\n";
-  scanDataIds(run.dataIdMasks[user]);
+  scanDataIds(maskOf(run, user));
   uint32_t dataId = 0;
   if (!takeSelectedInput("Select data id(0 to 9) for add/modify : ", dataId, 0, kHighestDataId)) return;
   const uint8_t userId = run.userIds[user];
@@ -88,7 +95,7 @@ void addOrModifyDataId(RunState& run, std::size_t user) {
 
 void deleteDataId(RunState& run, std::size_t user) {
   printTitleBlock("                        Data IDs                             ");
-  const uint32_t next = scanDataIds(run.dataIdMasks[user]);
+  const uint32_t next = scanDataIds(maskOf(run, user));
   uint32_t dataId = 0;
   if (!takeSelectedInput("Select data ID for delete : ", dataId, 0, kHighestDataId)) return;
   if (dataId > next + 1) return;
@@ -220,5 +227,5 @@ void listUser(RunState& run) {
   }
   std::size_t user = 0;
   if (!selectUser(run, user)) return;
-  scanDataIds(run.dataIdMasks[user]);
+  scanDataIds(maskOf(run, user));
 }
