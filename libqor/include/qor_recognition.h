@@ -80,7 +80,9 @@ int32_t QOR_Fr_SetDetect(RecognitionHandle handle, const FrInfoList* list);
 /* Enters the frame last set into the history and decides every face of it.
  * Without a new QOR_Fr_SetDetect the same frame is entered again. */
 int32_t QOR_Fr_Execute(RecognitionHandle handle);
-/* Copies the result of the last QOR_Fr_Execute (count 0 before the first). */
+/* Copies the result of the last QOR_Fr_Execute (count 0 before the first)
+ * into out, whose entries must hold maxFaces results; a NULL entries array
+ * with results to write is refused with QOR_ERR_VALUE. */
 int32_t QOR_Fr_GetResult(RecognitionHandle handle, FrResultList* out);
 /* Forgets the history, so every face votes again; settings and the last
  * result are kept. */

@@ -154,6 +154,9 @@ int32_t FrExecute(RecognitionHandle handle) {
 int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (FrIsValidPointer(out) != QOR_OK) return QOR_ERR_VALUE;
+  // Results would be written through a missing array: refuse before writing,
+  // as the input check refuses a missing array under a positive count.
+  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
   out->count = handle->resultFaces.count;
   for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
     out->entries[i] = handle->resultFaces.entries[i];

@@ -340,6 +340,16 @@ TEST_F(FrHandleTest, NegativeCountIsKeptAndHoldsNoEntries) {
   EXPECT_FR(RunOne(Face(3, 6, 700)), QOR_STATUS_COLLECTING, 6, -1);
 }
 
+TEST_F(FrHandleTest, MissingResultArrayIsRefusedOnlyWhenThereIsSomethingToWrite) {
+  FrResultList out{99, nullptr};
+  ASSERT_EQ(QOR_OK, QOR_Fr_GetResult(handle_, &out));  // no result yet
+  EXPECT_EQ(0, out.count);
+  RunOne(Face(3, 6, 700));
+  out.count = 99;
+  EXPECT_EQ(QOR_ERR_VALUE, QOR_Fr_GetResult(handle_, &out));
+  EXPECT_EQ(99, out.count);  // nothing written
+}
+
 TEST_F(FrHandleTest, ResultIsEmptyBeforeTheFirstExecute) {
   FrResultList out{99, results_.data()};
   ASSERT_EQ(QOR_OK, QOR_Fr_GetResult(handle_, &out));
