@@ -113,7 +113,9 @@ int32_t QOR_Pe_SetDetect(PropertyHandle handle, const PeInfoList* list);
 /* Enters the frame last set into the history and stabilises every face of it.
  * Without a new QOR_Pe_SetDetect the same frame is entered again. */
 int32_t QOR_Pe_Execute(PropertyHandle handle);
-/* Copies the result of the last QOR_Pe_Execute (count 0 before the first). */
+/* Copies the result of the last QOR_Pe_Execute (count 0 before the first)
+ * into out, whose entries must hold maxFaces results; a NULL entries array
+ * with results to write is refused with QOR_ERR_VALUE. */
 int32_t QOR_Pe_GetResult(PropertyHandle handle, PeResultList* out);
 /* Forgets the history; settings and the last result are kept. */
 int32_t QOR_Pe_Clear(PropertyHandle handle);

@@ -138,6 +138,9 @@ int32_t PeExecute(PropertyHandle handle) {
 int32_t PeGetResult(PropertyHandle handle, PeResultList* out) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (out == nullptr) return QOR_ERR_VALUE;
+  // Results would be written through a missing array: refuse before writing,
+  // as the input check refuses a missing array under a positive count.
+  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
   out->count = handle->resultFaces.count;
   for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
     out->entries[i] = handle->resultFaces.entries[i];

@@ -468,6 +468,16 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   EXPECT_EQ(Run({f})[0].ageStatus, QOR_STATUS_SETTLED);
 }
 
+TEST_F(PeHandleTest, MissingResultArrayIsRefusedOnlyWhenThereIsSomethingToWrite) {
+  PeResultList list{99, nullptr};
+  ASSERT_EQ(QOR_Pe_GetResult(h_, &list), QOR_OK);  // no result yet
+  EXPECT_EQ(list.count, 0);
+  Run({Face(1)});
+  list.count = 99;
+  EXPECT_EQ(QOR_Pe_GetResult(h_, &list), QOR_ERR_VALUE);
+  EXPECT_EQ(list.count, 99);  // nothing written
+}
+
 TEST_F(PeHandleTest, NegativeCountIsAnEmptyFrameAndIsReported) {
   ASSERT_EQ(QOR_Pe_SetFrameCount(h_, 3), QOR_OK);
   Run({Face(1)});
