@@ -41,6 +41,8 @@ bool parseInteger(const std::string& text, long long lo, long long hi, long long
 
 }  // namespace
 
+const char* methodName(Method m) { return kMethodNames[static_cast<size_t>(m)]; }
+
 FailSwitch::FailSwitch(const char* text) {
   if (text == nullptr) return;
   const std::string all(text);

@@ -43,6 +43,9 @@ enum class Method : uint8_t {
   count
 };
 
+// The C++ name of the method, as OVO_SIM_FAIL names it.
+const char* methodName(Method m);
+
 class FailSwitch {
  public:
   // Parses the rules; a null text gives no rules.
