@@ -1,7 +1,9 @@
 # Checks how m7x220580_register finds its driver: by the SONAME
 # libovo-m7x220580.so.1, through RUNPATH (which LD_LIBRARY_PATH overrides)
-# and not RPATH (which it does not), and without libqor.
-# Run with -DREADELF=<readelf> -DTOOL=<binary> -DDRIVER_DIR=<dir of the simulator>.
+# and not RPATH (which it does not), and without libqor. The recording build
+# of the driver must not be on the RUNPATH: only LD_LIBRARY_PATH brings it in.
+# Run with -DREADELF=<readelf> -DTOOL=<binary> -DDRIVER_DIR=<dir of the simulator>
+# -DRECORDING_DIR=<dir of the recording build>.
 execute_process(COMMAND ${READELF} -d ${TOOL} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${TOOL}")
@@ -11,6 +13,16 @@ if(NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[libovo-m7x220580\\.so\\.1\\]")
 endif()
 if(NOT dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[[^]\n]*${DRIVER_DIR}")
   message(FATAL_ERROR "no RUNPATH to ${DRIVER_DIR}:\n${dynamic}")
+endif()
+if(dynamic MATCHES "\\(RUNPATH\\)[^\n]*\\[([^]\n]*)\\]")
+  string(REPLACE ":" ";" runpath "${CMAKE_MATCH_1}")
+  foreach(entry IN LISTS runpath)
+    get_filename_component(entry "${entry}" ABSOLUTE)
+    get_filename_component(recording "${RECORDING_DIR}" ABSOLUTE)
+    if(entry STREQUAL recording)
+      message(FATAL_ERROR "the RUNPATH names the recording driver's directory:\n${dynamic}")
+    endif()
+  endforeach()
 endif()
 if(dynamic MATCHES "\\(RPATH\\)")
   message(FATAL_ERROR "the tool carries an RPATH, which LD_LIBRARY_PATH cannot override:\n${dynamic}")

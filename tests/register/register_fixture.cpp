@@ -37,7 +37,14 @@ std::unique_ptr<ToolProcess> RegisterTest::startTool(const std::string& fail,
 }
 
 RunResult RegisterTest::run(const std::string& input, const std::string& fail) {
-  std::unique_ptr<ToolProcess> tool = startTool(fail);
+  return runWith(input, fail.empty() ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"OVO_SIM_FAIL=" + fail});
+}
+
+RunResult RegisterTest::runWith(const std::string& input, const std::vector<std::string>& env) {
+  std::vector<std::string> all{"OVO_SIM_ROM=" + romPath()};
+  all.insert(all.end(), env.begin(), env.end());
+  auto tool = std::make_unique<ToolProcess>(std::vector<std::string>{REGISTER_TEST_TOOL}, all);
   tool->send(input);
   tool->closeInput();
   const int status = tool->finish();

@@ -37,6 +37,8 @@ class RegisterTest : public ::testing::Test {
 
   // Feeds the whole input at once, closes it and waits for the end.
   RunResult run(const std::string& input, const std::string& fail = "");
+  // The same with further variables ("NAME=value") for the tool.
+  RunResult runWith(const std::string& input, const std::vector<std::string>& env);
 
   std::string dir_;
 };

@@ -28,10 +28,26 @@ std::vector<char*> pointers(std::vector<std::string>& words) {
   return out;
 }
 
+// True when the entry "NAME=value" sets one of the variables in `entries`.
+bool setBy(const char* entry, const std::vector<std::string>& entries) {
+  const char* eq = std::strchr(entry, '=');
+  const std::size_t nameLength = eq != nullptr ? static_cast<std::size_t>(eq - entry) : std::strlen(entry);
+  for (const std::string& e : entries) {
+    if (e.size() > nameLength && e[nameLength] == '=' && e.compare(0, nameLength, entry, nameLength) == 0)
+      return true;
+  }
+  return false;
+}
+
+// The driver builds' variables come only from the test; a variable the test
+// sets replaces the inherited one (getenv would find the first of two).
 std::vector<std::string> childEnvironment(const std::vector<std::string>& extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (std::strncmp(*e, "OVO_SIM_", 8) != 0) env.emplace_back(*e);
+    if (std::strncmp(*e, "OVO_SIM_", 8) != 0 && std::strncmp(*e, "OVO_REC_", 8) != 0 &&
+        !setBy(*e, extra)) {
+      env.emplace_back(*e);
+    }
   }
   env.insert(env.end(), extra.begin(), extra.end());
   return env;

@@ -19,7 +19,8 @@ class ToolProcess {
   enum class Terminal { Pipes, PseudoTerminal };
 
   // Starts argv (prefixed with the cross emulator when there is one) with
-  // the environment of the test, minus OVO_SIM_*, plus `env` ("NAME=value").
+  // the environment of the test, minus OVO_SIM_* and OVO_REC_*, plus `env`
+  // ("NAME=value", replacing an inherited variable of that name).
   ToolProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
               Terminal terminal = Terminal::Pipes);
   ~ToolProcess();
