@@ -18,7 +18,7 @@ using namespace screen;
 
 constexpr std::size_t kAlbumLimit = 816040;
 
-class RecordingTest : public RegisterTest {
+class ConsoleRecordingTest : public RegisterTest {
  protected:
   std::string logPath() const { return path("calls.log"); }
 
@@ -57,7 +57,7 @@ struct CallCase {
   std::vector<std::string> calls;  // logged after the constructor and getVersion
 };
 
-class DriverCallTest : public RecordingTest, public ::testing::WithParamInterface<CallCase> {};
+class DriverCallTest : public ConsoleRecordingTest, public ::testing::WithParamInterface<CallCase> {};
 
 const char* const kRates[] = {"9600", "38400", "115200", "230400", "460800", "921600"};
 
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Without LD_LIBRARY_PATH the tool's RUNPATH finds the simulator proper,
 // which reads neither of the recording build's variables.
-TEST_F(RecordingTest, SimulatorIgnoresTheRecordingVariables) {
+TEST_F(ConsoleRecordingTest, SimulatorIgnoresTheRecordingVariables) {
   makeRom({"--users", "0:1"});
   const std::string file = path("album.bin");
   const RunResult r = runWith("3\n4\n10\n" + file + "\n\n",
@@ -144,7 +144,7 @@ struct AlbumSizeCase {
   bool accepted;
 };
 
-class AlbumSizeTest : public RecordingTest, public ::testing::WithParamInterface<AlbumSizeCase> {};
+class AlbumSizeTest : public ConsoleRecordingTest, public ::testing::WithParamInterface<AlbumSizeCase> {};
 
 TEST_P(AlbumSizeTest, OnlySizesTheBufferHoldsAreSaved) {
   const AlbumSizeCase c = GetParam();
