@@ -10,8 +10,9 @@
 //   OVO_SIM_FAIL  the failure switch, see sim_fail.h.
 //
 // The time-outs are accepted and ignored: the simulated module answers at
-// once (the recording build logs them, see sim_hooks.h). addUser never reads its KVZ_IMAGE, since the console leaves it unset
-// (the real module takes the picture with its own camera).
+// once (the recording build logs them, see sim_hooks.h). addUser never reads
+// its KVZ_IMAGE, since the console leaves it unset (the real module takes the
+// picture with its own camera).
 
 // Only the driver class leaves the library; everything else is hidden.
 #pragma GCC visibility push(default)
