@@ -16,8 +16,6 @@ using namespace screen;
 
 using ConsoleAlbumTest = RegisterTest;
 
-constexpr std::size_t kAlbumLimit = 816040;
-
 const char kSavePrompt[] = "Input File Path for save Album : ";
 const char kLoadPrompt[] = "Input File Path from load Album : ";
 const char kSaved[] = "Save Album Data successfully.\n";
@@ -42,7 +40,7 @@ TEST_F(ConsoleAlbumTest, SaveWritesExactlyTheDriversAlbumImage) {
 TEST_F(ConsoleAlbumTest, SaveReplacesTheWholeContentOfAnExistingFile) {
   makeRom({"--users", "2:1"});
   const std::string file = path("album.bin");
-  writeFile(file, std::vector<uint8_t>(kAlbumLimit, 0xAB));
+  writeFile(file, std::vector<uint8_t>(kAlbumBufferBytes, 0xAB));
   const RunResult r = run("3\n4\n10\n" + file + "\n\n");
   EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
   EXPECT_EQ(readFile(file), albumOfRom(romPath()));
@@ -137,7 +135,7 @@ TEST_F(ConsoleAlbumTest, EmptyFileIsLoadedWithSizeZeroAndTheModuleDecides) {
 }
 
 TEST_F(ConsoleAlbumTest, FileOfTheBufferSizeIsReadAndSent) {
-  const std::vector<uint8_t> bytes(kAlbumLimit, 0x5A);
+  const std::vector<uint8_t> bytes(kAlbumBufferBytes, 0x5A);
   const std::string file = path("full.bin");
   writeFile(file, bytes);
   const RunResult r = run("3\n4\n11\n" + file + "\n\n");
@@ -146,7 +144,7 @@ TEST_F(ConsoleAlbumTest, FileOfTheBufferSizeIsReadAndSent) {
 
 TEST_F(ConsoleAlbumTest, FileLongerThanTheBufferIsRefusedWithoutADriverCall) {
   const std::string file = path("large.bin");
-  writeFile(file, std::vector<uint8_t>(kAlbumLimit + 1, 0));
+  writeFile(file, std::vector<uint8_t>(kAlbumBufferBytes + 1, 0));
   // loadAlbumFromHost would fail visibly if it were called.
   const RunResult r = run("3\n4\n11\n" + file + "\n\n", "loadAlbumFromHost=-3");
   EXPECT_EQ(r.output, start() + entry(kLoadPrompt + std::string("Album file is too large.\n")));
@@ -168,7 +166,7 @@ std::string fileShorterThanItsLength() {
     f.seekg(0, std::ios::beg);
     std::vector<char> buffer(static_cast<std::size_t>(length > 0 ? length : 0));
     f.read(buffer.data(), length);
-    if (length > 0 && static_cast<std::size_t>(length) <= kAlbumLimit && f.gcount() < length) {
+    if (length > 0 && static_cast<std::size_t>(length) <= kAlbumBufferBytes && f.gcount() < length) {
       return candidate;
     }
   }

@@ -16,8 +16,6 @@ namespace {
 
 using namespace screen;
 
-constexpr std::size_t kAlbumLimit = 816040;
-
 class ConsoleRecordingTest : public RegisterTest {
  protected:
   std::string logPath() const { return path("calls.log"); }
@@ -176,8 +174,8 @@ TEST_P(AlbumSizeTest, OnlySizesTheBufferHoldsAreSaved) {
 INSTANTIATE_TEST_SUITE_P(
     ConsoleAlbum, AlbumSizeTest,
     ::testing::Values(AlbumSizeCase{"Negative", -1, false}, AlbumSizeCase{"Empty", 0, true},
-                      AlbumSizeCase{"WholeBuffer", static_cast<long long>(kAlbumLimit), true},
-                      AlbumSizeCase{"PastTheBuffer", static_cast<long long>(kAlbumLimit) + 1, false}),
+                      AlbumSizeCase{"WholeBuffer", static_cast<long long>(kAlbumBufferBytes), true},
+                      AlbumSizeCase{"PastTheBuffer", static_cast<long long>(kAlbumBufferBytes) + 1, false}),
     [](const ::testing::TestParamInfo<AlbumSizeCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

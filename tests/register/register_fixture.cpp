@@ -68,7 +68,7 @@ void useRom(const std::string* romPath) {
 std::vector<uint8_t> albumOfRom(const std::string& romPath) {
   useRom(&romPath);
   ovo::M7X220580 driver(1, KVZ_UART_BAUD_RATE_115200);
-  std::vector<uint8_t> buffer(816040);
+  std::vector<uint8_t> buffer(kAlbumBufferBytes);
   int32_t size = 0;
   EXPECT_EQ(driver.saveAlbumToHost(1000, buffer.data(), size), 0);
   buffer.resize(static_cast<std::size_t>(size));
@@ -81,7 +81,7 @@ int32_t loadStatusOf(const std::vector<uint8_t>& image) {
   ovo::M7X220580 driver(1, KVZ_UART_BAUD_RATE_115200);
   // Like the tool, hand over a real buffer even for an empty image.
   std::vector<uint8_t> buffer(image);
-  buffer.resize(816040);
+  buffer.resize(kAlbumBufferBytes);
   return driver.loadAlbumFromHost(1000, buffer.data(), static_cast<int32_t>(image.size()));
 }
 

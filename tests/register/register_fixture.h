@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,9 @@
 #include "transcript.h"
 
 namespace register_tests {
+
+// The tool's album buffer, the largest album image it handles.
+constexpr std::size_t kAlbumBufferBytes = 816040;
 
 struct RunResult {
   std::string output;

@@ -6,6 +6,7 @@
 
 namespace {
 
+using simtest::kAlbumBufferBytes;
 using simtest::kT;
 using simtest::users;
 
@@ -88,7 +89,7 @@ TEST_F(SimAlbumImage, FullAlbumFitsTheHostBufferAndLoads) {
   for (int u = 0; u < 100; ++u)
     for (int d = 0; d < 10; ++d) add(source_, static_cast<uint8_t>(u), static_cast<uint8_t>(d));
   const std::vector<uint8_t> img = simtest::albumImage(source_);
-  EXPECT_LE(img.size(), 816040u);
+  EXPECT_LE(img.size(), kAlbumBufferBytes);
   ASSERT_EQ(target_.loadAlbumFromHost(kT, img.data(), static_cast<int32_t>(img.size())), 0);
   EXPECT_EQ(simtest::albumImage(target_), img);
 }

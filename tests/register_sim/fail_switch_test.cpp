@@ -9,6 +9,7 @@
 
 namespace {
 
+using simtest::kAlbumBufferBytes;
 using simtest::kT;
 using simtest::users;
 
@@ -24,7 +25,7 @@ struct MethodCall {
 };
 
 KVZ_IMAGE g_image{0, 0, nullptr};
-uint8_t g_buffer[816040];
+uint8_t g_buffer[kAlbumBufferBytes];
 int32_t g_imageSize = 0;  // of the album image in g_buffer
 
 const MethodCall kMethods[] = {

@@ -15,6 +15,8 @@
 namespace simtest {
 
 constexpr int32_t kT = 1000;  // time-out; the simulator ignores it
+// The host's album buffer, which every album image must fit.
+constexpr size_t kAlbumBufferBytes = 816040;
 
 struct Users {
   std::vector<uint8_t> ids;
@@ -28,7 +30,7 @@ inline Users users(ovo::M7X220580& m) {
 }
 
 inline std::vector<uint8_t> albumImage(ovo::M7X220580& m) {
-  std::vector<uint8_t> buffer(816040);
+  std::vector<uint8_t> buffer(kAlbumBufferBytes);
   int32_t size = -1;
   EXPECT_EQ(m.saveAlbumToHost(kT, buffer.data(), size), 0);
   EXPECT_GE(size, 0);
