@@ -195,8 +195,8 @@ BENCHMARK(BM_Pipeline)
     ->ArgNames({"faces", "unsettled"})
     ->Args({1, 0})
     ->Args({5, 0})
-    ->Args({35, 0})
-    ->Args({35, 1});
+    ->Args({QOR_MAX_FACES, 0})
+    ->Args({QOR_MAX_FACES, 1});
 
 // ---- the modules alone, at a full frame ------------------------------------
 

@@ -174,9 +174,9 @@ void ApplySetting(QorHandle h, Input& in, Settings& s) {
       break;
     }
     case 4: {
-      const int32_t v = in.Value(1, 20);
+      const int32_t v = in.Value(1, QOR_HISTORY_FRAMES);
       rc = QOR_SetPeCompleteFrameCount(h, v);
-      REQUIRE(rc == Expected(In(v, 1, 20)), rc);
+      REQUIRE(rc == Expected(In(v, 1, QOR_HISTORY_FRAMES)), rc);
       if (rc == QOR_OK) s.peFrameCount = v;
       break;
     }
@@ -188,9 +188,9 @@ void ApplySetting(QorHandle h, Input& in, Settings& s) {
       break;
     }
     case 7: {
-      const int32_t v = in.Value(0, 20);
+      const int32_t v = in.Value(0, QOR_HISTORY_FRAMES);
       rc = QOR_SetFrCompleteFrameCount(h, v);
-      REQUIRE(rc == Expected(In(v, 0, 20)), rc);
+      REQUIRE(rc == Expected(In(v, 0, QOR_HISTORY_FRAMES)), rc);
       if (rc == QOR_OK) s.frFrameCount = v;
       break;
     }
