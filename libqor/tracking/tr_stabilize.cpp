@@ -157,7 +157,9 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
   TrDelRetry(prev, h->retryCount);
   TrSetDistTbl(dist, cur, prev, T);
 
-  for (;;) {
+  // The list holds at most T objects: once it is full, whatever is left
+  // (further matches, lost objects, new detections) is dropped.
+  while (n < T) {
     // Detections outer, previous objects inner, and only a strictly smaller
     // score replaces the best: equal scores go to the lower detection index,
     // then to the lower previous index, so ties resolve the same way on
@@ -189,37 +191,24 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
     ++n;
     for (int32_t c = 0; c < cur->count; ++c) dist[bestP * T + c] = kTrNoPair;
     for (int32_t p = 0; p < prev->count; ++p) dist[p * T + bestC] = kTrNoPair;
-    if (n == T) {
-      work->count = n;
-      return;
-    }
   }
 
   // Lost objects keep their last reported values and count one more miss.
-  for (int32_t p = 0; p < prev->count; ++p) {
+  for (int32_t p = 0; p < prev->count && n < T; ++p) {
     if (h->prevToCur[p] == QOR_NONE) {
       TrPutEntry(work, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p], prev->size[p],
                  prev->confidence[p], prev->retry[p] + 1);
       ++n;
     }
-    if (n == T) {
-      work->count = n;
-      return;
-    }
   }
 
   int32_t id = *nextId;
-  for (int32_t c = 0; c < cur->count; ++c) {
+  for (int32_t c = 0; c < cur->count && n < T; ++c) {
     if (h->curToPrev[c] == QOR_NONE) {
       TrPutEntry(work, n, cur->detectIndex[c], id, cur->x[c], cur->y[c], cur->size[c],
                  cur->confidence[c], 0);
       ++n;
       id = TrNextId(id);
-    }
-    if (n == T) {
-      work->count = n;
-      *nextId = id;
-      return;
     }
   }
   work->count = n;
