@@ -140,6 +140,11 @@ void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
   }
 }
 
+// Empties every history frame of one kind.
+void TrInitHistory(TrackFrame* history, int32_t capacity) {
+  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
+}
+
 }  // namespace
 
 size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
@@ -200,12 +205,8 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->workspace = block;
   TrShareTrSize(h, block, faceOn, bodyOn);
 
-  if (faceOn) {
-    for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&h->faceHistory[f], maxTrackCount);
-  }
-  if (bodyOn) {
-    for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&h->bodyHistory[f], maxTrackCount);
-  }
+  if (faceOn) TrInitHistory(h->faceHistory, maxTrackCount);
+  if (bodyOn) TrInitHistory(h->bodyHistory, maxTrackCount);
   memcpy(h->execFlags, flags, sizeof(ExecuteFlags));
   return h;
 }
@@ -269,15 +270,11 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
 int32_t TrClear(TrackingHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (TrFlagOn(handle, kTrFlagFace)) {
-    for (int32_t f = 0; f < kTrHistoryFrames; ++f) {
-      TrInitFrame(&handle->faceHistory[f], handle->maxTrackCount);
-    }
+    TrInitHistory(handle->faceHistory, handle->maxTrackCount);
     handle->nextFaceId = 0;
   }
   if (TrFlagOn(handle, kTrFlagBody)) {
-    for (int32_t f = 0; f < kTrHistoryFrames; ++f) {
-      TrInitFrame(&handle->bodyHistory[f], handle->maxTrackCount);
-    }
+    TrInitHistory(handle->bodyHistory, handle->maxTrackCount);
     handle->nextBodyId = 0;
   }
   return QOR_OK;
