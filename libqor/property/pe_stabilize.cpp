@@ -135,12 +135,16 @@ int32_t PeMajority(const PeSamples& s) {
   return 2 * sum > s.n ? 1 : 0;
 }
 
+bool PeIsFrozen(int32_t status) {
+  return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
+}
+
 // One step of the age or gender cycle: a value settled or held in the previous
 // frame is held; otherwise the window decides (none, collecting, settled).
 PeCycle PeRunCycle(const PeInfoList* history, int32_t trackingId, const PeWindow& w,
                    int32_t frameCount, PeSample kind, int32_t (*combine)(const PeSamples&),
                    const PePrevious& prev) {
-  if (prev.status == QOR_STATUS_SETTLED || prev.status == QOR_STATUS_HELD) {
+  if (PeIsFrozen(prev.status)) {
     return PeCycle{QOR_STATUS_HELD, prev.value, prev.confidence, prev.confidence};
   }
   PeSamples s;
@@ -152,10 +156,6 @@ PeCycle PeRunCycle(const PeInfoList* history, int32_t trackingId, const PeWindow
     status = QOR_STATUS_COLLECTING;
   }
   return PeCycle{status, combine(s), QOR_NONE, PeMean(s.confidence, s.n)};
-}
-
-bool PeIsFrozen(int32_t status) {
-  return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
 }
 
 // Status of a property without memory: collecting while any sample exists.
