@@ -31,10 +31,13 @@ bool AngleOk(int32_t v) { return v == QOR_NO_ANGLE || InRange(v, kPeAngleMin, kP
 
 bool ConfidenceOk(int32_t v) { return PropertyOk(v, QOR_CONF_MIN, QOR_CONF_MAX); }
 
-bool EntryOk(const PeInfo& e, const ExecuteFlags& f) {
-  const bool anyProperty = PeFlagOn(f.gender) || PeFlagOn(f.age) || PeFlagOn(f.recognition) ||
-                           PeFlagOn(f.expression) || PeFlagOn(f.gaze) ||
-                           PeFlagOn(f.direction) || PeFlagOn(f.blink);
+bool AnyProperty(const ExecuteFlags& f) {
+  return PeFlagOn(f.gender) || PeFlagOn(f.age) || PeFlagOn(f.recognition) ||
+         PeFlagOn(f.expression) || PeFlagOn(f.gaze) || PeFlagOn(f.direction) ||
+         PeFlagOn(f.blink);
+}
+
+bool EntryOk(const PeInfo& e, const ExecuteFlags& f, bool anyProperty) {
   if (anyProperty) {
     if (!AngleOk(e.dirLR) || !AngleOk(e.dirUD) || !AngleOk(e.dirRoll)) return false;
     if (!ConfidenceOk(e.dirConfidence)) return false;
@@ -75,8 +78,9 @@ int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   // Entries are read below; a list claiming faces without an array is refused
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
+  const bool anyProperty = AnyProperty(*flags);
   for (int32_t i = 0; i < list->count; ++i) {
-    if (!EntryOk(list->entries[i], *flags)) return 0;
+    if (!EntryOk(list->entries[i], *flags, anyProperty)) return 0;
   }
   return 1;
 }
