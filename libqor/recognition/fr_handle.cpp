@@ -130,17 +130,7 @@ int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list) {
   // passed on unchanged to the history and the result.
   handle->currentFaces.count = list->count;
   for (int32_t i = 0; i < list->count; ++i) {
-    const FrInfo& src = list->entries[i];
-    FrInfo& dst = handle->currentFaces.entries[i];
-    dst.detectIndex = src.detectIndex;
-    dst.trackingId = src.trackingId;
-    dst.dirLR = src.dirLR;
-    dst.dirUD = src.dirUD;
-    dst.dirRoll = src.dirRoll;
-    dst.dirConfidence = src.dirConfidence;
-    dst.userId = src.userId;
-    dst.recognitionScore = src.recognitionScore;
-    // recognitionStatus belongs to the history and is never taken over.
+    FrCopyReport(&handle->currentFaces.entries[i], &list->entries[i]);
   }
   return QOR_OK;
 }

@@ -103,6 +103,17 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
 
 }  // namespace
 
+void FrCopyReport(FrInfo* dst, const FrInfo* src) {
+  dst->detectIndex = src->detectIndex;
+  dst->trackingId = src->trackingId;
+  dst->dirLR = src->dirLR;
+  dst->dirUD = src->dirUD;
+  dst->dirRoll = src->dirRoll;
+  dst->dirConfidence = src->dirConfidence;
+  dst->userId = src->userId;
+  dst->recognitionScore = src->recognitionScore;
+}
+
 void FrSlideFacesRec(FrInfoList* history) {
   for (int32_t f = QOR_HISTORY_FRAMES - 2; f >= 0; --f) {
     FrInfoList& older = history[f + 1];
@@ -115,17 +126,8 @@ void FrSlideFacesRec(FrInfoList* history) {
 void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
   frame0->count = currentFaces->count;
   for (int32_t i = 0; i < currentFaces->count; ++i) {
-    const FrInfo& src = currentFaces->entries[i];
-    FrInfo& dst = frame0->entries[i];
-    dst.detectIndex = src.detectIndex;
-    dst.trackingId = src.trackingId;
-    dst.dirLR = src.dirLR;
-    dst.dirUD = src.dirUD;
-    dst.dirRoll = src.dirRoll;
-    dst.dirConfidence = src.dirConfidence;
-    dst.userId = src.userId;
-    dst.recognitionScore = src.recognitionScore;
-    dst.recognitionStatus = QOR_STATUS_NONE;
+    FrCopyReport(&frame0->entries[i], &currentFaces->entries[i]);
+    frame0->entries[i].recognitionStatus = QOR_STATUS_NONE;
   }
 }
 

@@ -12,6 +12,11 @@ struct RecognitionHandleRec;
 // resultFaces. Always returns QOR_OK.
 int32_t QorFrExec(RecognitionHandleRec* handle);
 
+// Copies what the caller reports of one face: every word but
+// recognitionStatus, which belongs to the history. Shared by FrSetDetect and
+// FrCurFaces so both take the same words.
+void FrCopyReport(FrInfo* dst, const FrInfo* src);
+
 // Moves every history frame one older; the oldest frame is lost.
 void FrSlideFacesRec(FrInfoList* history);
 // Copies the current frame into history frame 0, every status -1.
