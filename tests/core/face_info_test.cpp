@@ -217,11 +217,12 @@ TEST_F(FaceList, AppendingStopsWhenTheListIsFull) {
   EXPECT_EQ(faces[2].detectIndex, kSentinel) << "wrote past the capacity";
 }
 
+// Word k of the record holds k + 1, so each field shows where it came from.
+const FaceRecord kNumbered = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, {14, 15, 16, 17, 18},
+                              19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+
 TEST(FaceConversions, PropertyInputTakesEveryFieldWhateverTheFlags) {
-  FaceRecord r[1];
-  Fill(r, 1, 0);
-  r[0] = FaceRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, {14, 15, 16, 17, 18}, 19, 20, 21,
-                    22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  const FaceRecord r[1] = {kNumbered};
   PeInfo entries[2];
   std::memset(entries, 0x11, sizeof(entries));
   PeInfoList list = {0, entries};
@@ -250,9 +251,7 @@ TEST(FaceConversions, PropertyInputTakesEveryFieldWhateverTheFlags) {
 }
 
 TEST(FaceConversions, RecognitionInputTakesIdentityDirectionAndUser) {
-  FaceRecord r[1];
-  r[0] = FaceRecord{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, {14, 15, 16, 17, 18}, 19, 20, 21,
-                    22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+  const FaceRecord r[1] = {kNumbered};
   FrInfo entries[1];
   std::memset(entries, 0x11, sizeof(entries));
   FrInfoList list = {0, entries};
