@@ -218,7 +218,8 @@ TEST_F(FaceList, AppendingStopsWhenTheListIsFull) {
 }
 
 // Word k of the record holds k + 1, so each field shows where it came from.
-const FaceRecord kNumbered = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, {14, 15, 16, 17, 18},
+const FaceRecord kNumbered = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
+                              {14, 15, 16, 17, 18},
                               19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
 
 TEST(FaceConversions, PropertyInputTakesEveryFieldWhateverTheFlags) {
