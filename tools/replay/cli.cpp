@@ -1,0 +1,285 @@
+#include "cli.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+#include "output.hpp"
+#include "recording.hpp"
+#include "replay.hpp"
+#include "settings.hpp"
+#include "summary.hpp"
+#include "synth.hpp"
+
+namespace qor_replay {
+
+namespace {
+
+// A failure worded for the user; exit status 2 means nothing was written.
+struct Failure {
+  int status;
+  std::string message;
+  bool located = false;  // already starts with FILE:LINE
+};
+
+// Options shared by the subcommands that read recordings.
+struct InputOptions {
+  std::string as = "faces";
+  double minConf = -1e300;
+  unsigned threads = 0;
+
+  void Add(CLI::App* app) {
+    app->add_option("--as", as, "MOTChallenge rows are read (and tracked output written) as faces or bodies")
+        ->check(CLI::IsMember({"faces", "bodies"}));
+    app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files)");
+    app->add_option("--threads", threads, "threads reading JSON Lines (default one per core)");
+  }
+  ReadOptions Read() const {
+    ReadOptions r;
+    r.motAsBodies = as == "bodies";
+    r.motMinConf = minConf;
+    r.threads = threads;
+    return r;
+  }
+};
+
+Recording Load(const std::string& path, const InputOptions& in) {
+  try {
+    return ReadRecording(path, in.Read());
+  } catch (const BadInput& e) {
+    throw Failure{2, e.what(), true};
+  }
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+struct RunOptions {
+  std::string recording;
+  std::vector<std::string> settingText = std::vector<std::string>(static_cast<size_t>(kSettingCount));
+  std::string flags = "all";
+  std::string output;
+  std::string format;
+  std::string summaryJson;
+  std::string peopleFile;
+  int64_t viewGap = 30;
+  bool quiet = false;
+  InputOptions in;
+};
+
+void AddSettingOptions(CLI::App* app, std::vector<std::string>* text, bool lists) {
+  for (int s = 0; s < kSettingCount; ++s) {
+    std::string help = kSettings[s].meaning;
+    if (lists) help += kSettings[s].arity == 1 ? " (list: a,b,c)" : " (list: a,b:c,d)";
+    app->add_option(std::string("--") + kSettings[s].option, (*text)[static_cast<size_t>(s)], help);
+  }
+}
+
+Settings ParseSettings(const std::vector<std::string>& text, const std::string& flags) {
+  Settings settings;
+  for (int s = 0; s < kSettingCount; ++s) {
+    const std::string& t = text[static_cast<size_t>(s)];
+    if (t.empty()) continue;
+    try {
+      settings.values[static_cast<size_t>(s)] = ParseSettingValue(t, kSettings[s].arity);
+    } catch (const std::invalid_argument& e) {
+      throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
+    }
+  }
+  try {
+    settings.flags = ParseFlags(flags);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, std::string("--flags: ") + e.what()};
+  }
+  return settings;
+}
+
+People LoadPeople(const Recording& rec, const std::string& recordingPath, const std::string& given) {
+  const std::string path = !given.empty() ? given : PeoplePathFor(recordingPath);
+  if (!given.empty() || (recordingPath != "-" && Exists(path))) {
+    Recording unused;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (f == nullptr) throw Failure{2, path + ":0: cannot open", true};
+    std::string content;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
+    fclose(f);
+    try {
+      return ParsePeople(path, content);
+    } catch (const BadInput& e) {
+      throw Failure{2, e.what(), true};
+    }
+  }
+  return PeopleFromEstimates(rec);
+}
+
+int Run(const RunOptions& o, const Io& io) {
+  const Settings settings = ParseSettings(o.settingText, o.flags);
+  const std::string refused = CheckSettings(settings);
+  if (!refused.empty()) throw Failure{2, refused};
+  Format format = Format::kJsonLines;
+  if (!o.output.empty()) {
+    try {
+      format = !o.format.empty() ? ParseFormatName(o.format) : FormatForName(o.output);
+    } catch (const std::invalid_argument& e) {
+      throw Failure{2, e.what()};
+    }
+    if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
+  }
+  const Recording rec = Load(o.recording, o.in);
+  People people;
+  SummaryOptions summaryOptions;
+  summaryOptions.viewGap = o.viewGap;
+  if (rec.HasTruth()) {
+    people = LoadPeople(rec, o.recording, o.peopleFile);
+    summaryOptions.people = &people;
+  }
+
+  std::unique_ptr<AtomicFile> results;
+  if (!o.output.empty()) results.reset(new AtomicFile(o.output, io.out));
+  const bool resultsOnStdout = o.output == "-";
+  std::ostream& summaryOut = resultsOnStdout ? io.err : io.out;
+
+  Replayer replayer(settings);
+  Summary summary(rec, settings, summaryOptions);
+  MotResultWriter mot(rec, o.in.as == "bodies");
+  Progress progress(io.err, io.errIsTerminal && !o.quiet, rec.FrameCount(), "frames");
+  ReplayOutput output;
+  output.sinks.push_back(&summary);
+  if (results) {
+    output.file = results.get();
+    if (format == Format::kMot) {
+      output.mot = &mot;
+    } else {
+      output.jsonFlags = &settings.flags;
+    }
+  }
+  output.progress = &progress;
+  ReplayAll(rec, &replayer, output);
+  progress.Finish();
+  const Figures figures = summary.Finish();
+  if (results) results->Commit();
+  if (!o.summaryJson.empty()) {
+    WriteWhole(o.summaryJson, SummaryJson(figures, o.recording, settings), io.out);
+  }
+  if (rec.clampedValues > 0) {
+    summaryOut << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  }
+  PrintSummary(figures, o.recording + " (" + settings.Describe() + ")", summaryOut);
+  return 0;
+}
+
+struct ConvertOptions {
+  std::string input;
+  std::string output;
+  std::string to;
+  InputOptions in;
+};
+
+int Convert(const ConvertOptions& o, const Io& io) {
+  Format format;
+  try {
+    format = !o.to.empty() ? ParseFormatName(o.to) : FormatForName(o.output);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, e.what()};
+  }
+  const Recording rec = Load(o.input, o.in);
+  WriteWhole(o.output, EncodeRecording(rec, format, o.in.as == "bodies"), io.out);
+  if (rec.clampedValues > 0) {
+    io.err << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  }
+  return 0;
+}
+
+struct SynthCommand {
+  SynthOptions options;
+  std::string output;
+  std::string format;
+};
+
+int Synth(const SynthCommand& c, const Io& io) {
+  Format format;
+  try {
+    format = !c.format.empty() ? ParseFormatName(c.format) : FormatForName(c.output);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, e.what()};
+  }
+  const SynthScene scene = Synthesize(c.options);
+  WriteWhole(c.output, EncodeRecording(scene.recording, format, false), io.out);
+  if (c.output != "-") WriteWhole(PeoplePathFor(c.output), EncodePeople(scene.people), io.out);
+  return 0;
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv, const Io& io) {
+  CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
+  app.require_subcommand(1);
+
+  ConvertOptions convert;
+  CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
+  convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
+  convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
+  convertCmd->add_option("--to", convert.to, "format of OUT when its name does not say: jsonl, raw or mot");
+  convert.in.Add(convertCmd);
+
+  RunOptions run;
+  CLI::App* runCmd = app.add_subcommand("run", "replay a recording through the library and summarise the outcome");
+  runCmd->add_option("RECORDING", run.recording, "recording to replay (- for standard input)")->required();
+  AddSettingOptions(runCmd, &run.settingText, false);
+  runCmd->add_option("--flags", run.flags, "ExecuteFlags names to turn on, comma-separated, or all / none");
+  runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
+  runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
+  runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
+  runCmd->add_option("--people", run.peopleFile, "what each real person is (default RECORDING's .people.json when present)");
+  runCmd->add_option("--view-gap", run.viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
+  runCmd->add_flag("-q,--quiet", run.quiet, "no progress line");
+  run.in.Add(runCmd);
+
+  SynthCommand synth;
+  CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
+  synthCmd->add_option("-o,--output", synth.output, "recording to write (its .people.json beside it says what each person is)")->required();
+  synthCmd->add_option("--to", synth.format, "format when the name does not say: jsonl, raw or mot");
+  SynthOptions& so = synth.options;
+  synthCmd->add_option("--seed", so.seed, "the same seed gives the same bytes");
+  synthCmd->add_option("--people", so.people, "people in view at once, at most")->check(CLI::Range(1, QOR_MAX_FACES));
+  synthCmd->add_option("--population", so.population, "distinct people; the others come back")->check(CLI::Range(1, 100000));
+  synthCmd->add_option("--frames", so.frames, "frames to write")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
+  synthCmd->add_option("--fps", so.fps, "frames per second")->check(CLI::Range(1, 1000));
+  synthCmd->add_option("--miss-rate", so.missRate, "per mille of frames in which a face miss of 1 to 8 frames starts")->check(CLI::Range(0, 1000));
+  synthCmd->add_option("--position-noise", so.positionNoise, "pixels of jitter in position and size")->check(CLI::Range(0, 200));
+  synthCmd->add_option("--estimate-noise", so.estimateNoise, "percent of wrong gender, expression and user estimates; age jitters by half as many years")->check(CLI::Range(0, 100));
+  synthCmd->add_option("--crossings", so.crossings, "percent of walks on the lane of someone walking the other way")->check(CLI::Range(0, 100));
+
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::reverse(args.begin(), args.end());
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    // --help prints the help of the subcommand it follows, with status 0.
+    const int status = app.exit(e, io.out, io.err);
+    return status == 0 ? 0 : 2;
+  }
+  try {
+    if (convertCmd->parsed()) return Convert(convert, io);
+    if (runCmd->parsed()) return Run(run, io);
+    if (synthCmd->parsed()) return Synth(synth, io);
+  } catch (const Failure& f) {
+    io.err << (f.located ? "" : "qor_replay: ") << f.message << "\n";
+    return f.status;
+  } catch (const std::exception& e) {
+    io.err << "qor_replay: " << e.what() << "\n";
+    return 1;
+  }
+  return 2;
+}
+
+}  // namespace qor_replay

@@ -1,0 +1,992 @@
+// Reading and writing recordings. JSON Lines is parsed with the event (SAX)
+// interface of nlohmann/json, one line per call, in parallel chunks of lines:
+// a one-hour recording is a few hundred megabytes and must be read in well
+// under a second.
+#include "recording.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+namespace qor_replay {
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "raw records are little-endian, as on the board");
+
+namespace {
+
+constexpr char kRawMagic[8] = {'Q', 'O', 'R', 'R', 'E', 'C', '0', '1'};
+constexpr size_t kRawHeaderBytes = 16;
+constexpr int32_t kRawRecordBytes = static_cast<int32_t>(sizeof(FrameResult));
+
+// The keys of a face in FrameFace order; expressionScore stands in the table
+// at its place but is an array of five.
+struct FaceKey {
+  const char* name;
+  int32_t FrameFace::*member;  // null for expressionScore
+};
+const FaceKey kFaceKeys[] = {
+    {"x", &FrameFace::x},
+    {"y", &FrameFace::y},
+    {"size", &FrameFace::size},
+    {"confidence", &FrameFace::confidence},
+    {"dirLR", &FrameFace::dirLR},
+    {"dirUD", &FrameFace::dirUD},
+    {"dirRoll", &FrameFace::dirRoll},
+    {"dirConfidence", &FrameFace::dirConfidence},
+    {"age", &FrameFace::age},
+    {"ageConfidence", &FrameFace::ageConfidence},
+    {"gender", &FrameFace::gender},
+    {"genderConfidence", &FrameFace::genderConfidence},
+    {"gazeLR", &FrameFace::gazeLR},
+    {"gazeUD", &FrameFace::gazeUD},
+    {"blinkLeft", &FrameFace::blinkLeft},
+    {"blinkRight", &FrameFace::blinkRight},
+    {"expressionScore", nullptr},
+    {"expressionDegree", &FrameFace::expressionDegree},
+    {"userId", &FrameFace::userId},
+    {"recognitionScore", &FrameFace::recognitionScore},
+};
+constexpr int kFaceKeyCount = static_cast<int>(sizeof(kFaceKeys) / sizeof(kFaceKeys[0]));
+constexpr int kRequiredKeys = 4;  // x, y, size, confidence
+constexpr int kTruthKey = kFaceKeyCount;  // "truth", after the record's fields
+constexpr int kExpressionKey = 16;
+const char* const kBodyKeys[] = {"x", "y", "size", "confidence"};
+int32_t FrameDetection::*const kBodyMembers[] = {&FrameDetection::x, &FrameDetection::y,
+                                                  &FrameDetection::size,
+                                                  &FrameDetection::confidence};
+
+FrameFace EmptyFace() {
+  FrameFace f;
+  memset(&f, 0, sizeof(f));
+  for (int k = kRequiredKeys; k < kFaceKeyCount; ++k) {
+    if (kFaceKeys[k].member != nullptr) f.*kFaceKeys[k].member = QOR_NO_VALUE;
+  }
+  for (int32_t& s : f.expressionScore) s = QOR_NO_VALUE;
+  return f;
+}
+
+// Keys mostly come in record order, so the one after the last is tried first.
+int FaceKeyIndex(const std::string& key, int hint) {
+  if (hint < kFaceKeyCount && key == kFaceKeys[hint].name) return hint;
+  for (int k = 0; k < kFaceKeyCount; ++k) {
+    if (key == kFaceKeys[k].name) return k;
+  }
+  return key == "truth" ? kTruthKey : -1;
+}
+
+int BodyKeyIndex(const std::string& key) {
+  for (int k = 0; k < 4; ++k) {
+    if (key == kBodyKeys[k]) return k;
+  }
+  return key == "truth" ? 4 : -1;
+}
+
+// Receives the events of one line and builds one frame of a chunk.
+class FrameSax {
+ public:
+  using json = nlohmann::json;
+
+  explicit FrameSax(Recording* rec) : rec_(rec) {}
+
+  void Begin() {
+    state_ = State::kStart;
+    error_.clear();
+    t_ = kNoTime;
+    frameKeys_ = 0;
+    faces_ = bodies_ = 0;
+    faceBase_ = rec_->faces.size();
+    bodyBase_ = rec_->bodies.size();
+  }
+  // Adds the frame the events built.
+  void Commit() {
+    FrameSlot slot;
+    slot.t = t_;
+    slot.faceStart = static_cast<uint32_t>(faceBase_);
+    slot.faceCount = faces_;
+    slot.bodyStart = static_cast<uint32_t>(bodyBase_);
+    slot.bodyCount = bodies_;
+    rec_->frames.push_back(slot);
+  }
+  // Drops what a failed line added.
+  void Abandon() {
+    rec_->faces.resize(faceBase_);
+    rec_->faceTruth.resize(faceBase_);
+    rec_->bodies.resize(bodyBase_);
+    rec_->bodyTruth.resize(bodyBase_);
+  }
+  const std::string& Error() const { return error_; }
+
+  bool null() { return WrongType("null"); }
+  bool boolean(bool) { return WrongType("a boolean"); }
+  bool number_integer(json::number_integer_t v) { return Number(v); }
+  bool number_unsigned(json::number_unsigned_t v) {
+    if (v > static_cast<json::number_unsigned_t>(std::numeric_limits<int64_t>::max())) {
+      return Fail(Where() + ": " + std::to_string(v) + " does not fit in 32 bits");
+    }
+    return Number(static_cast<int64_t>(v));
+  }
+  bool number_float(json::number_float_t, const json::string_t& text) {
+    return WrongType("the fraction " + text);
+  }
+  bool string(json::string_t&) { return WrongType("a string"); }
+  bool binary(json::binary_t&) { return WrongType("binary data"); }
+
+  bool start_object(std::size_t) {
+    switch (state_) {
+      case State::kStart:
+        state_ = State::kFrame;
+        return true;
+      case State::kList:
+        return StartEntry();
+      default:
+        return WrongType("an object");
+    }
+  }
+  bool end_object() {
+    if (state_ == State::kFrame) {
+      state_ = State::kDone;
+      return true;
+    }
+    // An entry: the four detection fields are required.
+    for (int k = 0; k < kRequiredKeys; ++k) {
+      if ((entryKeys_ & (1u << k)) == 0) {
+        return Fail(EntryName() + ": the key \"" + kFaceKeys[k].name + "\" is missing");
+      }
+    }
+    state_ = State::kList;
+    return true;
+  }
+  bool start_array(std::size_t) {
+    if (state_ == State::kFrameValue && (frameKey_ == kFacesKey || frameKey_ == kBodiesKey)) {
+      listIsFaces_ = frameKey_ == kFacesKey;
+      state_ = State::kList;
+      return true;
+    }
+    if (state_ == State::kEntryValue && listIsFaces_ && entryKey_ == kExpressionKey) {
+      state_ = State::kExpression;
+      scores_ = 0;
+      return true;
+    }
+    return WrongType("an array");
+  }
+  bool end_array() {
+    if (state_ == State::kList) {
+      state_ = State::kFrame;
+      return true;
+    }
+    // expressionScore
+    if (scores_ != QOR_EXPRESSIONS) {
+      return Fail(EntryName() + ".expressionScore: " + std::to_string(scores_) +
+                  " values, expected five");
+    }
+    state_ = State::kEntry;
+    return true;
+  }
+  bool key(json::string_t& name) {
+    if (state_ == State::kFrame) {
+      int k = name == "t" ? kTimeKey : name == "faces" ? kFacesKey : name == "bodies" ? kBodiesKey : -1;
+      if (k < 0) return Fail("unknown key \"" + name + "\" in the frame");
+      if (frameKeys_ & (1u << k)) return Fail("the key \"" + name + "\" appears twice");
+      frameKeys_ |= 1u << k;
+      frameKey_ = k;
+      state_ = State::kFrameValue;
+      return true;
+    }
+    int k = listIsFaces_ ? FaceKeyIndex(name, entryKeys_ == 0 ? 0 : entryKey_ + 1) : BodyKeyIndex(name);
+    if (k < 0) return Fail(EntryName() + ": unknown key \"" + name + "\"");
+    if (entryKeys_ & (1u << k)) return Fail(EntryName() + ": the key \"" + name + "\" appears twice");
+    entryKeys_ |= 1u << k;
+    entryKey_ = k;
+    entryKeyName_ = name;
+    state_ = State::kEntryValue;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
+    if (error_.empty()) {
+      std::string what = ex.what();
+      // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
+      size_t colon = what.find(": ");
+      error_ = "not JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+      // The reader's own position words say "line 1": the line is ours.
+      size_t at = error_.find("parse error at line 1, ");
+      if (at != std::string::npos) error_.erase(at, strlen("parse error at line 1, "));
+    }
+    return false;
+  }
+
+ private:
+  enum class State { kStart, kFrame, kFrameValue, kList, kEntry, kEntryValue, kExpression, kDone };
+  static constexpr int kTimeKey = 0;
+  static constexpr int kFacesKey = 1;
+  static constexpr int kBodiesKey = 2;
+
+  bool Fail(const std::string& what) {
+    if (error_.empty()) error_ = what;
+    return false;
+  }
+  std::string EntryName() const {
+    int n = listIsFaces_ ? faces_ : bodies_;
+    return std::string(listIsFaces_ ? "faces[" : "bodies[") + std::to_string(n - 1) + "]";
+  }
+  std::string Where() const {
+    switch (state_) {
+      case State::kFrameValue:
+        return frameKey_ == kTimeKey ? "t" : frameKey_ == kFacesKey ? "faces" : "bodies";
+      case State::kEntryValue:
+      case State::kExpression:
+        return EntryName() + "." + entryKeyName_;
+      case State::kList:
+        return listIsFaces_ ? "faces" : "bodies";
+      default:
+        return "the frame";
+    }
+  }
+  bool WrongType(const std::string& found) {
+    std::string expected = "an integer";
+    if (state_ == State::kStart) expected = "an object";
+    if (state_ == State::kFrameValue && frameKey_ != kTimeKey) expected = "an array";
+    if (state_ == State::kList) expected = "an object";
+    if (state_ == State::kEntryValue && listIsFaces_ && entryKey_ == kExpressionKey) {
+      expected = "an array of five integers";
+    }
+    return Fail(Where() + ": expected " + expected + ", found " + found);
+  }
+  bool StartEntry() {
+    int32_t& n = listIsFaces_ ? faces_ : bodies_;
+    if (n == (listIsFaces_ ? QOR_MAX_FACES : QOR_MAX_BODIES)) {
+      return Fail(std::string("more than ") + std::to_string(n) +
+                  (listIsFaces_ ? " faces" : " bodies"));
+    }
+    ++n;
+    if (listIsFaces_) {
+      rec_->faces.push_back(EmptyFace());
+      rec_->faceTruth.push_back(kNoTruth);
+    } else {
+      rec_->bodies.push_back(FrameDetection{0, 0, 0, 0});
+      rec_->bodyTruth.push_back(kNoTruth);
+    }
+    entryKeys_ = 0;
+    state_ = State::kEntry;
+    return true;
+  }
+  bool Number(int64_t v) {
+    if (state_ == State::kFrameValue && frameKey_ == kTimeKey) {
+      if (v < 0) return Fail("t: " + std::to_string(v) + " is negative");
+      t_ = v;
+      state_ = State::kFrame;
+      return true;
+    }
+    if (state_ != State::kEntryValue && state_ != State::kExpression) {
+      return WrongType("a number");
+    }
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) {
+      return Fail(Where() + ": " + std::to_string(v) + " does not fit in 32 bits");
+    }
+    const int32_t value = static_cast<int32_t>(v);
+    if (state_ == State::kExpression) {
+      if (scores_ == QOR_EXPRESSIONS) {
+        return Fail(EntryName() + ".expressionScore: more than five values");
+      }
+      rec_->faces.back().expressionScore[scores_++] = value;
+      return true;
+    }
+    state_ = State::kEntry;
+    const bool isTruth = entryKey_ == (listIsFaces_ ? kTruthKey : 4);
+    if (isTruth) {
+      if (value < 0) return Fail(Where() + ": " + std::to_string(value) + " is negative");
+      (listIsFaces_ ? rec_->faceTruth : rec_->bodyTruth).back() = value;
+      return true;
+    }
+    if (listIsFaces_) {
+      if (entryKey_ == kExpressionKey) return WrongType("a number");
+      rec_->faces.back().*kFaceKeys[entryKey_].member = value;
+    } else {
+      rec_->bodies.back().*kBodyMembers[entryKey_] = value;
+    }
+    return true;
+  }
+
+  Recording* rec_;
+  State state_ = State::kStart;
+  std::string error_;
+  int64_t t_ = kNoTime;
+  uint32_t frameKeys_ = 0;
+  int frameKey_ = 0;
+  bool listIsFaces_ = false;
+  uint32_t entryKeys_ = 0;
+  int entryKey_ = 0;
+  std::string entryKeyName_;
+  int32_t faces_ = 0;
+  int32_t bodies_ = 0;
+  int32_t scores_ = 0;
+  size_t faceBase_ = 0;
+  size_t bodyBase_ = 0;
+};
+
+// A reader for the plain lines the tool itself writes (objects, arrays,
+// integers, keys without escapes), five times faster than the general one.
+// It drives the same event handler, so what a line means cannot differ; at
+// anything else, or at any fault, the line goes to the general reader, which
+// then has the last word and gives the message.
+class FastLine {
+ public:
+  FastLine(FrameSax* sax, const char* p, const char* end) : sax_(sax), p_(p), end_(end) {}
+
+  bool Parse() {
+    if (!Value(0)) return false;
+    Skip();
+    return p_ == end_;
+  }
+
+ private:
+  void Skip() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\r')) ++p_;
+  }
+  bool Value(int depth) {
+    Skip();
+    if (p_ == end_ || depth > 4) return false;
+    const char c = *p_;
+    if (c == '{') return Object(depth);
+    if (c == '[') return Array(depth);
+    if (c == '-' || (c >= '0' && c <= '9')) return Number();
+    return false;
+  }
+  bool Object(int depth) {
+    ++p_;
+    if (!sax_->start_object(0)) return false;
+    Skip();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return sax_->end_object();
+    }
+    for (;;) {
+      Skip();
+      if (p_ == end_ || *p_ != '"') return false;
+      const char* k = ++p_;
+      while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z'))) ++p_;
+      if (p_ == end_ || *p_ != '"') return false;
+      key_.assign(k, static_cast<size_t>(p_ - k));
+      ++p_;
+      if (!sax_->key(key_)) return false;
+      Skip();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      if (!Value(depth + 1)) return false;
+      Skip();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != '}') return false;
+      ++p_;
+      return sax_->end_object();
+    }
+  }
+  bool Array(int depth) {
+    ++p_;
+    if (!sax_->start_array(0)) return false;
+    Skip();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      return sax_->end_array();
+    }
+    for (;;) {
+      if (!Value(depth + 1)) return false;
+      Skip();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') return false;
+      ++p_;
+      return sax_->end_array();
+    }
+  }
+  bool Number() {
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    const char* digits = p_;
+    uint64_t v = 0;
+    while (p_ < end_ && *p_ >= '0' && *p_ <= '9') v = v * 10 + static_cast<uint64_t>(*p_++ - '0');
+    const size_t n = static_cast<size_t>(p_ - digits);
+    // Leading zeros, fractions, exponents and long numbers: the general reader.
+    if (n == 0 || n > 18 || (*digits == '0' && (n > 1 || negative))) return false;
+    if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return false;
+    if (negative) return sax_->number_integer(-static_cast<int64_t>(v));
+    return sax_->number_unsigned(v);
+  }
+
+  FrameSax* sax_;
+  const char* p_;
+  const char* end_;
+  std::string key_;
+};
+
+struct Chunk {
+  const char* begin;
+  const char* end;
+  Recording rec;
+  size_t lines = 0;       // lines read completely
+  std::string error;      // first fault, worded without file and line
+};
+
+void ParseChunk(Chunk* chunk) {
+  FrameSax sax(&chunk->rec);
+  const char* p = chunk->begin;
+  while (p < chunk->end) {
+    const char* nl = static_cast<const char*>(memchr(p, '\n', static_cast<size_t>(chunk->end - p)));
+    const char* lineEnd = nl != nullptr ? nl : chunk->end;
+    const char* e = lineEnd;
+    if (e > p && e[-1] == '\r') --e;
+    sax.Begin();
+    bool ok;
+    if (e == p) {
+      ok = false;
+      chunk->error = "empty line (an empty frame is {})";
+    } else {
+      ok = FastLine(&sax, p, e).Parse();
+      if (!ok) {
+        sax.Abandon();
+        sax.Begin();
+        ok = nlohmann::json::sax_parse(p, e, &sax);
+        if (!ok) chunk->error = sax.Error().empty() ? "not JSON" : sax.Error();
+      }
+    }
+    if (!ok) {
+      sax.Abandon();
+      return;
+    }
+    sax.Commit();
+    ++chunk->lines;
+    p = lineEnd + 1;
+  }
+}
+
+void Append(Recording* into, const Recording& part) {
+  const uint32_t faceBase = static_cast<uint32_t>(into->faces.size());
+  const uint32_t bodyBase = static_cast<uint32_t>(into->bodies.size());
+  into->faces.insert(into->faces.end(), part.faces.begin(), part.faces.end());
+  into->faceTruth.insert(into->faceTruth.end(), part.faceTruth.begin(), part.faceTruth.end());
+  into->bodies.insert(into->bodies.end(), part.bodies.begin(), part.bodies.end());
+  into->bodyTruth.insert(into->bodyTruth.end(), part.bodyTruth.begin(), part.bodyTruth.end());
+  for (FrameSlot slot : part.frames) {
+    slot.faceStart += faceBase;
+    slot.bodyStart += bodyBase;
+    into->frames.push_back(slot);
+  }
+}
+
+Recording ParseJsonLines(const std::string& name, const std::string& content,
+                         const ReadOptions& options) {
+  const char* begin = content.data();
+  const char* end = begin + content.size();
+  if (end > begin && end[-1] == '\n') --end;  // the last line's newline ends no frame
+  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+  // Small recordings gain nothing from threads.
+  const size_t minChunk = 1u << 20;
+  const size_t bytes = static_cast<size_t>(end - begin);
+  threads = static_cast<unsigned>(std::min<size_t>(threads, bytes / minChunk + 1));
+
+  std::vector<Chunk> chunks(threads);
+  const char* p = begin;
+  for (unsigned i = 0; i < threads; ++i) {
+    chunks[i].begin = p;
+    const char* cut = i + 1 == threads ? end : begin + bytes / threads * (i + 1);
+    if (cut < p) cut = p;
+    if (cut < end) {
+      const char* nl = static_cast<const char*>(memchr(cut, '\n', static_cast<size_t>(end - cut)));
+      cut = nl != nullptr ? nl + 1 : end;
+    }
+    chunks[i].end = cut;
+    p = cut;
+  }
+  if (threads == 1) {
+    ParseChunk(&chunks[0]);
+  } else {
+    std::vector<std::thread> pool;
+    for (Chunk& c : chunks) pool.emplace_back(ParseChunk, &c);
+    for (std::thread& t : pool) t.join();
+  }
+  size_t line = 0;
+  for (const Chunk& c : chunks) {
+    if (!c.error.empty()) {
+      throw BadInput(name + ":" + std::to_string(line + c.lines + 1) + ": " + c.error);
+    }
+    line += c.lines;
+  }
+  if (chunks.size() == 1) return std::move(chunks[0].rec);
+  Recording rec;
+  size_t faces = 0, bodies = 0;
+  for (const Chunk& c : chunks) {
+    faces += c.rec.faces.size();
+    bodies += c.rec.bodies.size();
+  }
+  rec.faces.reserve(faces);
+  rec.faceTruth.reserve(faces);
+  rec.bodies.reserve(bodies);
+  rec.bodyTruth.reserve(bodies);
+  rec.frames.reserve(line);
+  for (const Chunk& c : chunks) Append(&rec, c.rec);
+  return rec;
+}
+
+int32_t ReadLe32(const char* p) {
+  int32_t v;
+  memcpy(&v, p, sizeof(v));
+  return v;
+}
+
+Recording ParseRaw(const std::string& name, const std::string& content) {
+  if (content.size() < kRawHeaderBytes) {
+    throw BadInput(name + ":frame 0: truncated header (" + std::to_string(content.size()) +
+                   " of 16 bytes)");
+  }
+  const int32_t recordBytes = ReadLe32(content.data() + 8);
+  if (recordBytes != kRawRecordBytes) {
+    throw BadInput(name + ":frame 0: record size " + std::to_string(recordBytes) +
+                   ", expected " + std::to_string(kRawRecordBytes));
+  }
+  Recording rec;
+  const size_t body = content.size() - kRawHeaderBytes;
+  const size_t count = body / sizeof(FrameResult);
+  rec.frames.reserve(count);
+  FrameResult frame;
+  for (size_t i = 0; i * sizeof(FrameResult) < body; ++i) {
+    const size_t offset = kRawHeaderBytes + i * sizeof(FrameResult);
+    const size_t left = content.size() - offset;
+    if (left < sizeof(FrameResult)) {
+      throw BadInput(name + ":frame " + std::to_string(i) + ": truncated record (" +
+                     std::to_string(left) + " of " + std::to_string(sizeof(FrameResult)) +
+                     " bytes)");
+    }
+    memcpy(&frame, content.data() + offset, sizeof(frame));
+    if (frame.bodies.bodyCount < 0 || frame.bodies.bodyCount > QOR_MAX_BODIES) {
+      throw BadInput(name + ":frame " + std::to_string(i) + ": bodyCount " +
+                     std::to_string(frame.bodies.bodyCount) + " outside 0 to 35");
+    }
+    if (frame.faces.faceCount < 0 || frame.faces.faceCount > QOR_MAX_FACES) {
+      throw BadInput(name + ":frame " + std::to_string(i) + ": faceCount " +
+                     std::to_string(frame.faces.faceCount) + " outside 0 to 35");
+    }
+    rec.AddFrame(frame, kNoTime, nullptr, nullptr);
+  }
+  return rec;
+}
+
+// One MOTChallenge row.
+struct MotRow {
+  long frame;
+  long id;
+  double left, top, width, height, conf;
+  size_t line;
+};
+
+bool ParseNumber(const std::string& field, double* out) {
+  if (field.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  *out = strtod(field.c_str(), &end);
+  return errno == 0 && *end == '\0' && std::isfinite(*out);
+}
+
+int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
+  const double r = std::floor(v + 0.5);
+  if (r < lo) {
+    ++*clamped;
+    return lo;
+  }
+  if (r > hi) {
+    ++*clamped;
+    return hi;
+  }
+  return static_cast<int32_t>(r);
+}
+
+Recording ParseMot(const std::string& name, const std::string& content, const ReadOptions& options) {
+  std::vector<MotRow> rows;
+  size_t lineNo = 0;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t nl = content.find('\n', pos);
+    if (nl == std::string::npos) nl = content.size();
+    std::string line = content.substr(pos, nl - pos);
+    pos = nl + 1;
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") == std::string::npos) continue;
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+      size_t comma = line.find(',', start);
+      std::string f = line.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+      const size_t a = f.find_first_not_of(" \t");
+      const size_t b = f.find_last_not_of(" \t");
+      fields.push_back(a == std::string::npos ? std::string() : f.substr(a, b - a + 1));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    const std::string where = name + ":" + std::to_string(lineNo) + ": ";
+    if (fields.size() < 6) {
+      throw BadInput(where + std::to_string(fields.size()) +
+                     " fields, expected at least frame,id,left,top,width,height");
+    }
+    double v[7] = {0, 0, 0, 0, 0, 0, 1.0};
+    const char* names[7] = {"frame", "id", "left", "top", "width", "height", "conf"};
+    for (size_t k = 0; k < 7 && k < fields.size(); ++k) {
+      if (!ParseNumber(fields[k], &v[k])) {
+        throw BadInput(where + names[k] + ": \"" + fields[k] + "\" is not a number");
+      }
+    }
+    if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > 1e9) {
+      throw BadInput(where + "frame: \"" + fields[0] + "\" is not a frame number from 1");
+    }
+    if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) {
+      throw BadInput(where + "id: \"" + fields[1] + "\" is not an integer");
+    }
+    if (v[6] < options.motMinConf) continue;
+    rows.push_back(MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4],
+                          v[5], v[6], lineNo});
+  }
+  // Ground-truth files are ordered by identifier, detection files by frame.
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const MotRow& a, const MotRow& b) { return a.frame < b.frame; });
+  Recording rec;
+  const bool bodies = options.motAsBodies;
+  FrameResult frame;
+  int32_t truth[QOR_MAX_FACES];
+  std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
+  size_t r = 0;
+  const long lastFrame = rows.empty() ? 0 : rows.back().frame;
+  for (long f = 1; f <= lastFrame; ++f) {
+    memset(&frame, 0, sizeof(frame));
+    int32_t n = 0;
+    for (; r < rows.size() && rows[r].frame == f; ++r) {
+      const MotRow& row = rows[r];
+      if (n == QOR_MAX_FACES) {
+        throw BadInput(name + ":" + std::to_string(row.line) + ": frame " + std::to_string(f) +
+                       " has more than 35 " + (bodies ? "bodies" : "faces"));
+      }
+      FrameDetection d;
+      d.x = Clamp(row.left + row.width / 2, QOR_POS_MIN, QOR_POS_MAX, &rec.clampedValues);
+      d.y = Clamp(row.top + row.height / 2, QOR_POS_MIN, QOR_POS_MAX, &rec.clampedValues);
+      d.size = Clamp(std::max(row.width, row.height), QOR_SIZE_MIN, QOR_SIZE_MAX, &rec.clampedValues);
+      d.confidence = Clamp(row.conf * 1000.0, QOR_CONF_MIN, QOR_CONF_MAX, &rec.clampedValues);
+      truth[n] = row.id >= 0 ? static_cast<int32_t>(row.id) : kNoTruth;
+      shapes.push_back(BoxShape{static_cast<int32_t>(std::max(1.0, std::floor(row.width + 0.5))),
+                                static_cast<int32_t>(std::max(1.0, std::floor(row.height + 0.5)))});
+      if (bodies) {
+        frame.bodies.body[n] = d;
+      } else {
+        FrameFace face = EmptyFace();
+        face.x = d.x;
+        face.y = d.y;
+        face.size = d.size;
+        face.confidence = d.confidence;
+        // No direction estimate in this format: a frontal face of confidence
+        // 0, so that frames pass validation and no property sample counts.
+        face.dirLR = face.dirUD = face.dirRoll = 0;
+        face.dirConfidence = 0;
+        frame.faces.face[n] = face;
+      }
+      ++n;
+    }
+    if (bodies) {
+      frame.bodies.bodyCount = n;
+      rec.AddFrame(frame, kNoTime, nullptr, truth);
+    } else {
+      frame.faces.faceCount = n;
+      rec.AddFrame(frame, kNoTime, truth, nullptr);
+    }
+  }
+  return rec;
+}
+
+void AppendKey(std::string* out, const char* key) {
+  out->push_back('"');
+  out->append(key);
+  out->append("\":");
+}
+
+// conf of a MOTChallenge row: the confidence back on the 0..1 scale.
+void AppendConf(std::string* out, int32_t confidence) {
+  AppendInt(out, confidence / 1000);
+  out->push_back('.');
+  const int32_t frac = confidence % 1000;
+  out->push_back(static_cast<char>('0' + frac / 100));
+  out->push_back(static_cast<char>('0' + frac / 10 % 10));
+  out->push_back(static_cast<char>('0' + frac % 10));
+}
+
+// v / 2 exactly: the box corner of an odd-sized box lies on a half pixel, and
+// reading it back must give the same centre.
+void AppendHalf(std::string* out, int64_t twice) {
+  if (twice % 2 == 0) {
+    AppendInt(out, twice / 2);
+    return;
+  }
+  if (twice < 0) {
+    out->push_back('-');
+    twice = -twice;
+  }
+  AppendInt(out, twice / 2);
+  out->append(".5");
+}
+
+}  // namespace
+
+bool Recording::HasTime() const {
+  return std::any_of(frames.begin(), frames.end(), [](const FrameSlot& s) { return s.t != kNoTime; });
+}
+
+bool Recording::HasTruth() const {
+  auto has = [](const std::vector<int32_t>& v) {
+    return std::any_of(v.begin(), v.end(), [](int32_t t) { return t != kNoTruth; });
+  };
+  return has(faceTruth) || has(bodyTruth);
+}
+
+void Recording::Fill(size_t frame, FrameResult* out) const {
+  memset(out, 0, sizeof(*out));
+  const FrameSlot& s = frames[frame];
+  out->bodies.bodyCount = s.bodyCount;
+  out->faces.faceCount = s.faceCount;
+  if (s.bodyCount > 0) {
+    memcpy(out->bodies.body, &bodies[s.bodyStart], sizeof(FrameDetection) * static_cast<size_t>(s.bodyCount));
+  }
+  if (s.faceCount > 0) {
+    memcpy(out->faces.face, &faces[s.faceStart], sizeof(FrameFace) * static_cast<size_t>(s.faceCount));
+  }
+}
+
+void Recording::AddFrame(const FrameResult& frame, int64_t t, const int32_t* faceTruths,
+                         const int32_t* bodyTruths) {
+  FrameSlot slot;
+  slot.t = t;
+  slot.faceStart = static_cast<uint32_t>(faces.size());
+  slot.faceCount = frame.faces.faceCount;
+  slot.bodyStart = static_cast<uint32_t>(bodies.size());
+  slot.bodyCount = frame.bodies.bodyCount;
+  for (int32_t i = 0; i < frame.faces.faceCount; ++i) {
+    faces.push_back(frame.faces.face[i]);
+    faceTruth.push_back(faceTruths != nullptr ? faceTruths[i] : kNoTruth);
+  }
+  for (int32_t i = 0; i < frame.bodies.bodyCount; ++i) {
+    bodies.push_back(frame.bodies.body[i]);
+    bodyTruth.push_back(bodyTruths != nullptr ? bodyTruths[i] : kNoTruth);
+  }
+  frames.push_back(slot);
+}
+
+Recording ParseRecording(const std::string& name, const std::string& content,
+                         const ReadOptions& options) {
+  if (content.size() >= sizeof(kRawMagic) && memcmp(content.data(), kRawMagic, sizeof(kRawMagic)) == 0) {
+    return ParseRaw(name, content);
+  }
+  const size_t first = content.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return Recording{};
+  const char c = content[first];
+  if (c == '{' || c == '[' || c == '"') return ParseJsonLines(name, content, options);
+  if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
+    return ParseMot(name, content, options);
+  }
+  if (content.compare(0, 3, "QOR") == 0) {
+    throw BadInput(name + ":frame 0: wrong magic \"" + content.substr(0, 8) +
+                   "\", expected QORREC01");
+  }
+  return ParseJsonLines(name, content, options);  // reports where the JSON goes wrong
+}
+
+Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+  FILE* f = path == "-" ? stdin : fopen(path.c_str(), "rb");
+  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  std::string content;
+  // One read of the whole file when its size is known, else in blocks.
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    content.resize(static_cast<size_t>(st.st_size));
+    content.resize(fread(&content[0], 1, content.size(), f));
+  }
+  char buf[1 << 16];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
+  const bool failed = ferror(f) != 0;
+  const int err = errno;
+  if (f != stdin) fclose(f);
+  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
+  return ParseRecording(path == "-" ? "<stdin>" : path, content, options);
+}
+
+Format ParseFormatName(const std::string& name) {
+  if (name == "jsonl") return Format::kJsonLines;
+  if (name == "raw") return Format::kRaw;
+  if (name == "mot") return Format::kMot;
+  throw std::invalid_argument("unknown format \"" + name + "\" (jsonl, raw or mot)");
+}
+
+Format FormatForName(const std::string& path) {
+  auto ends = [&](const char* ext) {
+    const size_t n = strlen(ext);
+    return path.size() >= n && path.compare(path.size() - n, n, ext) == 0;
+  };
+  if (path == "-" || ends(".jsonl") || ends(".json")) return Format::kJsonLines;
+  if (ends(".txt")) return Format::kMot;
+  if (ends(".raw") || ends(".qorrec")) return Format::kRaw;
+  throw std::invalid_argument(path + ": name the format with .jsonl, .raw or .txt, or use --to");
+}
+
+void AppendInt(std::string* out, int64_t v) {
+  char buf[24];
+  char* p = buf + sizeof(buf);
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (v < 0) *--p = '-';
+  out->append(p, static_cast<size_t>(buf + sizeof(buf) - p));
+}
+
+void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {
+  const FrameSlot& s = rec.frames[frame];
+  out->push_back('{');
+  bool first = true;
+  auto sep = [&]() {
+    if (!first) out->push_back(',');
+    first = false;
+  };
+  if (s.t != kNoTime) {
+    sep();
+    AppendKey(out, "t");
+    AppendInt(out, s.t);
+  }
+  if (s.bodyCount > 0) {
+    sep();
+    out->append("\"bodies\":[");
+    for (int32_t i = 0; i < s.bodyCount; ++i) {
+      const size_t at = s.bodyStart + static_cast<size_t>(i);
+      const FrameDetection& b = rec.bodies[at];
+      if (i > 0) out->push_back(',');
+      for (int k = 0; k < 4; ++k) {
+        out->append(k == 0 ? "{\"" : ",\"");
+        out->append(kBodyKeys[k]);
+        out->append("\":");
+        AppendInt(out, b.*kBodyMembers[k]);
+      }
+      if (rec.bodyTruth[at] != kNoTruth) {
+        out->append(",\"truth\":");
+        AppendInt(out, rec.bodyTruth[at]);
+      }
+      out->push_back('}');
+    }
+    out->push_back(']');
+  }
+  if (s.faceCount > 0) {
+    sep();
+    out->append("\"faces\":[");
+    for (int32_t i = 0; i < s.faceCount; ++i) {
+      const size_t at = s.faceStart + static_cast<size_t>(i);
+      const FrameFace& f = rec.faces[at];
+      if (i > 0) out->push_back(',');
+      out->push_back('{');
+      for (int k = 0; k < kFaceKeyCount; ++k) {
+        if (kFaceKeys[k].member == nullptr) {
+          bool any = false;
+          for (int32_t e : f.expressionScore) any = any || e != QOR_NO_VALUE;
+          if (!any) continue;
+          out->append(",\"expressionScore\":[");
+          for (int e = 0; e < QOR_EXPRESSIONS; ++e) {
+            if (e > 0) out->push_back(',');
+            AppendInt(out, f.expressionScore[e]);
+          }
+          out->push_back(']');
+          continue;
+        }
+        const int32_t v = f.*kFaceKeys[k].member;
+        if (k >= kRequiredKeys && v == QOR_NO_VALUE) continue;
+        if (k > 0) out->push_back(',');
+        AppendKey(out, kFaceKeys[k].name);
+        AppendInt(out, v);
+      }
+      if (rec.faceTruth[at] != kNoTruth) {
+        out->append(",\"truth\":");
+        AppendInt(out, rec.faceTruth[at]);
+      }
+      out->push_back('}');
+    }
+    out->push_back(']');
+  }
+  out->append("}\n");
+}
+
+std::string EncodeRecording(const Recording& rec, Format format, bool motBodies) {
+  std::string out;
+  switch (format) {
+    case Format::kJsonLines:
+      for (size_t i = 0; i < rec.frames.size(); ++i) AppendJsonFrame(rec, i, &out);
+      break;
+    case Format::kRaw: {
+      out.append(kRawMagic, sizeof(kRawMagic));
+      const int32_t header[2] = {kRawRecordBytes, 0};
+      out.append(reinterpret_cast<const char*>(header), sizeof(header));
+      out.reserve(out.size() + rec.frames.size() * sizeof(FrameResult));
+      FrameResult frame;
+      for (size_t i = 0; i < rec.frames.size(); ++i) {
+        rec.Fill(i, &frame);
+        out.append(reinterpret_cast<const char*>(&frame), sizeof(frame));
+      }
+      break;
+    }
+    case Format::kMot:
+      for (size_t i = 0; i < rec.frames.size(); ++i) {
+        const FrameSlot& s = rec.frames[i];
+        const int32_t n = motBodies ? s.bodyCount : s.faceCount;
+        for (int32_t k = 0; k < n; ++k) {
+          const size_t at = (motBodies ? s.bodyStart : s.faceStart) + static_cast<size_t>(k);
+          FrameDetection d;
+          if (motBodies) {
+            d = rec.bodies[at];
+          } else {
+            const FrameFace& f = rec.faces[at];
+            d = FrameDetection{f.x, f.y, f.size, f.confidence};
+          }
+          const std::vector<BoxShape>& shapes = motBodies ? rec.bodyShape : rec.faceShape;
+          int32_t w = d.size, h = d.size;
+          if (at < shapes.size()) {
+            w = shapes[at].width;
+            h = shapes[at].height;
+          }
+          const int32_t truth = (motBodies ? rec.bodyTruth : rec.faceTruth)[at];
+          AppendInt(&out, static_cast<int64_t>(i) + 1);
+          out.push_back(',');
+          AppendInt(&out, truth);
+          out.push_back(',');
+          AppendHalf(&out, 2 * static_cast<int64_t>(d.x) - w);
+          out.push_back(',');
+          AppendHalf(&out, 2 * static_cast<int64_t>(d.y) - h);
+          out.push_back(',');
+          AppendInt(&out, w);
+          out.push_back(',');
+          AppendInt(&out, h);
+          out.push_back(',');
+          AppendConf(&out, d.confidence);
+          out.append(",-1,-1,-1\n");
+        }
+      }
+      break;
+  }
+  return out;
+}
+
+}  // namespace qor_replay

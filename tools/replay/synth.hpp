@@ -1,0 +1,49 @@
+// Synthetic recordings with ground truth: people who enter a shop entrance,
+// walk, stop, cross, turn away, leave and come back, seen by a camera whose
+// estimates are as noisy as a real module's.
+#ifndef QOR_REPLAY_SYNTH_HPP
+#define QOR_REPLAY_SYNTH_HPP
+
+#include <cstdint>
+
+#include "recording.hpp"
+#include "summary.hpp"
+
+namespace qor_replay {
+
+// The generator's own: the same seed gives the same numbers on every machine
+// and compiler (splitmix64; no library distribution, no floating point).
+class Rng {
+ public:
+  explicit Rng(uint64_t seed) : state_(seed) {}
+  uint64_t Next();
+  int32_t Uniform(int32_t lo, int32_t hi);  // lo..hi inclusive
+  bool PerMille(int32_t chance);            // true with chance/1000
+  int32_t Noise(int32_t amplitude);         // bell-shaped in -amplitude..amplitude
+
+ private:
+  uint64_t state_;
+};
+
+struct SynthOptions {
+  uint64_t seed = 1;
+  int32_t people = 4;        // people in view at once, at most
+  int32_t population = 16;   // distinct people; the others come back
+  int64_t frames = 9000;     // five minutes
+  int32_t fps = 30;
+  int32_t missRate = 20;     // per mille per frame: a face miss of 1 to 8 frames starts
+  int32_t positionNoise = 3; // pixels
+  int32_t estimateNoise = 10;  // percent of wrong estimates (age: years of jitter / 2)
+  int32_t crossings = 30;    // percent of walks that cross another person's path
+};
+
+struct SynthScene {
+  Recording recording;
+  People people;
+};
+
+SynthScene Synthesize(const SynthOptions& options);
+
+}  // namespace qor_replay
+
+#endif  // QOR_REPLAY_SYNTH_HPP
