@@ -5,6 +5,7 @@
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+"$root/scripts/install-deps.sh" >&2
 cmake --preset default >&2
 cmake --build --preset default --target m7x220580_register >&2
 OVO_SIM_ROM=${OVO_SIM_ROM:-$root/build/register-sim.rom}

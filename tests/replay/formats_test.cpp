@@ -1,0 +1,205 @@
+// The three recording formats: round trips, MOTChallenge import with its
+// clamping, and every kind of bad input with its file and line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "recording.hpp"
+#include "replay_test_support.hpp"
+#include "synth.hpp"
+
+namespace {
+
+using replay_test::Scratch;
+using replay_test::Tool;
+
+// A synthetic recording without the two things raw records cannot carry
+// (time and truth), so that every format holds all of it.
+qor_replay::Recording Sample() {
+  qor_replay::SynthOptions o;
+  o.frames = 400;
+  o.people = 5;
+  o.seed = 11;
+  qor_replay::Recording rec = qor_replay::Synthesize(o).recording;
+  for (auto& f : rec.frames) f.t = qor_replay::kNoTime;
+  for (auto& t : rec.faceTruth) t = qor_replay::kNoTruth;
+  for (auto& t : rec.bodyTruth) t = qor_replay::kNoTruth;
+  // Values the canonical form leaves out or keeps: a missing property and a
+  // partly missing expression.
+  rec.faces[3].age = QOR_NO_VALUE;
+  rec.faces[4].expressionScore[2] = QOR_NO_VALUE;
+  return rec;
+}
+
+TEST(ReplayFormats, JsonLinesToRawAndBackIsByteIdentical) {
+  Scratch dir;
+  const std::string jsonl = qor_replay::EncodeRecording(Sample(), qor_replay::Format::kJsonLines, false);
+  dir.Write("a.jsonl", jsonl);
+  ASSERT_EQ(Tool({"convert", dir.Path("a.jsonl"), dir.Path("a.raw")}).status, 0);
+  ASSERT_EQ(Tool({"convert", dir.Path("a.raw"), dir.Path("b.jsonl")}).status, 0);
+  EXPECT_EQ(dir.Read("b.jsonl"), jsonl);
+
+  // The raw file: header, then the records as in memory, zero past the counts.
+  const std::string raw = dir.Read("a.raw");
+  const qor_replay::Recording rec = Sample();
+  ASSERT_EQ(raw.size(), 16 + rec.FrameCount() * sizeof(FrameResult));
+  EXPECT_EQ(raw.substr(0, 8), "QORREC01");
+  int32_t header[2];
+  std::memcpy(header, raw.data() + 8, sizeof(header));
+  EXPECT_EQ(header[0], 3928);
+  EXPECT_EQ(header[1], 0);
+  FrameResult frame;
+  std::memcpy(&frame, raw.data() + 16, sizeof(frame));
+  EXPECT_EQ(frame.faces.faceCount, rec.frames[0].faceCount);
+  const char* past = reinterpret_cast<const char*>(&frame.faces.face[frame.faces.faceCount]);
+  EXPECT_EQ(std::string(past, sizeof(FrameFace)), std::string(sizeof(FrameFace), '\0'));
+}
+
+TEST(ReplayFormats, MotChallengeKeepsDetectionsAndTruth) {
+  Scratch dir;
+  qor_replay::SynthOptions o;
+  o.frames = 300;
+  o.seed = 5;
+  const qor_replay::Recording rec = qor_replay::Synthesize(o).recording;
+  dir.Write("a.jsonl", qor_replay::EncodeRecording(rec, qor_replay::Format::kJsonLines, false));
+  for (const char* as : {"faces", "bodies"}) {
+    SCOPED_TRACE(as);
+    ASSERT_EQ(Tool({"convert", dir.Path("a.jsonl"), dir.Path("a.txt"), "--as", as}).status, 0);
+    const qor_replay::Recording back =
+        qor_replay::ReadRecording(dir.Path("a.txt"), [&] {
+          qor_replay::ReadOptions r;
+          r.motAsBodies = std::string(as) == "bodies";
+          return r;
+        }());
+    const bool bodies = std::string(as) == "bodies";
+    // Trailing frames without detections leave no row behind.
+    ASSERT_LE(back.FrameCount(), rec.FrameCount());
+    for (size_t i = 0; i < back.FrameCount(); ++i) {
+      const int32_t n = bodies ? rec.frames[i].bodyCount : rec.frames[i].faceCount;
+      ASSERT_EQ(bodies ? back.frames[i].bodyCount : back.frames[i].faceCount, n) << "frame " << i;
+      for (int32_t k = 0; k < n; ++k) {
+        const size_t a = (bodies ? rec.frames[i].bodyStart : rec.frames[i].faceStart) + static_cast<size_t>(k);
+        const size_t b = (bodies ? back.frames[i].bodyStart : back.frames[i].faceStart) + static_cast<size_t>(k);
+        FrameDetection want, got;
+        if (bodies) {
+          want = rec.bodies[a];
+          got = back.bodies[b];
+        } else {
+          want = {rec.faces[a].x, rec.faces[a].y, rec.faces[a].size, rec.faces[a].confidence};
+          got = {back.faces[b].x, back.faces[b].y, back.faces[b].size, back.faces[b].confidence};
+        }
+        EXPECT_EQ(got.x, want.x);
+        EXPECT_EQ(got.y, want.y);
+        EXPECT_EQ(got.size, want.size);
+        EXPECT_EQ(got.confidence, want.confidence);
+        EXPECT_EQ((bodies ? back.bodyTruth : back.faceTruth)[b], (bodies ? rec.bodyTruth : rec.faceTruth)[a]);
+      }
+    }
+  }
+}
+
+TEST(ReplayFormats, MotChallengeImportClampsIntoRange) {
+  Scratch dir;
+  // Ordered by identifier as ground-truth files are; frame 2 has no row.
+  dir.Write("gt.txt",
+            "3,7,-40,100,100,200,1,1,1\n"
+            "1,7,10,20,30,41,0.5,1,1\n"
+            "1,8,9000,50,9000,10,1.7,1,1\n"
+            "3,8,500,500,10,12,0,1,1\n");
+  const auto r = Tool({"convert", dir.Path("gt.txt"), dir.Path("a.jsonl")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 9000+4500 and 9000 over 8191/8192, 1.7 over 1000, -40+50 is fine, 12 under 20.
+  EXPECT_EQ(r.err, "MOTChallenge import: 4 values brought into range\n");
+  EXPECT_EQ(dir.Read("a.jsonl"),
+            "{\"faces\":[{\"x\":25,\"y\":41,\"size\":41,\"confidence\":500,\"dirLR\":0,\"dirUD\":0,"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":7},"
+            "{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"dirLR\":0,\"dirUD\":0,"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":8}]}\n"
+            "{}\n"
+            "{\"faces\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"dirLR\":0,\"dirUD\":0,"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":7},"
+            "{\"x\":505,\"y\":506,\"size\":20,\"confidence\":0,\"dirLR\":0,\"dirUD\":0,"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":8}]}\n");
+  // As bodies, and without the rows a ground-truth file marks as not to be
+  // considered.
+  ASSERT_EQ(Tool({"convert", dir.Path("gt.txt"), dir.Path("b.jsonl"), "--as", "bodies", "--min-conf", "1"}).status, 0);
+  EXPECT_EQ(dir.Read("b.jsonl"),
+            "{\"bodies\":[{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"truth\":8}]}\n"
+            "{}\n"
+            "{\"bodies\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"truth\":7}]}\n");
+}
+
+std::string Faces(int n) {
+  std::string s = "{\"faces\":[";
+  for (int i = 0; i < n; ++i) s += std::string(i ? "," : "") + "{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5}";
+  return s + "]}\n";
+}
+
+std::string RawWith(int32_t faceCount, size_t cut) {
+  FrameResult f;
+  std::memset(&f, 0, sizeof(f));
+  f.faces.faceCount = faceCount;
+  const int32_t header[2] = {3928, 0};
+  std::string s = "QORREC01" + std::string(reinterpret_cast<const char*>(header), 8);
+  s += std::string(reinterpret_cast<const char*>(&f), sizeof(f));
+  s += std::string(reinterpret_cast<const char*>(&f), sizeof(f));
+  return s.substr(0, s.size() - cut);
+}
+
+struct BadCase {
+  const char* name;
+  std::string content;
+  std::string message;  // after "FILE:"
+};
+
+TEST(ReplayFormats, BadInputNamesFileAndLineAndLeavesNothing) {
+  const BadCase cases[] = {
+      {"not JSON", "{}\n{\"faces\":[}\n", "2: not JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal"},
+      {"wrong type", "{\"faces\":[{\"x\":\"1\",\"y\":1,\"size\":30,\"confidence\":5}]}\n", "1: faces[0].x: expected an integer, found a string"},
+      {"fraction", "{}\n{}\n{\"bodies\":[{\"x\":1.5,\"y\":1,\"size\":30,\"confidence\":5}]}\n", "3: bodies[0].x: expected an integer, found the fraction 1.5"},
+      {"unknown key", "{\"faces\":[{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5,\"smile\":3}]}\n", "1: faces[0]: unknown key \"smile\""},
+      {"too many faces", "{}\n" + Faces(35) + Faces(36), "3: more than 35 faces"},
+      {"short expression", "{\"faces\":[{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5,\"expressionScore\":[1,2]}]}\n", "1: faces[0].expressionScore: 2 values, expected five"},
+      {"out of 32 bits", "{\"faces\":[{\"x\":4294967296,\"y\":1,\"size\":30,\"confidence\":5}]}\n", "1: faces[0].x: 4294967296 does not fit in 32 bits"},
+      {"truncated raw record", RawWith(0, 100), "frame 1: truncated record (3828 of 3928 bytes)"},
+      {"raw count", RawWith(36, 0), "frame 0: faceCount 36 outside 0 to 35"},
+      {"wrong magic", "QORREC02" + RawWith(0, 0).substr(8), "frame 0: wrong magic \"QORREC02\", expected QORREC01"},
+      {"MOTChallenge field", "1,2,3,4,5,6\n1,2,x,4,5,6\n", "2: left: \"x\" is not a number"},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    const std::string in = dir.Write("in.rec", c.content);
+    const auto r = Tool({"run", in, "-o", dir.Path("out.jsonl"), "--summary-json", dir.Path("s.json")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, in + ":" + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"in.rec"});
+  }
+  Scratch dir;
+  const auto r = Tool({"run", dir.Path("missing.jsonl"), "-o", dir.Path("out.jsonl")});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, dir.Path("missing.jsonl") + ":0: cannot open: No such file or directory\n");
+  EXPECT_TRUE(dir.Files().empty());
+}
+
+// The fast reader and the general one must agree on every line the tool
+// writes and on lines written otherwise.
+TEST(ReplayFormats, SpacedAndReorderedLinesReadAsTheCanonicalOnes) {
+  const std::string a =
+      "{\"faces\":[{\"x\":1,\"y\":2,\"size\":30,\"confidence\":5,\"age\":-128,\"expressionScore\":[1,2,3,4,5]}],\"t\":7}\n";
+  const std::string b =
+      " { \"t\" : 7 , \"faces\" : [ { \"expressionScore\" : [ 1 , 2 , 3 , 4 , 5 ] , \"confidence\":5e0,"
+      "\"size\":30,\"y\":2,\"x\":1 } ] }\r\n";
+  qor_replay::ReadOptions o;
+  const qor_replay::Recording ra = qor_replay::ParseRecording("a", a, o);
+  const qor_replay::Recording rb = qor_replay::ParseRecording("b", b.substr(0, b.find("5e0")) + "5" + b.substr(b.find("5e0") + 3), o);
+  EXPECT_EQ(qor_replay::EncodeRecording(ra, qor_replay::Format::kJsonLines, false),
+            "{\"t\":7,\"faces\":[{\"x\":1,\"y\":2,\"size\":30,\"confidence\":5,\"expressionScore\":[1,2,3,4,5]}]}\n");
+  EXPECT_EQ(qor_replay::EncodeRecording(rb, qor_replay::Format::kJsonLines, false),
+            qor_replay::EncodeRecording(ra, qor_replay::Format::kJsonLines, false));
+  // An exponent is a number JSON allows but not an integer of a record.
+  EXPECT_THROW(qor_replay::ParseRecording("b", b, o), qor_replay::BadInput);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+# qor_replay as a separate process: statuses and what reaches a pipe.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "|" ";" emulator "${EMULATOR}")
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR})
+
+execute_process(COMMAND ${emulator} ${PROGRAM} synth -o ${WORK_DIR}/scene.jsonl --frames 300 --seed 3
+  RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+  message(FATAL_ERROR "synth: status ${status}, stderr '${err}'")
+endif()
+
+# Standard error is a pipe here: only the results and the summary, no
+# progress line.
+execute_process(COMMAND ${emulator} ${PROGRAM} run ${WORK_DIR}/scene.jsonl -o -
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "run: status ${status}: ${err}")
+endif()
+string(REGEX MATCHALL "\n" lines "${out}")
+list(LENGTH lines count)
+if(NOT count EQUAL 300)
+  message(FATAL_ERROR "run -o -: ${count} result lines, expected 300")
+endif()
+if(err MATCHES "\r" OR err MATCHES "\\[K" OR NOT err MATCHES "^[^\n]*scene.jsonl \\(defaults\\)\n  frames +300\n")
+  message(FATAL_ERROR "standard error holds more than the summary:\n${err}")
+endif()
+
+file(WRITE ${WORK_DIR}/bad.jsonl "{}\n{\"faces\":[{\"x\":1,\"y\":2,\"size\":30}]}\n")
+execute_process(COMMAND ${emulator} ${PROGRAM} run ${WORK_DIR}/bad.jsonl -o ${WORK_DIR}/out.jsonl
+  RESULT_VARIABLE status ERROR_VARIABLE err)
+if(NOT status EQUAL 2 OR NOT err STREQUAL "${WORK_DIR}/bad.jsonl:2: faces[0]: the key \"confidence\" is missing\n")
+  message(FATAL_ERROR "bad input: status ${status}, stderr '${err}'")
+endif()
+if(EXISTS ${WORK_DIR}/out.jsonl)
+  message(FATAL_ERROR "bad input left ${WORK_DIR}/out.jsonl behind")
+endif()

@@ -1,0 +1,243 @@
+// qor_replay run: what it writes is what a host calling the library gets,
+// refused frames and settings, the summary figures, and the progress line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "output.hpp"
+#include "recording.hpp"
+#include "replay_test_support.hpp"
+#include "settings.hpp"
+#include "synth.hpp"
+
+namespace {
+
+using replay_test::Scratch;
+using replay_test::Tool;
+
+// Parsed keeping the key order, which is part of the format.
+std::vector<nlohmann::ordered_json> Lines(const std::string& text) {
+  std::vector<nlohmann::ordered_json> out;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) out.push_back(nlohmann::ordered_json::parse(line));
+  return out;
+}
+
+#define FACE_FIELDS(X)                                                                          \
+  X(detectIndex) X(trackingId) X(x) X(y) X(size) X(confidence) X(dirStatus) X(dirConfidence)    \
+  X(dirLR) X(dirUD) X(dirRoll) X(ageStatus) X(ageConfidence) X(age) X(genderStatus)             \
+  X(genderConfidence) X(gender) X(gazeStatus) X(gazeConfidence) X(gazeUD) X(gazeLR)             \
+  X(blinkStatus) X(blinkLeft) X(blinkRight) X(expressionStatus) X(expressionConfidence)         \
+  X(expression) X(recognitionStatus) X(recognitionScore) X(userId)
+
+// Every field of every face and body, for every frame, against a host's own
+// calls; the groups whose flag is off must be absent.
+TEST(ReplayRun, ResultsEqualDirectApiCalls) {
+  qor_replay::SynthOptions o;
+  o.frames = 600;
+  o.people = 6;
+  o.seed = 21;
+  const qor_replay::Recording rec = qor_replay::Synthesize(o).recording;
+  Scratch dir;
+  dir.Write("a.jsonl", qor_replay::EncodeRecording(rec, qor_replay::Format::kJsonLines, false));
+  const char* flagSets[] = {"all", "faceTracking,age,recognition", "bodyTracking"};
+  for (const char* flagList : flagSets) {
+    SCOPED_TRACE(flagList);
+    const auto r = Tool({"run", dir.Path("a.jsonl"), "-o", dir.Path("r.jsonl"), "--flags", flagList,
+                         "--retry-count", "4", "--steadiness", "10,20", "--property-frames", "3"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<nlohmann::ordered_json> lines = Lines(dir.Read("r.jsonl"));
+    ASSERT_EQ(lines.size(), rec.FrameCount());
+
+    const ExecuteFlags flags = qor_replay::ParseFlags(flagList);
+    QorHandle h = QOR_CreateHandle(&flags);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(QOR_SetTrRetryCount(h, 4), QOR_OK);
+    ASSERT_EQ(QOR_SetTrSteadinessParam(h, 10, 20), QOR_OK);
+    ASSERT_EQ(QOR_SetPeCompleteFrameCount(h, 3), QOR_OK);
+    FrameResult frame;
+    FaceResult faces[QOR_MAX_FACES];
+    BodyResult bodies[QOR_MAX_BODIES];
+    for (size_t i = 0; i < rec.FrameCount(); ++i) {
+      rec.Fill(i, &frame);
+      const nlohmann::ordered_json& line = lines[i];
+      ASSERT_EQ(line.at("frame"), i);
+      EXPECT_EQ(line.at("set"), QOR_SetFrameResult(h, &frame));
+      EXPECT_EQ(line.at("execute"), QOR_Execute(h));
+      int32_t faceCount = 0, bodyCount = 0;
+      ASSERT_EQ(QOR_GetFaces(h, &faceCount, faces), QOR_OK);
+      ASSERT_EQ(QOR_GetBodies(h, &bodyCount, bodies), QOR_OK);
+      ASSERT_EQ(line.at("faces").size(), static_cast<size_t>(faceCount)) << "frame " << i;
+      ASSERT_EQ(line.at("bodies").size(), static_cast<size_t>(bodyCount)) << "frame " << i;
+      for (int32_t k = 0; k < faceCount; ++k) {
+        const nlohmann::ordered_json& f = line["faces"][static_cast<size_t>(k)];
+        std::vector<std::string> keys;
+        for (auto it = f.begin(); it != f.end(); ++it) keys.push_back(it.key());
+        size_t seen = 0;
+#define CHECK_FIELD(name)                                                            \
+  if (f.contains(#name)) {                                                           \
+    EXPECT_EQ(f[#name], faces[k].name) << "frame " << i << " face " << k << " " #name; \
+    EXPECT_EQ(keys[seen], #name) << "field order";                                   \
+    ++seen;                                                                          \
+  }
+        FACE_FIELDS(CHECK_FIELD)
+#undef CHECK_FIELD
+        EXPECT_EQ(seen, keys.size());
+        const size_t groups = (flags.direction == 1) * 5 + (flags.age == 1) * 3 + (flags.gender == 1) * 3 +
+                              (flags.gaze == 1) * 4 + (flags.blink == 1) * 3 + (flags.expression == 1) * 3 +
+                              (flags.recognition == 1) * 3;
+        EXPECT_EQ(keys.size(), 6 + groups);
+      }
+      for (int32_t k = 0; k < bodyCount; ++k) {
+        const BodyResult& w = bodies[k];
+        EXPECT_EQ(line["bodies"][static_cast<size_t>(k)].dump(),
+                  "{\"detectIndex\":" + std::to_string(w.detectIndex) + ",\"trackingId\":" +
+                      std::to_string(w.trackingId) + ",\"x\":" + std::to_string(w.x) + ",\"y\":" +
+                      std::to_string(w.y) + ",\"size\":" + std::to_string(w.size) +
+                      ",\"confidence\":" + std::to_string(w.confidence) + "}");
+      }
+    }
+    QOR_DeleteHandle(h);
+  }
+}
+
+const char* const kFace =
+    "{\"x\":500,\"y\":400,\"size\":100,\"confidence\":800,\"dirLR\":0,\"dirUD\":0,\"dirRoll\":0,"
+    "\"dirConfidence\":800,\"age\":";
+
+std::string FaceWithAge(int age) {
+  return std::string(kFace) + std::to_string(age) + ",\"ageConfidence\":600,\"truth\":1}";
+}
+
+TEST(ReplayRun, RefusedFrameIsCountedAndTheReplayGoesOn) {
+  Scratch dir;
+  const std::string tooSmall = "{\"faces\":[{\"x\":5,\"y\":5,\"size\":10,\"confidence\":5,\"dirLR\":0,"
+                               "\"dirUD\":0,\"dirRoll\":0,\"dirConfidence\":0}]}";
+  dir.Write("a.jsonl", "{\"faces\":[" + FaceWithAge(30) + "]}\n" + tooSmall + "\n{\"faces\":[" +
+                           FaceWithAge(30) + "]}\n");
+  const auto r = Tool({"run", dir.Path("a.jsonl"), "-o", dir.Path("r.jsonl"), "--summary-json",
+                       dir.Path("s.json")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = Lines(dir.Read("r.jsonl"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0]["set"], QOR_OK);
+  EXPECT_EQ(lines[1]["set"], QOR_ERR_VALUE);
+  EXPECT_EQ(lines[2]["set"], QOR_OK);
+  // The library worked on the last accepted frame: the face stays detected.
+  EXPECT_EQ(lines[1]["faces"][0]["detectIndex"], 0);
+  EXPECT_EQ(lines[2]["faces"][0]["trackingId"], 0);
+  const nlohmann::json s = nlohmann::json::parse(dir.Read("s.json"));
+  EXPECT_EQ(s["frames"], 3);
+  EXPECT_EQ(s["refused"], 1);
+  EXPECT_EQ(s["refused_by"], nlohmann::json({{"face values", 1}}));
+  EXPECT_NE(r.out.find("frames refused                                                 1\n    face values: 1\n"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST(ReplayRun, SettingsOutOfRangeAreRefusedBeforeReading) {
+  struct Case {
+    std::vector<std::string> option;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"--retry-count", "301"}, "--retry-count 301: refused by the library (accepted: 0 to 300)"},
+      {{"--steadiness", "101,0"}, "--steadiness 101,0: refused by the library (accepted: 0 to 100 each)"},
+      {{"--property-angle", "10,5,0,0"},
+       "--property-angle 10,5,0,0: refused by the library (accepted: -90 to 90 each, a maximum not below its minimum)"},
+      {{"--property-frames", "0"}, "--property-frames 0: refused by the library (accepted: 1 to 20)"},
+      {{"--recognition-min-ratio", "101"}, "--recognition-min-ratio 101: refused by the library (accepted: 0 to 100)"},
+      {{"--steadiness", "10"}, "--steadiness \"10\": expected 2 integers separated by commas"},
+      {{"--flags", "age,smile"}, "--flags: unknown flag \"smile\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Scratch dir;
+    std::vector<std::string> args{"run", dir.Path("never-read.jsonl"), "-o", dir.Path("r.jsonl")};
+    args.insert(args.end(), c.option.begin(), c.option.end());
+    const auto r = Tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind("qor_replay: " + c.message, 0), 0u) << r.err;
+    EXPECT_TRUE(dir.Files().empty());
+  }
+  // The edges themselves are accepted.
+  Scratch dir;
+  dir.Write("a.jsonl", "{}\n");
+  EXPECT_EQ(Tool({"run", dir.Path("a.jsonl"), "--retry-count", "300", "--recognition-frames", "0"}).status, 0);
+}
+
+// One face whose age flickers 30, 40, 30, ... and that the detector misses in
+// frames 12 and 13; retry count 2 keeps it, retry count 0 does not.
+TEST(ReplayRun, SummaryFiguresOfAHandMadeRecording) {
+  std::string text;
+  for (int f = 0; f < 20; ++f) {
+    text += f == 12 || f == 13 ? "{}\n" : "{\"faces\":[" + FaceWithAge(f % 2 == 0 ? 30 : 40) + "]}\n";
+  }
+  Scratch dir;
+  dir.Write("a.jsonl", text);
+  struct Case {
+    const char* retry;
+    double ids, kept, trackMax, switches, ageFlicker, rawFlicker;
+  };
+  // Retry 2: one track of 20 frames, two of them kept. Raw, 18 samples and
+  // 17 changes (frame 11's 40 to frame 14's 30 is one). Shown: the collecting
+  // means 30, 35, 33, 35, then 34 settled at the fifth sample and held: 4.
+  // Retry 0: frames 0 to 11 and the one kept frame 12 (13 frames), then a
+  // new track for frames 14 to 19 (6): 19 face-frames, one identity switch.
+  // Raw 11 + 5 changes; shown 4 + 4, the new track collecting afresh.
+  const Case cases[] = {{"2", 1, 2, 20, 0, 4.0 * 100 / 20, 17.0 * 100 / 20},
+                        {"0", 2, 1, 13, 1, 8.0 * 100 / 19, 16.0 * 100 / 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.retry);
+    const auto r = Tool({"run", dir.Path("a.jsonl"), "--retry-count", c.retry, "--flags", "faceTracking,age",
+                         "--summary-json", dir.Path("s.json")});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json s = nlohmann::json::parse(dir.Read("s.json"));
+    EXPECT_EQ(s["faces.ids"], c.ids);
+    EXPECT_EQ(s["faces.kept_objects"], c.kept);
+    EXPECT_EQ(s["faces.track_max"], c.trackMax);
+    EXPECT_EQ(s["faces.switches"], c.switches);
+    EXPECT_DOUBLE_EQ(s["flicker.age"].get<double>(), c.ageFlicker);
+    EXPECT_DOUBLE_EQ(s["flicker.age.raw"].get<double>(), c.rawFlicker);
+    EXPECT_EQ(s["settle.age"], 5);
+    EXPECT_EQ(s["frames"], 20);
+    EXPECT_FALSE(s.contains("flicker.gender"));
+  }
+}
+
+TEST(ReplayRun, ResultsOnStandardOutputSummaryOnStandardError) {
+  Scratch dir;
+  dir.Write("a.jsonl", "{}\n{}\n");
+  const auto r = Tool({"run", dir.Path("a.jsonl"), "-o", "-"});
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "{\"frame\":0,\"set\":0,\"execute\":0,\"faces\":[],\"bodies\":[]}\n"
+                   "{\"frame\":1,\"set\":0,\"execute\":0,\"faces\":[],\"bodies\":[]}\n");
+  EXPECT_EQ(r.err.rfind(dir.Path("a.jsonl") + " (defaults)\n  frames ", 0), 0u) << r.err;
+}
+
+TEST(ReplayRun, ProgressOnlyOnATerminalAndOnlyAfterASecond) {
+  using Clock = qor_replay::Progress::Clock;
+  for (bool terminal : {false, true}) {
+    std::ostringstream err;
+    {
+      qor_replay::Progress p(err, terminal, 1000, "frames");
+      const Clock::time_point start = Clock::now();
+      p.Draw(100, start + std::chrono::milliseconds(500));  // too early
+      EXPECT_EQ(err.str(), "");
+      p.Draw(600, start + std::chrono::milliseconds(1500));
+      p.Draw(700, start + std::chrono::milliseconds(1600));  // too soon after the last
+    }
+    if (!terminal) {
+      EXPECT_EQ(err.str(), "");
+    } else {
+      EXPECT_EQ(err.str().find("\r["), 0u);
+      EXPECT_NE(err.str().find("] 600/1000 frames, 400/s, 1 s left"), std::string::npos) << err.str();
+      EXPECT_EQ(err.str().find("700/1000"), std::string::npos);
+      EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\033[K");  // erased at the end
+    }
+  }
+}
+
+}  // namespace
