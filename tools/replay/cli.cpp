@@ -14,6 +14,8 @@
 #include "replay.hpp"
 #include "settings.hpp"
 #include "summary.hpp"
+#include "svg.hpp"
+#include "sweep.hpp"
 #include "synth.hpp"
 
 namespace qor_replay {
@@ -69,6 +71,8 @@ struct RunOptions {
   std::string format;
   std::string summaryJson;
   std::string peopleFile;
+  std::string svg;
+  int32_t track = -1;
   int64_t viewGap = 30;
   bool quiet = false;
   InputOptions in;
@@ -154,6 +158,12 @@ int Run(const RunOptions& o, const Io& io) {
   Progress progress(io.err, io.errIsTerminal && !o.quiet, rec.FrameCount(), "frames");
   ReplayOutput output;
   output.sinks.push_back(&summary);
+  const std::string title = "qor_replay run " + o.recording + " (" + settings.Describe() + ")";
+  std::unique_ptr<Timeline> timeline;
+  if (!o.svg.empty()) {
+    timeline.reset(new Timeline(rec, title, o.track));
+    output.sinks.push_back(timeline.get());
+  }
   if (results) {
     output.file = results.get();
     if (format == Format::kMot) {
@@ -167,6 +177,7 @@ int Run(const RunOptions& o, const Io& io) {
   progress.Finish();
   const Figures figures = summary.Finish();
   if (results) results->Commit();
+  if (timeline) WriteWhole(o.svg, timeline->Render(), io.out);
   if (!o.summaryJson.empty()) {
     WriteWhole(o.summaryJson, SummaryJson(figures, o.recording, settings), io.out);
   }
@@ -196,6 +207,77 @@ int Convert(const ConvertOptions& o, const Io& io) {
   if (rec.clampedValues > 0) {
     io.err << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
   }
+  return 0;
+}
+
+struct SweepOptions {
+  std::string recording;
+  std::vector<std::string> settingText = std::vector<std::string>(static_cast<size_t>(kSettingCount));
+  std::string flags = "all";
+  std::string metrics;
+  std::string csv;
+  std::string peopleFile;
+  int64_t viewGap = 30;
+  unsigned jobs = 0;
+  bool quiet = false;
+  InputOptions in;
+};
+
+int RunSweep(const SweepOptions& o, const Io& io) {
+  std::vector<std::vector<std::vector<int32_t>>> lists(static_cast<size_t>(kSettingCount));
+  for (int s = 0; s < kSettingCount; ++s) {
+    const std::string& t = o.settingText[static_cast<size_t>(s)];
+    if (t.empty()) continue;
+    try {
+      lists[static_cast<size_t>(s)] = ParseSettingList(t, kSettings[s].arity);
+    } catch (const std::invalid_argument& e) {
+      throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
+    }
+  }
+  ExecuteFlags flags;
+  try {
+    flags = ParseFlags(o.flags);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, std::string("--flags: ") + e.what()};
+  }
+  const std::vector<Settings> combinations = Combinations(lists, flags);
+  for (const Settings& c : combinations) {
+    const std::string refused = CheckSettings(c);
+    if (!refused.empty()) throw Failure{2, refused};
+  }
+  const Recording rec = Load(o.recording, o.in);
+  People people;
+  SummaryOptions options;
+  options.viewGap = o.viewGap;
+  if (rec.HasTruth()) {
+    people = LoadPeople(rec, o.recording, o.peopleFile);
+    options.people = &people;
+  }
+  Progress progress(io.err, io.errIsTerminal && !o.quiet,
+                    static_cast<uint64_t>(combinations.size()) * rec.FrameCount(), "frames");
+  const std::vector<Figures> figures = Sweep(rec, combinations, options, o.jobs, &progress);
+  progress.Finish();
+  std::vector<std::string> metrics;
+  if (o.metrics.empty()) {
+    metrics = DefaultMetrics(figures[0]);
+  } else {
+    size_t start = 0;
+    for (;;) {
+      const size_t comma = o.metrics.find(',', start);
+      metrics.push_back(o.metrics.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    for (const std::string& m : metrics) {
+      if (figures[0].Find(m) != nullptr) continue;
+      std::string known;
+      for (const Metric& x : figures[0].metrics) known += (known.empty() ? "" : ", ") + x.key;
+      throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
+    }
+  }
+  if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics), io.out);
+  io.out << o.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
+  io.out << SweepTable(combinations, figures, metrics);
   return 0;
 }
 
@@ -239,6 +321,8 @@ int Main(int argc, const char* const* argv, const Io& io) {
   runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
   runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
+  runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
+  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default the longest)");
   runCmd->add_option("--people", run.peopleFile, "what each real person is (default RECORDING's .people.json when present)");
   runCmd->add_option("--view-gap", run.viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
   runCmd->add_flag("-q,--quiet", run.quiet, "no progress line");
@@ -257,7 +341,21 @@ int Main(int argc, const char* const* argv, const Io& io) {
   synthCmd->add_option("--miss-rate", so.missRate, "per mille of frames in which a face miss of 1 to 8 frames starts")->check(CLI::Range(0, 1000));
   synthCmd->add_option("--position-noise", so.positionNoise, "pixels of jitter in position and size")->check(CLI::Range(0, 200));
   synthCmd->add_option("--estimate-noise", so.estimateNoise, "percent of wrong gender, expression and user estimates; age jitters by half as many years")->check(CLI::Range(0, 100));
+  synthCmd->add_option("--pause", so.pause, "milliseconds, at most, before someone steps into a free place")->check(CLI::Range(0, 3600000));
   synthCmd->add_option("--crossings", so.crossings, "percent of walks on the lane of someone walking the other way")->check(CLI::Range(0, 100));
+
+  SweepOptions sweep;
+  CLI::App* sweepCmd = app.add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
+  sweepCmd->add_option("RECORDING", sweep.recording, "recording to replay, read once")->required();
+  AddSettingOptions(sweepCmd, &sweep.settingText, true);
+  sweepCmd->add_option("--flags", sweep.flags, "ExecuteFlags names to turn on, comma-separated, or all / none");
+  sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
+  sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
+  sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
+  sweepCmd->add_option("--people", sweep.peopleFile, "what each real person is (default RECORDING's .people.json when present)");
+  sweepCmd->add_option("--view-gap", sweep.viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
+  sweepCmd->add_flag("-q,--quiet", sweep.quiet, "no progress line");
+  sweep.in.Add(sweepCmd);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::reverse(args.begin(), args.end());
@@ -272,6 +370,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
     if (convertCmd->parsed()) return Convert(convert, io);
     if (runCmd->parsed()) return Run(run, io);
     if (synthCmd->parsed()) return Synth(synth, io);
+    if (sweepCmd->parsed()) return RunSweep(sweep, io);
   } catch (const Failure& f) {
     io.err << (f.located ? "" : "qor_replay: ") << f.message << "\n";
     return f.status;

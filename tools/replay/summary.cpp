@@ -127,13 +127,14 @@ struct Person {
   int64_t lastSeen = kNever;
   int32_t lastTrack = -1;
   int64_t visitStart = 0;
+  uint32_t visit = 0;  // numbered over all people: the trajectory of IDF1
   std::vector<int32_t> visitTracks;
   bool settled[kSettleCount] = {false, false, false};
 };
 
 struct TruthCounts {
   std::unordered_map<int32_t, Person> persons;
-  std::unordered_map<uint64_t, int64_t> pairs;  // truth << 32 | trackingId
+  std::unordered_map<uint64_t, int64_t> pairs;  // visit << 32 | trackingId
   int64_t truthObjects = 0;                      // detections carrying truth
   int64_t switches = 0;
   int64_t fragmented = 0;
@@ -211,7 +212,7 @@ struct Summary::State {
     Person& p = t.persons[truthId];
     if (frame - p.lastSeen > options.viewGap) {
       t.CloseVisit(&p);
-      ++t.visits;
+      p.visit = static_cast<uint32_t>(t.visits++);
       p.visitStart = frame;
       for (bool& s : p.settled) s = false;
     } else if (p.lastTrack != trackId) {
@@ -222,8 +223,7 @@ struct Summary::State {
     }
     p.lastTrack = trackId;
     p.lastSeen = frame;
-    ++t.pairs[(static_cast<uint64_t>(static_cast<uint32_t>(truthId)) << 32) |
-              static_cast<uint32_t>(trackId)];
+    ++t.pairs[(static_cast<uint64_t>(p.visit) << 32) | static_cast<uint32_t>(trackId)];
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
       if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {

@@ -51,7 +51,9 @@ struct Figures {
 
 struct SummaryOptions {
   // A person absent from the detections for more than this many frames has
-  // left the view; a new identifier after that is no identity switch.
+  // left the view; a new identifier after that is no identity switch, and
+  // the next visit is a trajectory of its own for IDF1 (no tracker can know
+  // again someone who left and came back).
   int64_t viewGap = 30;
   const People* people = nullptr;  // needed for the attribute error figures
 };

@@ -73,7 +73,8 @@ SynthScene Synthesize(const SynthOptions& o) {
         PersonTruth{p.age, p.gender, p.expression, p.userId};
   }
   std::vector<Slot> slots(static_cast<size_t>(o.people));
-  for (Slot& s : slots) s.until = rng.Uniform(0, 4 * o.fps);
+  const int32_t pauseFrames = static_cast<int32_t>(static_cast<int64_t>(o.pause) * o.fps / 1000);
+  for (Slot& s : slots) s.until = rng.Uniform(0, pauseFrames);
   const int32_t noise = o.estimateNoise * 10;  // per mille
 
   FrameResult frame;
@@ -137,7 +138,7 @@ SynthScene Synthesize(const SynthOptions& o) {
           s.lastPerson = s.person;
           s.person = -1;
           s.phase = Phase::kIdle;
-          s.until = f + rng.Uniform(o.fps / 2, 4 * o.fps);
+          s.until = f + rng.Uniform(pauseFrames / 8, pauseFrames);
           continue;
         }
       } else if (s.phase == Phase::kStop && f >= s.until) {

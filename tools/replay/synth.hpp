@@ -35,6 +35,7 @@ struct SynthOptions {
   int32_t positionNoise = 3; // pixels
   int32_t estimateNoise = 10;  // percent of wrong estimates (age: years of jitter / 2)
   int32_t crossings = 30;    // percent of walks that cross another person's path
+  int32_t pause = 4000;      // milliseconds, at most, before someone steps into a free place
 };
 
 struct SynthScene {

@@ -1,0 +1,39 @@
+// Every combination of listed settings over one recording, each on a fresh
+// handle, spread over the machine's cores.
+#ifndef QOR_REPLAY_SWEEP_HPP
+#define QOR_REPLAY_SWEEP_HPP
+
+#include <string>
+#include <vector>
+
+#include "output.hpp"
+#include "recording.hpp"
+#include "settings.hpp"
+#include "summary.hpp"
+
+namespace qor_replay {
+
+// The combinations of per-setting value lists (empty list: the default),
+// the last setting varying fastest.
+std::vector<Settings> Combinations(const std::vector<std::vector<std::vector<int32_t>>>& lists,
+                                   const ExecuteFlags& flags);
+
+// Figures of each combination, in the order given.
+std::vector<Figures> Sweep(const Recording& rec, const std::vector<Settings>& combinations,
+                           const SummaryOptions& options, unsigned jobs, Progress* progress);
+
+// The default columns: identity switches, IDF1 when there is truth,
+// identifiers, flicker of the properties a person sees change, settle
+// delays, cost; those the figures hold.
+std::vector<std::string> DefaultMetrics(const Figures& figures);
+
+// One row per combination: the settings that vary, then the metrics; the
+// best value of each metric column is marked with '*'.
+std::string SweepTable(const std::vector<Settings>& combinations, const std::vector<Figures>& figures,
+                       const std::vector<std::string>& metrics);
+std::string SweepCsv(const std::vector<Settings>& combinations, const std::vector<Figures>& figures,
+                     const std::vector<std::string>& metrics);
+
+}  // namespace qor_replay
+
+#endif  // QOR_REPLAY_SWEEP_HPP
