@@ -46,13 +46,11 @@ if(GENERATOR MATCHES "Ninja")
   endif()
 endif()
 
-run_step("reading the tool's dynamic section" ${READELF} -d ${tool})
-if(NOT step_output MATCHES "\\(NEEDED\\)[^\n]*\\[libovo-m7x220580\\.so\\.1\\]")
-  message(FATAL_ERROR "the tool does not need libovo-m7x220580.so.1:\n${step_output}")
-endif()
-if(NOT step_output MATCHES "\\(RUNPATH\\)[^\n]*\\[[^]\n]*${sdk}/lib")
-  message(FATAL_ERROR "no RUNPATH to the SDK's library directory:\n${step_output}")
-endif()
+# Linked like the simulator build: by SONAME, through RUNPATH (here the SDK's
+# library directory), without libqor. No recording build exists here.
+run_step("checking the tool's linkage" ${CMAKE_COMMAND} -DREADELF=${READELF} -DTOOL=${tool}
+         -DDRIVER_DIR=${sdk}/lib -DRECORDING_DIR=${WORK_DIR}/no-recording-build
+         -P ${CMAKE_CURRENT_LIST_DIR}/check_linkage.cmake)
 
 # The stand-in driver answers with the simulated module's version.
 separate_arguments(emulator UNIX_COMMAND "${EMULATOR}")
