@@ -15,9 +15,9 @@
 namespace diff {
 namespace {
 
-constexpr int32_t kDefaultTrackingScenarios = 40;
-constexpr int32_t kDefaultPropertyScenarios = 40;
-constexpr int32_t kDefaultRecognitionScenarios = 60;
+constexpr int32_t kDefaultTrackingScenarios = 300;
+constexpr int32_t kDefaultPropertyScenarios = 250;
+constexpr int32_t kDefaultRecognitionScenarios = 400;
 
 int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
   const int32_t values[] = {
