@@ -15,9 +15,9 @@
 namespace diff {
 namespace {
 
-constexpr int32_t kDefaultTrackingScenarios = 300;
-constexpr int32_t kDefaultPropertyScenarios = 250;
-constexpr int32_t kDefaultRecognitionScenarios = 400;
+constexpr int32_t kDefaultTrackingScenarios = 400;
+constexpr int32_t kDefaultPropertyScenarios = 300;
+constexpr int32_t kDefaultRecognitionScenarios = 500;
 
 int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
   const int32_t values[] = {
@@ -266,7 +266,7 @@ void TrackingRun::Run() {
                  qor_ref::TrSetStedinessParam(ref_, pos, size));
       }
       if (rng_.Chance(3)) ck_.Code("QOR_Tr_Clear", QOR_Tr_Clear(lib_), qor_ref::TrClear(ref_));
-      if (rng_.Chance(style == Style::kMixed ? 12 : 4)) {
+      if (rng_.Chance(style == Style::kMixed ? 6 : 2)) {
         Probe();
         continue;
       }

@@ -15,7 +15,7 @@
 namespace diff {
 namespace {
 
-constexpr int32_t kDefaultScenarios = 150;
+constexpr int32_t kDefaultScenarios = 200;
 
 int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
   const int32_t values[] = {
