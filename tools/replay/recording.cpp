@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 #include <nlohmann/json.hpp>
@@ -487,7 +490,7 @@ void Append(Recording* into, const Recording& part) {
   }
 }
 
-Recording ParseJsonLines(const std::string& name, const std::string& content,
+Recording ParseJsonLines(const std::string& name, std::string_view content,
                          const ReadOptions& options) {
   const char* begin = content.data();
   const char* end = begin + content.size();
@@ -548,7 +551,7 @@ int32_t ReadLe32(const char* p) {
   return v;
 }
 
-Recording ParseRaw(const std::string& name, const std::string& content) {
+Recording ParseRaw(const std::string& name, std::string_view content) {
   if (content.size() < kRawHeaderBytes) {
     throw BadInput(name + ":frame 0: truncated header (" + std::to_string(content.size()) +
                    " of 16 bytes)");
@@ -614,14 +617,14 @@ int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   return static_cast<int32_t>(r);
 }
 
-Recording ParseMot(const std::string& name, const std::string& content, const ReadOptions& options) {
+Recording ParseMot(const std::string& name, std::string_view content, const ReadOptions& options) {
   std::vector<MotRow> rows;
   size_t lineNo = 0;
   size_t pos = 0;
   while (pos < content.size()) {
     size_t nl = content.find('\n', pos);
     if (nl == std::string::npos) nl = content.size();
-    std::string line = content.substr(pos, nl - pos);
+    std::string line(content.substr(pos, nl - pos));
     pos = nl + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -789,7 +792,7 @@ void Recording::AddFrame(const FrameResult& frame, int64_t t, const int32_t* fac
   frames.push_back(slot);
 }
 
-Recording ParseRecording(const std::string& name, const std::string& content,
+Recording ParseRecording(const std::string& name, std::string_view content,
                          const ReadOptions& options) {
   if (content.size() >= sizeof(kRawMagic) && memcmp(content.data(), kRawMagic, sizeof(kRawMagic)) == 0) {
     return ParseRaw(name, content);
@@ -802,30 +805,41 @@ Recording ParseRecording(const std::string& name, const std::string& content,
     return ParseMot(name, content, options);
   }
   if (content.compare(0, 3, "QOR") == 0) {
-    throw BadInput(name + ":frame 0: wrong magic \"" + content.substr(0, 8) +
+    throw BadInput(name + ":frame 0: wrong magic \"" + std::string(content.substr(0, 8)) +
                    "\", expected QORREC01");
   }
   return ParseJsonLines(name, content, options);  // reports where the JSON goes wrong
 }
 
 Recording ReadRecording(const std::string& path, const ReadOptions& options) {
-  FILE* f = path == "-" ? stdin : fopen(path.c_str(), "rb");
-  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
-  std::string content;
-  // One read of the whole file when its size is known, else in blocks.
+  const std::string name = path == "-" ? "<stdin>" : path;
+  const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  // A regular file is mapped rather than copied: a one-hour recording is
+  // hundreds of megabytes.
   struct stat st;
-  if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    content.resize(static_cast<size_t>(st.st_size));
-    content.resize(fread(&content[0], 1, content.size(), f));
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (map != MAP_FAILED) {
+      if (fd != STDIN_FILENO) close(fd);
+      madvise(map, size, MADV_WILLNEED);
+      struct Unmap {
+        void* p;
+        size_t n;
+        ~Unmap() { munmap(p, n); }
+      } unmap{map, size};
+      return ParseRecording(name, std::string_view(static_cast<const char*>(map), size), options);
+    }
   }
+  std::string content;
   char buf[1 << 16];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
-  const bool failed = ferror(f) != 0;
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof(buf))) > 0) content.append(buf, static_cast<size_t>(n));
   const int err = errno;
-  if (f != stdin) fclose(f);
-  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
-  return ParseRecording(path == "-" ? "<stdin>" : path, content, options);
+  if (fd != STDIN_FILENO) close(fd);
+  if (n < 0) throw BadInput(path + ":0: cannot read: " + strerror(err));
+  return ParseRecording(name, content, options);
 }
 
 Format ParseFormatName(const std::string& name) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "qor.h"
@@ -72,7 +73,7 @@ struct ReadOptions {
 // Reads a recording; the format is recognised from the content ("-" is
 // standard input). Throws BadInput.
 Recording ReadRecording(const std::string& path, const ReadOptions& options);
-Recording ParseRecording(const std::string& name, const std::string& content,
+Recording ParseRecording(const std::string& name, std::string_view content,
                          const ReadOptions& options);
 
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
