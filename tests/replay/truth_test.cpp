@@ -111,7 +111,7 @@ TEST(ReplayTruth, CrossingPathsSwapIdentifiersOnceWithTheSteadinessOff) {
   EXPECT_DOUBLE_EQ(s["faces.idr"].get<double>(), 38.0 / 60);
 }
 
-TEST(ReplayTruth, AMissShorterThanTheRetryCountKeepsTheIdentifier) {
+TEST(ReplayTruth, AMissNoLongerThanTheRetryCountKeepsTheIdentifier) {
   Scratch dir;
   const qor_replay::Recording rec = Scene({{4, 300, 3, {10, 11, 12}}}, 40);
   struct Case {

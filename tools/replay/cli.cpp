@@ -58,31 +58,34 @@ Recording Load(const std::string& path, const InputOptions& in) {
   }
 }
 
+// The format a name given with --to (--format) asks for, else the one the
+// file's name says.
+Format OutputFormat(const std::string& named, const std::string& path) {
+  try {
+    return !named.empty() ? ParseFormatName(named) : FormatForName(path);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, e.what()};
+  }
+}
+
 bool Exists(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
 }
-
-struct RunOptions {
-  std::string recording;
-  std::vector<std::string> settingText = std::vector<std::string>(static_cast<size_t>(kSettingCount));
-  std::string flags = "all";
-  std::string output;
-  std::string format;
-  std::string summaryJson;
-  std::string peopleFile;
-  std::string svg;
-  int32_t track = -1;
-  int64_t viewGap = 30;
-  bool quiet = false;
-  InputOptions in;
-};
 
 void AddSettingOptions(CLI::App* app, std::vector<std::string>* text, bool lists) {
   for (int s = 0; s < kSettingCount; ++s) {
     std::string help = kSettings[s].meaning;
     if (lists) help += kSettings[s].arity == 1 ? " (list: a,b,c)" : " (list: a,b:c,d)";
     app->add_option(std::string("--") + kSettings[s].option, (*text)[static_cast<size_t>(s)], help);
+  }
+}
+
+ExecuteFlags ParseFlagsOption(const std::string& flags) {
+  try {
+    return ParseFlags(flags);
+  } catch (const std::invalid_argument& e) {
+    throw Failure{2, std::string("--flags: ") + e.what()};
   }
 }
 
@@ -97,18 +100,13 @@ Settings ParseSettings(const std::vector<std::string>& text, const std::string& 
       throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
     }
   }
-  try {
-    settings.flags = ParseFlags(flags);
-  } catch (const std::invalid_argument& e) {
-    throw Failure{2, std::string("--flags: ") + e.what()};
-  }
+  settings.flags = ParseFlagsOption(flags);
   return settings;
 }
 
 People LoadPeople(const Recording& rec, const std::string& recordingPath, const std::string& given) {
   const std::string path = !given.empty() ? given : PeoplePathFor(recordingPath);
   if (!given.empty() || (recordingPath != "-" && Exists(path))) {
-    Recording unused;
     FILE* f = fopen(path.c_str(), "rb");
     if (f == nullptr) throw Failure{2, path + ":0: cannot open", true};
     std::string content;
@@ -125,27 +123,66 @@ People LoadPeople(const Recording& rec, const std::string& recordingPath, const 
   return PeopleFromEstimates(rec);
 }
 
+// What run and sweep share: the recording, the settings, the truth figures.
+struct ReplayOptions {
+  std::string recording;
+  std::vector<std::string> settingText = std::vector<std::string>(static_cast<size_t>(kSettingCount));
+  std::string flags = "all";
+  std::string peopleFile;
+  int64_t viewGap = 30;
+  bool quiet = false;
+  InputOptions in;
+
+  void Add(CLI::App* app, bool lists) {
+    app->add_option("RECORDING", recording, "recording to replay, read once (- for standard input)")->required();
+    AddSettingOptions(app, &settingText, lists);
+    app->add_option("--flags", flags, "ExecuteFlags names to turn on, comma-separated, or all / none");
+    app->add_option("--people", peopleFile, "what each real person is (default RECORDING's .people.json when present)");
+    app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
+    app->add_flag("-q,--quiet", quiet, "no progress line");
+    in.Add(app);
+  }
+};
+
+// A recording read, with what the summary needs beside it.
+struct Loaded {
+  Recording rec;
+  People people;
+  SummaryOptions options;
+};
+
+std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
+  std::unique_ptr<Loaded> l(new Loaded);
+  l->rec = Load(o.recording, o.in);
+  l->options.viewGap = o.viewGap;
+  if (l->rec.HasTruth()) {
+    l->people = LoadPeople(l->rec, o.recording, o.peopleFile);
+    l->options.people = &l->people;
+  }
+  return l;
+}
+
+struct RunOptions {
+  ReplayOptions common;
+  std::string output;
+  std::string format;
+  std::string summaryJson;
+  std::string svg;
+  int32_t track = -1;
+};
+
 int Run(const RunOptions& o, const Io& io) {
-  const Settings settings = ParseSettings(o.settingText, o.flags);
+  const ReplayOptions& c = o.common;
+  const Settings settings = ParseSettings(c.settingText, c.flags);
   const std::string refused = CheckSettings(settings);
   if (!refused.empty()) throw Failure{2, refused};
   Format format = Format::kJsonLines;
   if (!o.output.empty()) {
-    try {
-      format = !o.format.empty() ? ParseFormatName(o.format) : FormatForName(o.output);
-    } catch (const std::invalid_argument& e) {
-      throw Failure{2, e.what()};
-    }
+    format = OutputFormat(o.format, o.output);
     if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
-  const Recording rec = Load(o.recording, o.in);
-  People people;
-  SummaryOptions summaryOptions;
-  summaryOptions.viewGap = o.viewGap;
-  if (rec.HasTruth()) {
-    people = LoadPeople(rec, o.recording, o.peopleFile);
-    summaryOptions.people = &people;
-  }
+  const std::unique_ptr<Loaded> loaded = LoadReplay(c);
+  const Recording& rec = loaded->rec;
 
   std::unique_ptr<AtomicFile> results;
   if (!o.output.empty()) results.reset(new AtomicFile(o.output, io.out));
@@ -153,12 +190,12 @@ int Run(const RunOptions& o, const Io& io) {
   std::ostream& summaryOut = resultsOnStdout ? io.err : io.out;
 
   Replayer replayer(settings);
-  Summary summary(rec, settings, summaryOptions);
-  MotResultWriter mot(rec, o.in.as == "bodies");
-  Progress progress(io.err, io.errIsTerminal && !o.quiet, rec.FrameCount(), "frames");
+  Summary summary(rec, settings, loaded->options);
+  MotResultWriter mot(rec, c.in.as == "bodies");
+  Progress progress(io.err, io.errIsTerminal && !c.quiet, rec.FrameCount(), "frames");
   ReplayOutput output;
   output.sinks.push_back(&summary);
-  const std::string title = "qor_replay run " + o.recording + " (" + settings.Describe() + ")";
+  const std::string title = "qor_replay run " + c.recording + " (" + settings.Describe() + ")";
   std::unique_ptr<Timeline> timeline;
   if (!o.svg.empty()) {
     timeline.reset(new Timeline(rec, title, o.track));
@@ -179,12 +216,12 @@ int Run(const RunOptions& o, const Io& io) {
   if (results) results->Commit();
   if (timeline) WriteWhole(o.svg, timeline->Render(), io.out);
   if (!o.summaryJson.empty()) {
-    WriteWhole(o.summaryJson, SummaryJson(figures, o.recording, settings), io.out);
+    WriteWhole(o.summaryJson, SummaryJson(figures, c.recording, settings), io.out);
   }
   if (rec.clampedValues > 0) {
     summaryOut << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
   }
-  PrintSummary(figures, o.recording + " (" + settings.Describe() + ")", summaryOut);
+  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", summaryOut);
   return 0;
 }
 
@@ -196,12 +233,7 @@ struct ConvertOptions {
 };
 
 int Convert(const ConvertOptions& o, const Io& io) {
-  Format format;
-  try {
-    format = !o.to.empty() ? ParseFormatName(o.to) : FormatForName(o.output);
-  } catch (const std::invalid_argument& e) {
-    throw Failure{2, e.what()};
-  }
+  const Format format = OutputFormat(o.to, o.output);
   const Recording rec = Load(o.input, o.in);
   WriteWhole(o.output, EncodeRecording(rec, format, o.in.as == "bodies"), io.out);
   if (rec.clampedValues > 0) {
@@ -211,22 +243,17 @@ int Convert(const ConvertOptions& o, const Io& io) {
 }
 
 struct SweepOptions {
-  std::string recording;
-  std::vector<std::string> settingText = std::vector<std::string>(static_cast<size_t>(kSettingCount));
-  std::string flags = "all";
+  ReplayOptions common;
   std::string metrics;
   std::string csv;
-  std::string peopleFile;
-  int64_t viewGap = 30;
   unsigned jobs = 0;
-  bool quiet = false;
-  InputOptions in;
 };
 
 int RunSweep(const SweepOptions& o, const Io& io) {
+  const ReplayOptions& c = o.common;
   std::vector<std::vector<std::vector<int32_t>>> lists(static_cast<size_t>(kSettingCount));
   for (int s = 0; s < kSettingCount; ++s) {
-    const std::string& t = o.settingText[static_cast<size_t>(s)];
+    const std::string& t = c.settingText[static_cast<size_t>(s)];
     if (t.empty()) continue;
     try {
       lists[static_cast<size_t>(s)] = ParseSettingList(t, kSettings[s].arity);
@@ -234,28 +261,16 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
     }
   }
-  ExecuteFlags flags;
-  try {
-    flags = ParseFlags(o.flags);
-  } catch (const std::invalid_argument& e) {
-    throw Failure{2, std::string("--flags: ") + e.what()};
-  }
-  const std::vector<Settings> combinations = Combinations(lists, flags);
-  for (const Settings& c : combinations) {
-    const std::string refused = CheckSettings(c);
+  const std::vector<Settings> combinations = Combinations(lists, ParseFlagsOption(c.flags));
+  for (const Settings& combination : combinations) {
+    const std::string refused = CheckSettings(combination);
     if (!refused.empty()) throw Failure{2, refused};
   }
-  const Recording rec = Load(o.recording, o.in);
-  People people;
-  SummaryOptions options;
-  options.viewGap = o.viewGap;
-  if (rec.HasTruth()) {
-    people = LoadPeople(rec, o.recording, o.peopleFile);
-    options.people = &people;
-  }
-  Progress progress(io.err, io.errIsTerminal && !o.quiet,
+  const std::unique_ptr<Loaded> loaded = LoadReplay(c);
+  const Recording& rec = loaded->rec;
+  Progress progress(io.err, io.errIsTerminal && !c.quiet,
                     static_cast<uint64_t>(combinations.size()) * rec.FrameCount(), "frames");
-  const std::vector<Figures> figures = Sweep(rec, combinations, options, o.jobs, &progress);
+  const std::vector<Figures> figures = Sweep(rec, combinations, loaded->options, o.jobs, &progress);
   progress.Finish();
   std::vector<std::string> metrics;
   if (o.metrics.empty()) {
@@ -276,7 +291,7 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     }
   }
   if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics), io.out);
-  io.out << o.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
+  io.out << c.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
   io.out << SweepTable(combinations, figures, metrics);
   return 0;
 }
@@ -288,12 +303,7 @@ struct SynthCommand {
 };
 
 int Synth(const SynthCommand& c, const Io& io) {
-  Format format;
-  try {
-    format = !c.format.empty() ? ParseFormatName(c.format) : FormatForName(c.output);
-  } catch (const std::invalid_argument& e) {
-    throw Failure{2, e.what()};
-  }
+  const Format format = OutputFormat(c.format, c.output);
   const SynthScene scene = Synthesize(c.options);
   WriteWhole(c.output, EncodeRecording(scene.recording, format, false), io.out);
   if (c.output != "-") WriteWhole(PeoplePathFor(c.output), EncodePeople(scene.people), io.out);
@@ -315,18 +325,12 @@ int Main(int argc, const char* const* argv, const Io& io) {
 
   RunOptions run;
   CLI::App* runCmd = app.add_subcommand("run", "replay a recording through the library and summarise the outcome");
-  runCmd->add_option("RECORDING", run.recording, "recording to replay (- for standard input)")->required();
-  AddSettingOptions(runCmd, &run.settingText, false);
-  runCmd->add_option("--flags", run.flags, "ExecuteFlags names to turn on, comma-separated, or all / none");
+  run.common.Add(runCmd, false);
   runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
   runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
   runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
   runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default the longest)");
-  runCmd->add_option("--people", run.peopleFile, "what each real person is (default RECORDING's .people.json when present)");
-  runCmd->add_option("--view-gap", run.viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
-  runCmd->add_flag("-q,--quiet", run.quiet, "no progress line");
-  run.in.Add(runCmd);
 
   SynthCommand synth;
   CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
@@ -346,16 +350,10 @@ int Main(int argc, const char* const* argv, const Io& io) {
 
   SweepOptions sweep;
   CLI::App* sweepCmd = app.add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
-  sweepCmd->add_option("RECORDING", sweep.recording, "recording to replay, read once")->required();
-  AddSettingOptions(sweepCmd, &sweep.settingText, true);
-  sweepCmd->add_option("--flags", sweep.flags, "ExecuteFlags names to turn on, comma-separated, or all / none");
+  sweep.common.Add(sweepCmd, true);
   sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
   sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
   sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
-  sweepCmd->add_option("--people", sweep.peopleFile, "what each real person is (default RECORDING's .people.json when present)");
-  sweepCmd->add_option("--view-gap", sweep.viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
-  sweepCmd->add_flag("-q,--quiet", sweep.quiet, "no progress line");
-  sweep.in.Add(sweepCmd);
 
   std::vector<std::string> args(argv + 1, argv + argc);
   std::reverse(args.begin(), args.end());

@@ -384,15 +384,9 @@ class FastLine {
       if (p_ == end_ || *p_ != ':') return false;
       ++p_;
       if (!Value(depth + 1)) return false;
-      Skip();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != '}') return false;
-      ++p_;
-      return sax_->end_object();
+      const int next = Next('}');
+      if (next < 0) return false;
+      if (next == 0) return sax_->end_object();
     }
   }
   bool Array(int depth) {
@@ -405,16 +399,17 @@ class FastLine {
     }
     for (;;) {
       if (!Value(depth + 1)) return false;
-      Skip();
-      if (p_ == end_) return false;
-      if (*p_ == ',') {
-        ++p_;
-        continue;
-      }
-      if (*p_ != ']') return false;
-      ++p_;
-      return sax_->end_array();
+      const int next = Next(']');
+      if (next < 0) return false;
+      if (next == 0) return sax_->end_array();
     }
+  }
+  // After a member: 1 at a comma, 0 at the closing bracket, -1 otherwise.
+  int Next(char close) {
+    Skip();
+    if (p_ == end_) return -1;
+    if (*p_ == ',' || *p_ == close) return *p_++ == ',' ? 1 : 0;
+    return -1;
   }
   bool Number() {
     const bool negative = *p_ == '-';
