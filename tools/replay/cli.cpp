@@ -314,6 +314,7 @@ int Synth(const SynthCommand& c, const Io& io) {
 
 int Main(int argc, const char* const* argv, const Io& io) {
   CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
+  app.name("qor_replay");
   app.require_subcommand(1);
 
   ConvertOptions convert;

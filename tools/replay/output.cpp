@@ -1,6 +1,8 @@
 #include "output.hpp"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -9,6 +11,46 @@
 
 namespace qor_replay {
 
+namespace {
+
+// The temporary files open now, for the signal handler: fixed storage, so
+// that the handler only reads memory and calls unlink.
+constexpr int kMaxTemporary = 8;
+constexpr size_t kMaxPath = 4096;
+char g_temporary[kMaxTemporary][kMaxPath];
+std::atomic<bool> g_used[kMaxTemporary];
+
+int Register(const std::string& path) {
+  if (path.size() >= kMaxPath) return -1;
+  for (int i = 0; i < kMaxTemporary; ++i) {
+    bool expected = false;
+    if (g_used[i].compare_exchange_strong(expected, true)) {
+      memcpy(g_temporary[i], path.c_str(), path.size() + 1);
+      return i;
+    }
+  }
+  return -1;
+}
+
+void Unregister(int slot) {
+  if (slot >= 0) g_used[slot] = false;
+}
+
+extern "C" void RemoveAndDie(int sig) {
+  for (int i = 0; i < kMaxTemporary; ++i) {
+    if (g_used[i]) unlink(g_temporary[i]);
+  }
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnSignals() {
+  signal(SIGINT, RemoveAndDie);
+  signal(SIGTERM, RemoveAndDie);
+}
+
 AtomicFile::AtomicFile(const std::string& target, std::ostream& standardOut)
     : target_(target), standardOut_(standardOut) {
   if (target == "-") return;
@@ -16,10 +58,12 @@ AtomicFile::AtomicFile(const std::string& target, std::ostream& standardOut)
   const int fd = mkstemp(&pattern[0]);
   if (fd < 0) throw std::runtime_error(target + ": cannot create: " + strerror(errno));
   temp_ = pattern;
+  slot_ = Register(temp_);
   file_ = fdopen(fd, "wb");
   if (file_ == nullptr) {
     close(fd);
     unlink(temp_.c_str());
+    Unregister(slot_);
     throw std::runtime_error(target + ": cannot write: " + strerror(errno));
   }
 }
@@ -29,6 +73,7 @@ AtomicFile::~AtomicFile() {
     fclose(file_);
     unlink(temp_.c_str());
   }
+  Unregister(slot_);
 }
 
 void AtomicFile::Write(const std::string& data) {
@@ -53,11 +98,12 @@ void AtomicFile::Commit() {
   const int err = errno;
   fclose(file_);
   file_ = nullptr;
-  if (!ok || rename(temp_.c_str(), target_.c_str()) != 0) {
-    const int why = ok ? errno : err;
-    unlink(temp_.c_str());
-    throw std::runtime_error(target_ + ": cannot write: " + strerror(why));
-  }
+  const bool renamed = ok && rename(temp_.c_str(), target_.c_str()) == 0;
+  const int why = ok ? errno : err;
+  if (!renamed) unlink(temp_.c_str());
+  Unregister(slot_);
+  slot_ = -1;
+  if (!renamed) throw std::runtime_error(target_ + ": cannot write: " + strerror(why));
 }
 
 void WriteWhole(const std::string& path, const std::string& data, std::ostream& standardOut) {

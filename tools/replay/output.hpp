@@ -29,7 +29,12 @@ class AtomicFile {
   std::string temp_;
   std::ostream& standardOut_;
   FILE* file_ = nullptr;
+  int slot_ = -1;  // in the list the signal handler cleans up
 };
+
+// Makes SIGINT and SIGTERM remove the temporary files of unfinished
+// AtomicFiles before the process ends as the signal would end it.
+void RemoveTemporaryFilesOnSignals();
 
 // Writes data to path through an AtomicFile.
 void WriteWhole(const std::string& path, const std::string& data, std::ostream& standardOut);
