@@ -54,6 +54,7 @@ struct PeSum {
 // Every sample of one identifier over a stretch of the history, counted in
 // full (no stop at QOR_HISTORY_FRAMES samples).
 struct PeSums {
+  int32_t windowN;  // entries that meet the window: no property has more samples
   int32_t dirN;
   int32_t dirLR;
   int32_t dirUD;

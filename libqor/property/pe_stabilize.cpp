@@ -161,38 +161,51 @@ PeOn PeOnFor(const ExecuteFlags& f) {
               PeFlagOn(f.expression), PeFlagOn(f.blink),  PeFlagOn(f.direction)};
 }
 
-void PeCountSum(PeSum* s, int32_t value, int32_t confidence, int32_t sign) {
-  s->n += sign;
-  s->value += sign * value;
-  s->confidence += sign * confidence;
+template <int32_t kSign>
+void PeCountSum(PeSum* s, int32_t value, int32_t confidence) {
+  s->n += kSign;
+  s->value += kSign * value;
+  s->confidence += kSign * confidence;
 }
 
-// Adds (sign 1) or takes away (sign -1) the samples of one entry that meets
+// Age and gender count only with both their value and their confidence.
+template <int32_t kSign>
+void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
+  if (value != QOR_NO_VALUE && confidence != QOR_NO_VALUE) PeCountSum<kSign>(s, value, confidence);
+}
+
+// Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each enabled property's own condition as in PeTakeSample.
-void PeCount(PeSums* s, const PeInfo& e, const PeOn& on, int32_t sign) {
+template <int32_t kSign>
+void PeCount(PeSums* s, const PeInfo& e, const PeOn& on) {
+  s->windowN += kSign;
   if (on.direction) {
-    s->dirN += sign;
-    s->dirLR += sign * e.dirLR;
-    s->dirUD += sign * e.dirUD;
-    s->dirRoll += sign * e.dirRoll;
+    s->dirN += kSign;
+    s->dirLR += kSign * e.dirLR;
+    s->dirUD += kSign * e.dirUD;
+    s->dirRoll += kSign * e.dirRoll;
   }
-  if (on.age && e.age != QOR_NO_VALUE && e.ageConfidence != QOR_NO_VALUE) {
-    PeCountSum(&s->age, e.age, e.ageConfidence, sign);
-  }
-  if (on.gender && e.gender != QOR_NO_VALUE && e.genderConfidence != QOR_NO_VALUE) {
-    PeCountSum(&s->gender, e.gender, e.genderConfidence, sign);
-  }
+  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
   if (on.gaze) {
-    if (e.gazeLR != QOR_NO_VALUE) PeCountSum(&s->gazeLR, e.gazeLR, 0, sign);
-    if (e.gazeUD != QOR_NO_VALUE) PeCountSum(&s->gazeUD, e.gazeUD, 0, sign);
+    if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
+    if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
   }
   if (on.blink) {
-    if (e.blinkLeft != QOR_NO_VALUE) PeCountSum(&s->blinkLeft, e.blinkLeft, 0, sign);
-    if (e.blinkRight != QOR_NO_VALUE) PeCountSum(&s->blinkRight, e.blinkRight, 0, sign);
+    if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
+    if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
   }
   if (on.expression && e.expressionDegree != QOR_NO_VALUE) {
-    s->votes[PeExpressID(e.expressionScore)] += sign;
+    s->votes[PeExpressID(e.expressionScore)] += kSign;
   }
+}
+
+// Replaces the sample of an entry whose value and confidence were rewritten.
+void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
+               int32_t oldConfidence) {
+  if (value == oldValue && confidence == oldConfidence) return;
+  PeCountPair<-1>(s, oldValue, oldConfidence);
+  PeCountPair<1>(s, value, confidence);
 }
 
 int32_t PeVoteCount(const PeSums& s) {
@@ -344,7 +357,7 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
     const PeInfo& e = oldest.entries[i];
     if (!PeInWindow(e, w)) continue;
     const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-    if (s >= 0) PeCount(&run->sums[0][s], e, on, -1);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, on);
   }
 }
 
@@ -358,49 +371,54 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, c
       const PeInfo& e = frame.entries[i];
       if (!PeInWindow(e, w)) continue;
       const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-      if (s >= 0 && need[s]) PeCount(&run->sums[0][s], e, on, 1);
+      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, on);
     }
-  }
-}
-
-// Copies the words the flags select, statuses included.
-void PeCopySelected(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  dst->detectIndex = src->detectIndex;
-  dst->trackingId = src->trackingId;
-  dst->dirLR = src->dirLR;
-  dst->dirUD = src->dirUD;
-  dst->dirRoll = src->dirRoll;
-  dst->dirConfidence = src->dirConfidence;
-  if (PeFlagOn(flags->gender)) {
-    dst->gender = src->gender;
-    dst->genderConfidence = src->genderConfidence;
-    dst->genderStatus = src->genderStatus;
-  }
-  if (PeFlagOn(flags->age)) {
-    dst->age = src->age;
-    dst->ageConfidence = src->ageConfidence;
-    dst->ageStatus = src->ageStatus;
-  }
-  if (PeFlagOn(flags->expression)) {
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
-    dst->expressionDegree = src->expressionDegree;
-  }
-  if (PeFlagOn(flags->gaze)) {
-    dst->gazeLR = src->gazeLR;
-    dst->gazeUD = src->gazeUD;
-  }
-  if (PeFlagOn(flags->blink)) {
-    dst->blinkLeft = src->blinkLeft;
-    dst->blinkRight = src->blinkRight;
   }
 }
 
 }  // namespace
 
 void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  PeCopySelected(dst, src, flags);
-  if (PeFlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
-  if (PeFlagOn(flags->age)) dst->ageStatus = QOR_NONE;
+  const bool gender = PeFlagOn(flags->gender);
+  const bool age = PeFlagOn(flags->age);
+  const bool expression = PeFlagOn(flags->expression);
+  const bool gaze = PeFlagOn(flags->gaze);
+  const bool blink = PeFlagOn(flags->blink);
+  if (gender && age && expression && gaze && blink) {
+    // Every property is on, so every word is taken: copy the entry whole.
+    *dst = *src;
+    dst->genderStatus = QOR_NONE;
+    dst->ageStatus = QOR_NONE;
+    return;
+  }
+  dst->detectIndex = src->detectIndex;
+  dst->trackingId = src->trackingId;
+  dst->dirLR = src->dirLR;
+  dst->dirUD = src->dirUD;
+  dst->dirRoll = src->dirRoll;
+  dst->dirConfidence = src->dirConfidence;
+  if (gender) {
+    dst->gender = src->gender;
+    dst->genderConfidence = src->genderConfidence;
+    dst->genderStatus = QOR_NONE;
+  }
+  if (age) {
+    dst->age = src->age;
+    dst->ageConfidence = src->ageConfidence;
+    dst->ageStatus = QOR_NONE;
+  }
+  if (expression) {
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
+    dst->expressionDegree = src->expressionDegree;
+  }
+  if (gaze) {
+    dst->gazeLR = src->gazeLR;
+    dst->gazeUD = src->gazeUD;
+  }
+  if (blink) {
+    dst->blinkLeft = src->blinkLeft;
+    dst->blinkRight = src->blinkRight;
+  }
 }
 
 int32_t PeExpressID(const int32_t* values) {
@@ -477,6 +495,10 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     PeInfo& e0 = now.entries[s];
     PeResult& r = resultFaces->entries[s];
     const int32_t id = e0.trackingId;
+    const int32_t age = e0.age;
+    const int32_t ageConfidence = e0.ageConfidence;
+    const int32_t gender = e0.gender;
+    const int32_t genderConfidence = e0.genderConfidence;
     r.trackingId = id;
 
     PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
@@ -488,24 +510,43 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
       prevGender = PePrevious{e1.genderStatus, e1.gender, e1.genderConfidence};
     }
 
-    PeSums samples = repeated[s] ? PeSums{} : sums[s];
     if (repeated[s]) {
       // Each entry of a repeated identifier sees what the ones before it
       // wrote back, as in a face-by-face computation: gather everything.
+      PeSums samples{};
       PeRegather(&samples, history, id, w, on, -1);
-    } else {
-      // Frame 0 holds no other entry of this identifier, so its sums plus
-      // this entry are all its samples; only more than kPeMaxSamples of them
-      // (an identifier repeated in an older frame) need the gathering's stop.
-      if (PeInWindow(e0, w)) PeCount(&samples, e0, on, 1);
-      PeRegather(&samples, history, id, w, on, kPeMaxSamples);
+      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      continue;
     }
-    PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+    // Frame 0 holds no other entry of this identifier, so its sums of frames
+    // 1..19 plus this entry are all its samples.
+    PeSums& kept = sums[s];
+    const bool counted = PeInWindow(e0, w);
+    if (counted) PeCount<1>(&kept, e0, on);
+    if (kept.windowN <= kPeMaxSamples) {
+      PeReport(kept, prevAge, prevGender, frameCount, on, &r, &e0);
+    } else {
+      // More window entries than gathering takes (an identifier repeated in
+      // an older frame): the properties with too many samples are gathered.
+      PeSums samples = kept;
+      PeRegather(&samples, history, id, w, on, kPeMaxSamples);
+      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+    }
+    // The sums kept for the next frame count e0 as written back; only its
+    // age and gender words can have changed.
+    if (counted) {
+      if (on.age) PeRecount(&kept.age, e0.age, e0.ageConfidence, age, ageConfidence);
+      if (on.gender) {
+        PeRecount(&kept.gender, e0.gender, e0.genderConfidence, gender, genderConfidence);
+      }
+    }
   }
 
-  // The sums kept for the next frame count frame 0 as written back.
+  // A repeated identifier's sums count its frame-0 entries as written back.
   for (int32_t i = 0; i < now.count; ++i) {
-    if (PeInWindow(now.entries[i], w)) PeCount(&sums[first[i]], now.entries[i], on, 1);
+    if (repeated[i] && PeInWindow(now.entries[i], w)) {
+      PeCount<1>(&sums[first[i]], now.entries[i], on);
+    }
   }
   run->valid = 1;
   run->window = w;
