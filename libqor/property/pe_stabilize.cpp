@@ -362,7 +362,8 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
 }
 
 // Adds every window entry of frames 1..19 to the sums of its identifier in
-// frame 0 when `need` marks that identifier's first entry.
+// frame 0 when `need` marks that identifier's first entry: one pass over the
+// window for all identifiers that do not bring sums from frame 1.
 void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, const PeOn& on,
                  const bool* need) {
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
@@ -560,6 +561,7 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   if (run->valid != 0 && !PeSameWindow(run->window, w)) run->valid = 0;
   if (run->valid != 0) PeLeaveOldest(handle->history, run, w, PeOnFor(*handle->execFlags));
   PeSlideFacesRec(handle->history);
+  // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
   PeSums* sums = run->sums[0];
   run->sums[0] = run->sums[1];
   run->sums[1] = sums;
