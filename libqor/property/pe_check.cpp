@@ -21,11 +21,7 @@ constexpr int32_t kPeScoreMax = 100;
 constexpr int32_t kPeDegreeMin = -100;
 constexpr int32_t kPeDegreeMax = 100;
 
-// lo <= v <= hi in one comparison: below lo wraps above hi - lo.
-bool InRange(int32_t v, int32_t lo, int32_t hi) {
-  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
-         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
-}
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 // A property word: its range, or no value.
 bool PropertyOk(int32_t v, int32_t lo, int32_t hi) { return v == QOR_NO_VALUE || InRange(v, lo, hi); }

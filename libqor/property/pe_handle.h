@@ -67,6 +67,7 @@ struct PeSums {
   PeSum blinkRight;
   int32_t votes[QOR_EXPRESSIONS];
 };
+static_assert(sizeof(PeSums) == 28 * sizeof(int32_t), "PeSums is 28 words");
 
 // State kept from frame to frame beside the history, in the workspace after
 // the flag copy. Slot [0] belongs to history frame 0, slot [1] to frame 1.
