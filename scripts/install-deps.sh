@@ -20,7 +20,12 @@ want_cmd clang++ clang
 [ -d /usr/src/googletest ] || need="$need googletest"
 want_pkg libgtest-dev
 want_pkg libbenchmark-dev
-want_pkg libclang-rt-14-dev
+# The sanitizer and fuzzer runtime of the installed clang (of Debian's default
+# clang when it is still to be installed).
+clang_major=$(clang --version 2>/dev/null | sed -n 's/.*clang version \([0-9][0-9]*\).*/\1/p')
+clang_rt=libclang-rt-dev
+[ -n "$clang_major" ] && clang_rt=libclang-rt-$clang_major-dev
+want_pkg "$clang_rt"
 want_pkg nlohmann-json3-dev
 want_pkg libcli11-dev
 
@@ -29,7 +34,11 @@ want_pkg libcli11-dev
 echo "== installing$need" >&2
 as_root=""
 if [ "$(id -u)" != 0 ]; then
-  command -v sudo >/dev/null 2>&1 || { echo "install-deps: not root and no sudo; install:$need" >&2; exit 1; }
+  command -v sudo >/dev/null 2>&1 || {
+    echo "== missing$need: not root and no sudo, so they cannot be installed here;" >&2
+    echo "   install them (apt-get install$need) or run this as root" >&2
+    exit 1
+  }
   as_root="sudo"
 fi
 export DEBIAN_FRONTEND=noninteractive
