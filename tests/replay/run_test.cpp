@@ -222,8 +222,8 @@ TEST(ReplayRun, ProgressOnlyOnATerminalAndOnlyAfterASecond) {
   for (bool terminal : {false, true}) {
     std::ostringstream err;
     {
-      qor_replay::Progress p(err, terminal, 1000, "frames");
       const Clock::time_point start = Clock::now();
+      qor_replay::Progress p(err, terminal, 1000, "frames", start);
       p.Draw(100, start + std::chrono::milliseconds(500));  // too early
       EXPECT_EQ(err.str(), "");
       p.Draw(600, start + std::chrono::milliseconds(1500));

@@ -112,8 +112,9 @@ void WriteWhole(const std::string& path, const std::string& data, std::ostream& 
   f.Commit();
 }
 
-Progress::Progress(std::ostream& err, bool enabled, uint64_t total, const char* unit)
-    : err_(err), enabled_(enabled), total_(total), unit_(unit), start_(Clock::now()), lastDraw_(start_) {}
+Progress::Progress(std::ostream& err, bool enabled, uint64_t total, const char* unit,
+                   Clock::time_point start)
+    : err_(err), enabled_(enabled), total_(total), unit_(unit), start_(start), lastDraw_(start) {}
 
 void Progress::Draw(uint64_t done, Clock::time_point now) {
   if (!enabled_) return;

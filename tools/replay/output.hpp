@@ -45,7 +45,8 @@ void WriteWhole(const std::string& path, const std::string& data, std::ostream& 
 class Progress {
  public:
   using Clock = std::chrono::steady_clock;
-  Progress(std::ostream& err, bool enabled, uint64_t total, const char* unit);
+  Progress(std::ostream& err, bool enabled, uint64_t total, const char* unit,
+           Clock::time_point start = Clock::now());
   ~Progress() { Finish(); }
   void Update(uint64_t done) {
     if (enabled_ && (done & 255) == 0) Draw(done, Clock::now());
