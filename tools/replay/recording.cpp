@@ -612,6 +612,8 @@ int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   return static_cast<int32_t>(r);
 }
 
+constexpr double kMaxMotFrame = 10000000;  // 92 hours at 30 fps
+
 Recording ParseMot(const std::string& name, std::string_view content, const ReadOptions& options) {
   std::vector<MotRow> rows;
   size_t lineNo = 0;
@@ -647,8 +649,11 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
         throw BadInput(where + names[k] + ": \"" + fields[k] + "\" is not a number");
       }
     }
-    if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > 1e9) {
-      throw BadInput(where + "frame: \"" + fields[0] + "\" is not a frame number from 1");
+    // Frames up to the largest number become frames, empty where no row
+    // names them: a bound keeps a stray number from asking for terabytes.
+    if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxMotFrame) {
+      throw BadInput(where + "frame: \"" + fields[0] + "\" is not a frame number from 1 to " +
+                     std::to_string(static_cast<long>(kMaxMotFrame)));
     }
     if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) {
       throw BadInput(where + "id: \"" + fields[1] + "\" is not an integer");

@@ -303,6 +303,9 @@ std::string Timeline::Render() const {
   out += Text(kLeft + kPlot / 2, axisY + 30, seconds ? "time (s)" : "frame", "tick");
 
   // Lower panels: one track's age, gender and user, raw and stabilised.
+  if (chosen == nullptr && track_ >= 0) {
+    out += Text(10, panelTop - 18, "track " + std::to_string(track_) + " does not occur in this replay", "");
+  }
   if (chosen != nullptr && !chosen->samples.empty()) {
     const Axis span{chosen->samples.front().frame, chosen->samples.back().frame};
     const double row = top + laneHeight * static_cast<double>(lane_.at(chosen->id));
