@@ -154,6 +154,28 @@ int32_t FindDetection(int32_t trackingCount, const TrackingObject* objects,
   return -1;
 }
 
+// The first tracking entry of every detection index below QOR_MAX_FACES, or -1.
+struct DetectionMap {
+  int32_t entry[QOR_MAX_FACES];
+};
+
+void MapDetections(int32_t trackingCount, const TrackingObject* objects, DetectionMap* map) {
+  for (int32_t d = 0; d < QOR_MAX_FACES; ++d) map->entry[d] = -1;
+  // Backwards, so that the first entry of a detection index is the one left.
+  for (int32_t i = trackingCount - 1; i >= 0; --i) {
+    const int32_t d = objects[i].detectIndex;
+    if (d >= 0 && d < QOR_MAX_FACES) map->entry[d] = i;
+  }
+}
+
+int32_t LookUpDetection(const DetectionMap& map, int32_t trackingCount,
+                        const TrackingObject* objects, int32_t detectIndex) {
+  // A frame's detections are numbered below QOR_MAX_FACES; any other index is
+  // searched for.
+  if (detectIndex < QOR_MAX_FACES) return map.entry[detectIndex];
+  return FindDetection(trackingCount, objects, detectIndex);
+}
+
 // Removes the detected face at `place`: the detected faces behind it move
 // one place forward and the place the last of them left is cleared.
 void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const ExecuteFlags* flags) {
@@ -164,6 +186,20 @@ void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const Execut
     ++next;
   }
   if (next - 1 > place) ClearFace(faces, next - 1, flags);
+}
+
+// Index of the first of the first count result entries with the identifier,
+// or -1. Each module returns one result per input entry in input order, so
+// the result of record i sits at i; while no two records share an identifier
+// it is also the first one.
+template <typename Result>
+int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
+                   bool distinctIds) {
+  if (distinctIds && entries[own].trackingId == trackingId) return own;
+  for (int32_t k = 0; k < count; ++k) {
+    if (entries[k].trackingId == trackingId) return k;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -180,9 +216,11 @@ void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const Execu
 
 void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
                          FaceRecord* faces, const ExecuteFlags* flags) {
+  DetectionMap map;
+  MapDetections(trackingCount, objects, &map);
   int32_t p = 0;
   while (p < capacity && faces[p].detectIndex >= 0) {
-    const int32_t entry = FindDetection(trackingCount, objects, faces[p].detectIndex);
+    const int32_t entry = LookUpDetection(map, trackingCount, objects, faces[p].detectIndex);
     if (entry >= 0) {
       faces[p].trackingId = objects[entry].trackingId;
       ++p;
@@ -246,14 +284,12 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
 }
 
 void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags) {
+                     const ExecuteFlags* flags, bool distinctIds) {
   for (int32_t i = 0; i < count; ++i) {
     FaceRecord& r = faces[i];
-    const PeResult* e = nullptr;
-    for (int32_t k = 0; k < count && e == nullptr; ++k) {
-      if (peResult->entries[k].trackingId == r.trackingId) e = &peResult->entries[k];
-    }
-    if (e == nullptr) continue;
+    const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const PeResult* e = &peResult->entries[k];
     if (FlagOn(flags->gender)) {
       r.genderStatus = e->genderStatus;
       r.gender = e->gender;
@@ -290,16 +326,15 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
   }
 }
 
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces) {
+void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
+                     bool distinctIds) {
   for (int32_t i = 0; i < count; ++i) {
     FaceRecord& r = faces[i];
-    for (int32_t k = 0; k < count; ++k) {
-      const FrResult& e = frResult->entries[k];
-      if (e.trackingId != r.trackingId) continue;
-      r.recognitionStatus = e.recognitionStatus;
-      r.userId = e.userId;
-      r.recognitionScore = e.recognitionScore;
-      break;
-    }
+    const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const FrResult& e = frResult->entries[k];
+    r.recognitionStatus = e.recognitionStatus;
+    r.userId = e.userId;
+    r.recognitionScore = e.recognitionScore;
   }
 }

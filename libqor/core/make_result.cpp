@@ -6,7 +6,13 @@
 
 namespace {
 
-const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t trackingId) {
+// The first record with the identifier, or null. While identifiers are
+// distinct, a record at `guess` that carries it is the only one.
+const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
+                           int32_t trackingId, bool distinctIds) {
+  if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
+    return &faces[guess];
+  }
   for (int32_t i = 0; i < trackingCount; ++i) {
     if (faces[i].trackingId == trackingId) return &faces[i];
   }
@@ -57,8 +63,14 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const ExecuteFlags* flags)
 }  // namespace
 
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags) {
+                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                     bool distinctIds) {
   const bool anyProperty = AnyFaceProperty(flags);
+  // The places SetTrackingIDToFace gives the records when it drops no
+  // detection: a detected face at its detection index, the kept objects
+  // behind all detected faces, in tracking order.
+  int32_t keptPlace = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) keptPlace += objects[i].detectIndex >= 0 ? 1 : 0;
   for (int32_t i = 0; i < trackingCount; ++i) {
     const TrackingObject& o = objects[i];
     FaceResult* out = &results[i];
@@ -69,7 +81,8 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
     out->size = o.size;
     out->confidence = o.confidence;
     if (!anyProperty) continue;
-    const FaceRecord* r = FindFace(trackingCount, faces, o.trackingId);
+    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
+    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
     if (r != nullptr) CopyGroups(*r, out, flags);
   }
 }
