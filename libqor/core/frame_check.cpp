@@ -31,7 +31,7 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) {
 }
 
 bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
-  return v == QOR_NO_VALUE || InRange(v, lo, hi);
+  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
 }
 
 bool IsValidDetection(int32_t x, int32_t y, int32_t size, int32_t confidence) {

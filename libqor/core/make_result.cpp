@@ -19,41 +19,41 @@ const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32
   return nullptr;
 }
 
-void CopyGroups(const FaceRecord& r, FaceResult* out, const ExecuteFlags* flags) {
-  if (FlagOn(flags->direction)) {
+void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
+  if (g.direction) {
     out->dirStatus = r.dirStatus;
     out->dirConfidence = r.dirConfidence;
     out->dirLR = r.dirLR;
     out->dirUD = r.dirUD;
     out->dirRoll = r.dirRoll;
   }
-  if (FlagOn(flags->age)) {
+  if (g.age) {
     out->ageStatus = r.ageStatus;
     out->ageConfidence = r.ageConfidence;
     out->age = r.age;
   }
-  if (FlagOn(flags->gender)) {
+  if (g.gender) {
     out->genderStatus = r.genderStatus;
     out->genderConfidence = r.genderConfidence;
     out->gender = r.gender;
   }
-  if (FlagOn(flags->gaze)) {
+  if (g.gaze) {
     out->gazeStatus = r.gazeStatus;
     out->gazeConfidence = r.gazeConfidence;
     out->gazeUD = r.gazeUD;
     out->gazeLR = r.gazeLR;
   }
-  if (FlagOn(flags->blink)) {
+  if (g.blink) {
     out->blinkStatus = r.blinkStatus;
     out->blinkLeft = r.blinkLeft;
     out->blinkRight = r.blinkRight;
   }
-  if (FlagOn(flags->expression)) {
+  if (g.expression) {
     out->expressionStatus = r.expressionStatus;
     out->expressionConfidence = r.expressionConfidence;
     out->expression = r.expression;
   }
-  if (FlagOn(flags->recognition)) {
+  if (g.recognition) {
     out->recognitionStatus = r.recognitionStatus;
     out->recognitionScore = r.recognitionScore;
     out->userId = r.userId;
@@ -66,6 +66,7 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
                      bool distinctIds) {
   const bool anyProperty = AnyFaceProperty(flags);
+  const FaceGroups g = GroupsOf(flags);
   // The places SetTrackingIDToFace gives the records when it drops no
   // detection: a detected face at its detection index, the kept objects
   // behind all detected faces, in tracking order.
@@ -83,7 +84,7 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
     if (!anyProperty) continue;
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
     const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
-    if (r != nullptr) CopyGroups(*r, out, flags);
+    if (r != nullptr) CopyGroups(*r, out, g);
   }
 }
 

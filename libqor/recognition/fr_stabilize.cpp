@@ -83,7 +83,8 @@ int32_t* FrBucket(const FrVoteTables& t, int32_t trackingId) {
 }
 
 // One slot per distinct identifier of frame 0, and the slot of every entry.
-void FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
+// Returns the number of slots.
+int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
   for (int32_t b = 0; b < kFrIdBuckets; ++b) t.buckets[b] = QOR_NONE;
   int32_t slots = 0;
   for (int32_t r = 0; r < frame0.count; ++r) {
@@ -91,29 +92,27 @@ void FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
     int32_t* bucket = FrBucket(t, id);
     if (*bucket < 0) {
       *bucket = slots++;
-      t.slots[*bucket] = FrSlot{id, 0, QOR_NONE, 0, 0, 0};
+      t.slots[*bucket] = FrSlot{id, 0, QOR_NONE, 0, 0, 0, 0};
     }
     ++t.slots[*bucket].frame0Entries;
     t.faceSlot[r] = *bucket;
   }
+  return slots;
 }
 
-// The first entry of frame 1 of every identifier of frame 0, in one pass.
-void FrFindPrevious(const FrInfoList& frame1, const FrVoteTables& t) {
+// The first entry of frame 1 of every identifier of frame 0, in one pass, and
+// whether it holds a user: one that settled or was held in frame 1 is held.
+void FrFindPrevious(const FrInfoList& frame1, int32_t slots, const FrVoteTables& t) {
   for (int32_t i = 0; i < frame1.count; ++i) {
     const int32_t s = *FrBucket(t, frame1.entries[i].trackingId);
     if (s >= 0 && t.slots[s].previous < 0) t.slots[s].previous = i;
   }
-}
-
-// The previous entry of a user that settled or was held there: such a user is
-// held.
-const FrInfo* FrHeldEntry(const FrInfoList& frame1, const FrSlot& slot) {
-  if (slot.previous < 0) return nullptr;
-  const FrInfo& previous = frame1.entries[slot.previous];
-  const bool held = previous.recognitionStatus == QOR_STATUS_SETTLED ||
-                    previous.recognitionStatus == QOR_STATUS_HELD;
-  return held ? &previous : nullptr;
+  for (int32_t s = 0; s < slots; ++s) {
+    FrSlot& slot = t.slots[s];
+    if (slot.previous < 0) continue;
+    const int32_t status = frame1.entries[slot.previous].recognitionStatus;
+    slot.held = status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
+  }
 }
 
 // The votes of frames 1..19 for every identifier that has a face to vote for,
@@ -125,8 +124,8 @@ void FrGatherVotes(const FrInfoList* history, int32_t frameCount, const FrVoteTa
   int32_t active = 0;
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrSlot& slot = t.slots[t.faceSlot[r]];
-    if (slot.collecting == 0 && frame0.entries[r].userId != QOR_NOT_RECOGNISED &&
-        FrHeldEntry(history[1], slot) == nullptr) {
+    if (slot.collecting == 0 && slot.held == 0 &&
+        frame0.entries[r].userId != QOR_NOT_RECOGNISED) {
       slot.collecting = 1;
       ++active;
     }
@@ -153,17 +152,36 @@ void FrGatherVotes(const FrInfoList* history, int32_t frameCount, const FrVoteTa
   }
 }
 
-// Votes of one face, newest frame first; one per frame at most.
+// The votes of one face, newest frame first (one per frame at most), tallied
+// as they come: users in the order they first occur, with their counts, and
+// the leader so far. Only a strictly greater count takes the lead, and on
+// equal counts the user listed first keeps it, so a tie goes to the user voted
+// for most recently.
 struct FrVotes {
   int32_t count;
-  int32_t userId[QOR_HISTORY_FRAMES];
-  int32_t score[QOR_HISTORY_FRAMES];
+  int32_t scoreSum;
+  int32_t distinct;
+  int32_t leader;  // index into users, or -1 without votes
+  int32_t users[QOR_HISTORY_FRAMES];
+  int32_t counts[QOR_HISTORY_FRAMES];
 };
 
 void FrAddVote(FrVotes* votes, const FrInfo& e) {
-  votes->userId[votes->count] = e.userId;
-  votes->score[votes->count] = e.recognitionScore;
   ++votes->count;
+  votes->scoreSum += e.recognitionScore;
+  int32_t k = 0;
+  while (k < votes->distinct && votes->users[k] != e.userId) ++k;
+  if (k == votes->distinct) {
+    votes->users[k] = e.userId;
+    votes->counts[k] = 0;
+    ++votes->distinct;
+  }
+  ++votes->counts[k];
+  // The leader of a walk over the final counts: the first of the largest.
+  if (votes->leader < 0 || votes->counts[k] > votes->counts[votes->leader] ||
+      (votes->counts[k] == votes->counts[votes->leader] && k < votes->leader)) {
+    votes->leader = k;
+  }
 }
 
 // The votes of frame 0 entry r: the first qualifying entry of its identifier
@@ -176,6 +194,9 @@ void FrCollectVotes(const FrInfoList* history, int32_t r, const FrVoteWindow& w,
   const FrInfo& entry = frame0.entries[r];
   const FrSlot& slot = t.slots[t.faceSlot[r]];
   votes->count = 0;
+  votes->scoreSum = 0;
+  votes->distinct = 0;
+  votes->leader = -1;
   // An identifier with one entry in frame 0 has the face itself as its only
   // candidate there.
   const FrInfo* current = slot.frame0Entries == 1
@@ -191,41 +212,6 @@ void FrCollectVotes(const FrInfoList* history, int32_t r, const FrVoteWindow& w,
     const int32_t f = refs[k] >> kFrVoteFrameShift;
     const int32_t i = refs[k] & ((1 << kFrVoteFrameShift) - 1);
     FrAddVote(votes, history[f].entries[i]);
-  }
-}
-
-// Mean score of all votes, whichever user they name; 0 without votes.
-int32_t FrMeanScore(const FrVotes& votes) {
-  if (votes.count == 0) return 0;
-  int32_t sum = 0;
-  for (int32_t v = 0; v < votes.count; ++v) sum += votes.score[v];
-  return sum / votes.count;
-}
-
-// The user with the most votes. Users are tallied in the order they first
-// occur among the votes, newest first, and only a strictly greater count
-// takes the lead, so a tie goes to the user voted for most recently.
-void FrLeader(const FrVotes& votes, int32_t* leaderId, int32_t* leaderCount) {
-  int32_t users[QOR_HISTORY_FRAMES];
-  int32_t counts[QOR_HISTORY_FRAMES];
-  int32_t distinct = 0;
-  for (int32_t v = 0; v < votes.count; ++v) {
-    int32_t k = 0;
-    while (k < distinct && users[k] != votes.userId[v]) ++k;
-    if (k == distinct) {
-      users[distinct] = votes.userId[v];
-      counts[distinct] = 0;
-      ++distinct;
-    }
-    ++counts[k];
-  }
-  *leaderId = QOR_TALLY_EMPTY;
-  *leaderCount = 0;
-  for (int32_t k = 0; k < distinct; ++k) {
-    if (counts[k] > *leaderCount) {
-      *leaderId = users[k];
-      *leaderCount = counts[k];
-    }
   }
 }
 
@@ -271,8 +257,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
   const int32_t required = frameCount * minRatio / kFrPercent;
   FrInfoList& frame0 = history[0];
   resultFaces->count = frame0.count;
-  FrIndexFrame0(frame0, *tables);
-  FrFindPrevious(history[1], *tables);
+  const int32_t slots = FrIndexFrame0(frame0, *tables);
+  FrFindPrevious(history[1], slots, *tables);
   FrGatherVotes(history, frameCount, *tables);
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
@@ -290,10 +276,11 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    const FrInfo* previous = FrHeldEntry(history[1], tables->slots[tables->faceSlot[r]]);
-    if (previous != nullptr) {
-      const int32_t userId = previous->userId;
-      const int32_t score = previous->recognitionScore;
+    const FrSlot& slot = tables->slots[tables->faceSlot[r]];
+    if (slot.held != 0) {
+      const FrInfo& previous = history[1].entries[slot.previous];
+      const int32_t userId = previous.userId;
+      const int32_t score = previous.recognitionScore;
       FrSetResult(&result, userId, score, QOR_STATUS_HELD);
       entry.userId = userId;
       entry.recognitionScore = score;
@@ -308,17 +295,16 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
       entry.recognitionStatus = QOR_STATUS_NONE;
       continue;
     }
-    int32_t leaderId = QOR_TALLY_EMPTY;
-    int32_t leaderCount = 0;
-    FrLeader(votes, &leaderId, &leaderCount);
-    if (leaderCount < required) {
+    const int32_t leaderId = votes.users[votes.leader];
+    if (votes.counts[votes.leader] < required) {
       FrSetResult(&result, leaderId, QOR_NONE, QOR_STATUS_COLLECTING);
       entry.recognitionStatus = QOR_STATUS_COLLECTING;
       continue;
     }
     // The decided user and score replace the report in the history, so a
     // later re-vote of this face finds them.
-    const int32_t mean = FrMeanScore(votes);
+    // The mean covers every vote, whichever user it names.
+    const int32_t mean = votes.scoreSum / votes.count;
     FrSetResult(&result, leaderId, mean, QOR_STATUS_SETTLED);
     entry.userId = leaderId;
     entry.recognitionScore = mean;

@@ -41,8 +41,9 @@ struct FrSlot {
   int32_t collecting;     // 1 while it gathers votes from frames 1..19
   int32_t voteCount;      // votes gathered so far
   int32_t lastVoteFrame;  // the frame of its newest vote: one vote per frame
+  int32_t held;           // 1 when its previous entry settled or was held
 };
-static_assert(sizeof(FrSlot) == 6 * sizeof(int32_t), "FrSlot is 6 int32");
+static_assert(sizeof(FrSlot) == 7 * sizeof(int32_t), "FrSlot is 7 int32");
 
 // The workspace regions that follow the result entries (carved by fr_handle).
 // The masks and their window live from frame to frame; the rest is scratch
