@@ -24,10 +24,9 @@ struct FrLayout {
   size_t headers;   // QOR_HISTORY_FRAMES x FrInfoList
   size_t frames;    // QOR_HISTORY_FRAMES x maxFaces x FrInfo, frame 0 first
   size_t results;   // maxFaces x FrResult: entries of resultFaces
-  size_t buckets;   // kFrIdBuckets x int32: the execution's identifier table
+  size_t buckets;   // kFrIdBuckets x FrIdBucket: the execution's identifier table
   size_t slots;     // maxFaces x FrSlot
   size_t faceSlot;  // maxFaces x int32
-  size_t votes;     // maxFaces x kFrOlderFrames x int32
   size_t masks;     // QOR_HISTORY_FRAMES x kFrMaskWords x uint32
   size_t window;    // one FrVoteWindow: the settings of the masks
   size_t total;
@@ -45,17 +44,21 @@ FrLayout FrLayoutOf(int32_t maxFaces) {
   l.headers = AlignUp(l.current + faces * sizeof(FrInfo), alignof(FrInfoList));
   l.frames = AlignUp(l.headers + frames * sizeof(FrInfoList), alignof(FrInfo));
   l.results = AlignUp(l.frames + frames * faces * sizeof(FrInfo), alignof(FrResult));
-  l.buckets = AlignUp(l.results + faces * sizeof(FrResult), alignof(int32_t));
-  l.slots = AlignUp(l.buckets + static_cast<size_t>(kFrIdBuckets) * sizeof(int32_t),
+  l.buckets = AlignUp(l.results + faces * sizeof(FrResult), alignof(FrIdBucket));
+  l.slots = AlignUp(l.buckets + static_cast<size_t>(kFrIdBuckets) * sizeof(FrIdBucket),
                     alignof(FrSlot));
   l.faceSlot = AlignUp(l.slots + faces * sizeof(FrSlot), alignof(int32_t));
-  l.votes = AlignUp(l.faceSlot + faces * sizeof(int32_t), alignof(int32_t));
-  l.masks = AlignUp(l.votes + faces * static_cast<size_t>(kFrOlderFrames) * sizeof(int32_t),
-                    alignof(uint32_t));
+  l.masks = AlignUp(l.faceSlot + faces * sizeof(int32_t), alignof(uint32_t));
   l.window = AlignUp(l.masks + frames * static_cast<size_t>(kFrMaskWords) * sizeof(uint32_t),
                      alignof(FrVoteWindow));
   l.total = l.window + sizeof(FrVoteWindow);
   return l;
+}
+
+// An entry whose every word reads -1.
+FrInfo FrUnused() {
+  return FrInfo{QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE,
+                QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE};
 }
 
 // Empty history whose every entry reads -1, as at creation; its vote masks
@@ -68,18 +71,7 @@ void FrResetHistory(RecognitionHandle handle) {
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     FrInfoList& frame = handle->history[f];
     frame.count = 0;
-    for (int32_t i = 0; i < handle->maxFaces; ++i) {
-      FrInfo& e = frame.entries[i];
-      e.detectIndex = QOR_NONE;
-      e.trackingId = QOR_NONE;
-      e.dirLR = QOR_NONE;
-      e.dirUD = QOR_NONE;
-      e.dirRoll = QOR_NONE;
-      e.dirConfidence = QOR_NONE;
-      e.userId = QOR_NONE;
-      e.recognitionScore = QOR_NONE;
-      e.recognitionStatus = QOR_NONE;
-    }
+    for (int32_t i = 0; i < handle->maxFaces; ++i) frame.entries[i] = FrUnused();
   }
 }
 
@@ -106,10 +98,9 @@ FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
   const FrLayout l = FrLayoutOf(handle->maxFaces);
   unsigned char* block = static_cast<unsigned char*>(handle->workspace);
   FrVoteTables t;
-  t.buckets = static_cast<int32_t*>(static_cast<void*>(block + l.buckets));
+  t.buckets = static_cast<FrIdBucket*>(static_cast<void*>(block + l.buckets));
   t.slots = static_cast<FrSlot*>(static_cast<void*>(block + l.slots));
   t.faceSlot = static_cast<int32_t*>(static_cast<void*>(block + l.faceSlot));
-  t.votes = static_cast<int32_t*>(static_cast<void*>(block + l.votes));
   t.masks = static_cast<uint32_t*>(static_cast<void*>(block + l.masks));
   t.maskWindow = static_cast<FrVoteWindow*>(static_cast<void*>(block + l.window));
   return t;
@@ -142,6 +133,11 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
   }
   ShareFrSize(handle);
   FrResetHistory(handle);
+  // FrSetDetect never writes the status words, so they stay -1, which is what
+  // FrCurFaces hands on to the history.
+  for (int32_t i = 0; i < maxFaces; ++i) handle->currentFaces.entries[i] = FrUnused();
+  const FrVoteTables tables = FrVoteTablesOf(handle);
+  FrClearIdTable(&tables);
   return handle;
 }
 

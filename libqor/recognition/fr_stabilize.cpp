@@ -2,6 +2,8 @@
 // the qualifying faces of the history, and a hold once a user has won it.
 #include "fr_stabilize.h"
 
+#include <string.h>
+
 #include "fr_handle.h"
 
 namespace {
@@ -74,28 +76,35 @@ uint32_t FrBucketOf(int32_t trackingId) {
 }
 
 // The bucket that holds the identifier, or the empty one where it would go.
-int32_t* FrBucket(const FrVoteTables& t, int32_t trackingId) {
+FrIdBucket* FrBucket(const FrVoteTables& t, int32_t trackingId) {
   uint32_t b = FrBucketOf(trackingId);
-  while (t.buckets[b] >= 0 && t.slots[t.buckets[b]].trackingId != trackingId) {
+  while (t.buckets[b].slot >= 0 && t.buckets[b].trackingId != trackingId) {
     b = (b + 1) & (kFrIdBuckets - 1);
   }
   return &t.buckets[b];
 }
 
-// One slot per distinct identifier of frame 0, and the slot of every entry.
-// Returns the number of slots.
+// One slot per distinct identifier of frame 0, and the slot of every entry,
+// in the table that is empty between executions. Returns the number of slots.
 int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
-  for (int32_t b = 0; b < kFrIdBuckets; ++b) t.buckets[b] = QOR_NONE;
   int32_t slots = 0;
   for (int32_t r = 0; r < frame0.count; ++r) {
     const int32_t id = frame0.entries[r].trackingId;
-    int32_t* bucket = FrBucket(t, id);
-    if (*bucket < 0) {
-      *bucket = slots++;
-      t.slots[*bucket] = FrSlot{id, 0, QOR_NONE, 0, 0, 0, 0};
+    FrIdBucket* bucket = FrBucket(t, id);
+    if (bucket->slot < 0) {
+      *bucket = FrIdBucket{id, slots++};
+      const int32_t b = static_cast<int32_t>(bucket - t.buckets);
+      FrSlot& slot = t.slots[bucket->slot];
+      slot.bucket = b;
+      slot.frame0Entries = 0;
+      slot.previous = QOR_NONE;
+      slot.collecting = 0;
+      slot.voteCount = 0;
+      slot.lastVoteFrame = 0;
+      slot.held = 0;
     }
-    ++t.slots[*bucket].frame0Entries;
-    t.faceSlot[r] = *bucket;
+    ++t.slots[bucket->slot].frame0Entries;
+    t.faceSlot[r] = bucket->slot;
   }
   return slots;
 }
@@ -104,7 +113,7 @@ int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
 // whether it holds a user: one that settled or was held in frame 1 is held.
 void FrFindPrevious(const FrInfoList& frame1, int32_t slots, const FrVoteTables& t) {
   for (int32_t i = 0; i < frame1.count; ++i) {
-    const int32_t s = *FrBucket(t, frame1.entries[i].trackingId);
+    const int32_t s = FrBucket(t, frame1.entries[i].trackingId)->slot;
     if (s >= 0 && t.slots[s].previous < 0) t.slots[s].previous = i;
   }
   for (int32_t s = 0; s < slots; ++s) {
@@ -136,11 +145,11 @@ void FrGatherVotes(const FrInfoList* history, int32_t frameCount, const FrVoteTa
     for (int32_t k = 0; k < kFrMaskWords; ++k) {
       for (uint32_t bits = mask[k]; bits != 0; bits &= bits - 1) {
         const int32_t i = k * kFrMaskBits + __builtin_ctz(bits);
-        const int32_t s = *FrBucket(t, history[f].entries[i].trackingId);
+        const int32_t s = FrBucket(t, history[f].entries[i].trackingId)->slot;
         if (s < 0) continue;
         FrSlot& slot = t.slots[s];
         if (slot.collecting == 0 || slot.lastVoteFrame == f) continue;
-        t.votes[s * kFrOlderFrames + slot.voteCount] = f << kFrVoteFrameShift | i;
+        slot.votes[slot.voteCount] = f << kFrVoteFrameShift | i;
         ++slot.voteCount;
         slot.lastVoteFrame = f;
         if (slot.voteCount == limit) {
@@ -207,10 +216,9 @@ void FrCollectVotes(const FrInfoList* history, int32_t r, const FrVoteWindow& w,
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
   const int32_t wanted = frameCount > 0 ? frameCount - votes->count : slot.voteCount;
-  const int32_t* refs = &t.votes[t.faceSlot[r] * kFrOlderFrames];
   for (int32_t k = 0; k < slot.voteCount && k < wanted; ++k) {
-    const int32_t f = refs[k] >> kFrVoteFrameShift;
-    const int32_t i = refs[k] & ((1 << kFrVoteFrameShift) - 1);
+    const int32_t f = slot.votes[k] >> kFrVoteFrameShift;
+    const int32_t i = slot.votes[k] & ((1 << kFrVoteFrameShift) - 1);
     FrAddVote(votes, history[f].entries[i]);
   }
 }
@@ -244,10 +252,9 @@ void FrSlideFacesRec(FrInfoList* history) {
 
 void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
   frame0->count = currentFaces->count;
-  for (int32_t i = 0; i < currentFaces->count; ++i) {
-    FrCopyReport(&frame0->entries[i], &currentFaces->entries[i]);
-    frame0->entries[i].recognitionStatus = QOR_STATUS_NONE;
-  }
+  if (currentFaces->count <= 0) return;
+  memcpy(frame0->entries, currentFaces->entries,
+         sizeof(FrInfo) * static_cast<size_t>(currentFaces->count));
 }
 
 void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
@@ -313,6 +320,11 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
   // Frame 0 is final now: a held face that reported no user carries the held
   // one and may vote from here on.
   FrMakeMask(frame0, window, FrMaskOf(*tables, 0));
+  for (int32_t s = 0; s < slots; ++s) tables->buckets[tables->slots[s].bucket].slot = QOR_NONE;
+}
+
+void FrClearIdTable(const FrVoteTables* tables) {
+  for (int32_t b = 0; b < kFrIdBuckets; ++b) tables->buckets[b].slot = QOR_NONE;
 }
 
 void FrClearVoteMasks(const FrVoteTables* tables) {
