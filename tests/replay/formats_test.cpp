@@ -161,9 +161,14 @@ TEST(ReplayFormats, BadInputNamesFileAndLineAndLeavesNothing) {
       {"too many faces", "{}\n" + Faces(35) + Faces(36), "3: more than 35 faces"},
       {"short expression", "{\"faces\":[{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5,\"expressionScore\":[1,2]}]}\n", "1: faces[0].expressionScore: 2 values, expected five"},
       {"out of 32 bits", "{\"faces\":[{\"x\":4294967296,\"y\":1,\"size\":30,\"confidence\":5}]}\n", "1: faces[0].x: 4294967296 does not fit in 32 bits"},
+      {"out of 64 bits", "{\"faces\":[{\"x\":99999999999999999999999,\"y\":1,\"size\":30,\"confidence\":5}]}\n", "1: faces[0].x: 99999999999999999999999 does not fit in 32 bits"},
+      {"negative truth", "{\"faces\":[{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5,\"truth\":-3}]}\n", "1: faces[0].truth: -3 is negative"},
+      {"expression as a number", "{\"faces\":[{\"x\":1,\"y\":1,\"size\":30,\"confidence\":5,\"expressionScore\":5}]}\n", "1: faces[0].expressionScore: expected an array of five integers, found a number"},
+      {"giant key", "{\"faces\":[{\"x\":1,\"" + std::string(100000, 'k') + "\":1}]}\n", "1: faces[0]: unknown key \"" + std::string(60, 'k') + "..." + std::string(20, 'k') + "\""},
       {"truncated raw record", RawWith(0, 100), "frame 1: truncated record (3828 of 3928 bytes)"},
       {"raw count", RawWith(36, 0), "frame 0: faceCount 36 outside 0 to 35"},
       {"wrong magic", "QORREC02" + RawWith(0, 0).substr(8), "frame 0: wrong magic \"QORREC02\", expected QORREC01"},
+      {"zeroed magic", std::string(8, '\0') + RawWith(0, 0).substr(8), "frame 0: wrong magic \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\", expected QORREC01"},
       {"MOTChallenge field", "1,2,3,4,5,6\n1,2,x,4,5,6\n", "2: left: \"x\" is not a number"},
   };
   for (const BadCase& c : cases) {

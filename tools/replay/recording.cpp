@@ -86,6 +86,14 @@ int FaceKeyIndex(const std::string& key, int hint) {
   return key == "truth" ? kTruthKey : -1;
 }
 
+// Text from the input inside a message, cut short in the middle when long:
+// a line may be hundreds of megabytes, its message a line of a terminal.
+std::string Abridged(const std::string& text) {
+  constexpr size_t kHead = 60, kTail = 20;
+  if (text.size() <= kHead + kTail + 3) return text;
+  return text.substr(0, kHead) + "..." + text.substr(text.size() - kTail);
+}
+
 int BodyKeyIndex(const std::string& key) {
   for (int k = 0; k < 4; ++k) {
     if (key == kBodyKeys[k]) return k;
@@ -133,12 +141,14 @@ class FrameSax {
   bool number_integer(json::number_integer_t v) { return Number(v); }
   bool number_unsigned(json::number_unsigned_t v) {
     if (v > static_cast<json::number_unsigned_t>(std::numeric_limits<int64_t>::max())) {
-      return Fail(Where() + ": " + std::to_string(v) + " does not fit in 32 bits");
+      return TooLarge(std::to_string(v));
     }
     return Number(static_cast<int64_t>(v));
   }
+  // The reader hands on integers beyond 64 bits as floating-point numbers.
   bool number_float(json::number_float_t, const json::string_t& text) {
-    return WrongType("the fraction " + text);
+    if (text.find_first_of(".eE") == std::string::npos) return TooLarge(text);
+    return WrongType("the fraction " + Abridged(text));
   }
   bool string(json::string_t&) { return WrongType("a string"); }
   bool binary(json::binary_t&) { return WrongType("binary data"); }
@@ -197,7 +207,7 @@ class FrameSax {
   bool key(json::string_t& name) {
     if (state_ == State::kFrame) {
       int k = name == "t" ? kTimeKey : name == "faces" ? kFacesKey : name == "bodies" ? kBodiesKey : -1;
-      if (k < 0) return Fail("unknown key \"" + name + "\" in the frame");
+      if (k < 0) return Fail("unknown key \"" + Abridged(name) + "\" in the frame");
       if (frameKeys_ & (1u << k)) return Fail("the key \"" + name + "\" appears twice");
       frameKeys_ |= 1u << k;
       frameKey_ = k;
@@ -205,7 +215,7 @@ class FrameSax {
       return true;
     }
     int k = listIsFaces_ ? FaceKeyIndex(name, entryKeys_ == 0 ? 0 : entryKey_ + 1) : BodyKeyIndex(name);
-    if (k < 0) return Fail(EntryName() + ": unknown key \"" + name + "\"");
+    if (k < 0) return Fail(EntryName() + ": unknown key \"" + Abridged(name) + "\"");
     if (entryKeys_ & (1u << k)) return Fail(EntryName() + ": the key \"" + name + "\" appears twice");
     entryKeys_ |= 1u << k;
     entryKey_ = k;
@@ -218,7 +228,7 @@ class FrameSax {
       std::string what = ex.what();
       // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
       size_t colon = what.find(": ");
-      error_ = "not JSON: " + (colon == std::string::npos ? what : what.substr(colon + 2));
+      error_ = "not JSON: " + Abridged(colon == std::string::npos ? what : what.substr(colon + 2));
       // The reader's own position words say "line 1": the line is ours.
       size_t at = error_.find("parse error at line 1, ");
       if (at != std::string::npos) error_.erase(at, strlen("parse error at line 1, "));
@@ -263,6 +273,14 @@ class FrameSax {
     }
     return Fail(Where() + ": expected " + expected + ", found " + found);
   }
+  // An integer no record field (nor t, in milliseconds) can hold.
+  bool TooLarge(const std::string& digits) {
+    const bool integerPlace = (state_ == State::kFrameValue && frameKey_ == kTimeKey) ||
+                              state_ == State::kEntryValue || state_ == State::kExpression;
+    if (!integerPlace) return WrongType("a number");
+    return Fail(Where() + ": " + Abridged(digits) +
+                (state_ == State::kFrameValue ? " is too large" : " does not fit in 32 bits"));
+  }
   bool StartEntry() {
     int32_t& n = listIsFaces_ ? faces_ : bodies_;
     if (n == (listIsFaces_ ? QOR_MAX_FACES : QOR_MAX_BODIES)) {
@@ -302,19 +320,19 @@ class FrameSax {
       rec_->faces.back().expressionScore[scores_++] = value;
       return true;
     }
-    state_ = State::kEntry;
+    // The messages name the key, so the state moves on only once the value
+    // is taken.
     const bool isTruth = entryKey_ == (listIsFaces_ ? kTruthKey : 4);
     if (isTruth) {
       if (value < 0) return Fail(Where() + ": " + std::to_string(value) + " is negative");
       (listIsFaces_ ? rec_->faceTruth : rec_->bodyTruth).back() = value;
-      return true;
-    }
-    if (listIsFaces_) {
+    } else if (listIsFaces_) {
       if (entryKey_ == kExpressionKey) return WrongType("a number");
       rec_->faces.back().*kFaceKeys[entryKey_].member = value;
     } else {
       rec_->bodies.back().*kBodyMembers[entryKey_] = value;
     }
+    state_ = State::kEntry;
     return true;
   }
 
@@ -646,17 +664,17 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
     const char* names[7] = {"frame", "id", "left", "top", "width", "height", "conf"};
     for (size_t k = 0; k < 7 && k < fields.size(); ++k) {
       if (!ParseNumber(fields[k], &v[k])) {
-        throw BadInput(where + names[k] + ": \"" + fields[k] + "\" is not a number");
+        throw BadInput(where + names[k] + ": \"" + Abridged(fields[k]) + "\" is not a number");
       }
     }
     // Frames up to the largest number become frames, empty where no row
     // names them: a bound keeps a stray number from asking for terabytes.
     if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxMotFrame) {
-      throw BadInput(where + "frame: \"" + fields[0] + "\" is not a frame number from 1 to " +
+      throw BadInput(where + "frame: \"" + Abridged(fields[0]) + "\" is not a frame number from 1 to " +
                      std::to_string(static_cast<long>(kMaxMotFrame)));
     }
     if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) {
-      throw BadInput(where + "id: \"" + fields[1] + "\" is not an integer");
+      throw BadInput(where + "id: \"" + Abridged(fields[1]) + "\" is not an integer");
     }
     if (v[6] < options.motMinConf) continue;
     rows.push_back(MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4],
@@ -797,16 +815,28 @@ Recording ParseRecording(const std::string& name, std::string_view content,
   if (content.size() >= sizeof(kRawMagic) && memcmp(content.data(), kRawMagic, sizeof(kRawMagic)) == 0) {
     return ParseRaw(name, content);
   }
+  // Text never holds a zero byte; a raw header always does (in its size and
+  // reserved words), so a file with one there is raw records gone wrong.
+  const std::string_view head = content.substr(0, kRawHeaderBytes);
+  if (content.compare(0, 3, "QOR") == 0 || head.find('\0') != std::string_view::npos) {
+    std::string magic;
+    for (char m : content.substr(0, sizeof(kRawMagic))) {
+      if (m >= 0x20 && m < 0x7f && m != '"' && m != '\\') {
+        magic += m;
+      } else {
+        char hex[8];
+        snprintf(hex, sizeof(hex), "\\x%02x", static_cast<unsigned char>(m));
+        magic += hex;
+      }
+    }
+    throw BadInput(name + ":frame 0: wrong magic \"" + magic + "\", expected QORREC01");
+  }
   const size_t first = content.find_first_not_of(" \t\r\n");
   if (first == std::string::npos) return Recording{};
   const char c = content[first];
   if (c == '{' || c == '[' || c == '"') return ParseJsonLines(name, content, options);
   if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
     return ParseMot(name, content, options);
-  }
-  if (content.compare(0, 3, "QOR") == 0) {
-    throw BadInput(name + ":frame 0: wrong magic \"" + std::string(content.substr(0, 8)) +
-                   "\", expected QORREC01");
   }
   return ParseJsonLines(name, content, options);  // reports where the JSON goes wrong
 }
