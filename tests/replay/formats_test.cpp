@@ -127,6 +127,11 @@ TEST(ReplayFormats, MotChallengeImportClampsIntoRange) {
             "{\"bodies\":[{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"truth\":8}]}\n"
             "{}\n"
             "{\"bodies\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"truth\":7}]}\n");
+  // Written, a confidence outside 0..1000 keeps its value and its sign.
+  dir.Write("c.jsonl", "{\"faces\":[{\"x\":500,\"y\":400,\"size\":100,\"confidence\":-5},"
+                       "{\"x\":5,\"y\":4,\"size\":21,\"confidence\":1234}]}\n");
+  ASSERT_EQ(Tool({"convert", dir.Path("c.jsonl"), dir.Path("c.txt")}).status, 0);
+  EXPECT_EQ(dir.Read("c.txt"), "1,-1,450,350,100,100,-0.005,-1,-1,-1\n1,-1,-5.5,-6.5,21,21,1.234,-1,-1,-1\n");
 }
 
 std::string Faces(int n) {

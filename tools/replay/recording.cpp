@@ -740,16 +740,6 @@ void AppendKey(std::string* out, const char* key) {
   out->append("\":");
 }
 
-// conf of a MOTChallenge row: the confidence back on the 0..1 scale.
-void AppendConf(std::string* out, int32_t confidence) {
-  AppendInt(out, confidence / 1000);
-  out->push_back('.');
-  const int32_t frac = confidence % 1000;
-  out->push_back(static_cast<char>('0' + frac / 100));
-  out->push_back(static_cast<char>('0' + frac / 10 % 10));
-  out->push_back(static_cast<char>('0' + frac % 10));
-}
-
 // v / 2 exactly: the box corner of an odd-sized box lies on a half pixel, and
 // reading it back must give the same centre.
 void AppendHalf(std::string* out, int64_t twice) {
@@ -900,6 +890,17 @@ void AppendInt(std::string* out, int64_t v) {
   } while (u != 0);
   if (v < 0) *--p = '-';
   out->append(p, static_cast<size_t>(buf + sizeof(buf) - p));
+}
+
+void AppendConf(std::string* out, int32_t confidence) {
+  const int64_t c = confidence;
+  const int64_t m = c < 0 ? -c : c;
+  if (c < 0) out->push_back('-');
+  AppendInt(out, m / 1000);
+  out->push_back('.');
+  out->push_back(static_cast<char>('0' + m % 1000 / 100));
+  out->push_back(static_cast<char>('0' + m % 100 / 10));
+  out->push_back(static_cast<char>('0' + m % 10));
 }
 
 void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {

@@ -88,6 +88,9 @@ std::string EncodeRecording(const Recording& rec, Format format, bool motBodies)
 
 // Appends the decimal form of v.
 void AppendInt(std::string* out, int64_t v);
+// Appends the conf column of a MOTChallenge row: a confidence on the 0..1
+// scale, three decimals.
+void AppendConf(std::string* out, int32_t confidence);
 
 }  // namespace qor_replay
 

@@ -160,11 +160,7 @@ void MotResultWriter::Append(size_t frame, const FrameOutcome& o, std::string* o
     out->push_back(',');
     AppendInt(out, h);
     out->push_back(',');
-    AppendInt(out, conf / 1000);
-    out->push_back('.');
-    AppendInt(out, conf % 1000 / 100);
-    AppendInt(out, conf % 100 / 10);
-    AppendInt(out, conf % 10);
+    AppendConf(out, conf);
     out->append(",-1,-1,-1\n");
   }
 }
