@@ -316,3 +316,20 @@ TEST(ReplayTimeline, OneLanePerIdentifierColouredByTruth) {
 }
 
 }  // namespace
+
+// Times far from zero, 200 ms apart: the ticks of the time axis are
+// counted, not summed, so the picture is drawn (a sum of 20 ms steps never
+// grows past 10^15 s) with its handful of ticks.
+TEST(ReplayTimeline, TimeAxisOfFarTimesIsDrawn) {
+  Scratch dir;
+  const std::string face = "{\"x\":500,\"y\":400,\"size\":100,\"confidence\":800}";
+  dir.Write("far.jsonl", "{\"t\":1000000000000000000,\"faces\":[" + face + "]}\n" +
+                             "{\"t\":1000000000000000200,\"faces\":[" + face + "]}\n");
+  const auto r = Tool({"run", dir.Path("far.jsonl"), "--flags", "faceTracking", "--svg", dir.Path("t.svg")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string svg = dir.Read("t.svg");
+  size_t ticks = 0;
+  for (size_t at = svg.find("class=\"tick\""); at != std::string::npos; at = svg.find("class=\"tick\"", at + 1)) ++ticks;
+  EXPECT_GE(ticks, 3u);  // the axis title and at least two tick labels
+  EXPECT_LE(ticks, 60u);
+}

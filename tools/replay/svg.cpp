@@ -67,6 +67,21 @@ struct Axis {
   }
 };
 
+// The tick values from lo to hi, `step` apart. Counted from the first one
+// rather than summed: far from zero a sum of small steps stops growing (times
+// of a recording may be anything up to 2^63 ms), and a step gives at most
+// about ten ticks, so the count is bounded too.
+std::vector<double> TickValues(double lo, double hi, double step) {
+  std::vector<double> out;
+  const double first = std::ceil(lo / step);
+  for (int k = 0; k <= 20; ++k) {
+    const double v = (first + k) * step;
+    if (v > hi) break;
+    out.push_back(v);
+  }
+  return out;
+}
+
 // Ticks and their labels along an axis: frames, or seconds when the
 // recording has times.
 std::string Ticks(const Recording& rec, const Axis& axis, double y, bool seconds) {
@@ -75,7 +90,7 @@ std::string Ticks(const Recording& rec, const Axis& axis, double y, bool seconds
          Num(y) + "\" class=\"axis\"/>\n";
   if (!seconds) {
     const double step = NiceStep(static_cast<double>(axis.last - axis.first + 1), 10);
-    for (double f = std::ceil(static_cast<double>(axis.first) / step) * step; f <= static_cast<double>(axis.last); f += step) {
+    for (double f : TickValues(static_cast<double>(axis.first), static_cast<double>(axis.last), step)) {
       const double x = axis.X(f);
       out += "<line x1=\"" + Num(x) + "\" y1=\"" + Num(y) + "\" x2=\"" + Num(x) + "\" y2=\"" + Num(y + 4) + "\" class=\"axis\"/>\n";
       out += Text(x, y + 15, Num(f), "tick");
@@ -86,7 +101,7 @@ std::string Ticks(const Recording& rec, const Axis& axis, double y, bool seconds
   const double t1 = static_cast<double>(rec.frames[static_cast<size_t>(axis.last)].t) / 1000.0;
   const double step = NiceStep(t1 - t0 > 0 ? t1 - t0 : 1, 10);
   size_t f = static_cast<size_t>(axis.first);
-  for (double t = std::ceil(t0 / step) * step; t <= t1; t += step) {
+  for (double t : TickValues(t0, t1, step)) {
     // The first frame at or after the tick's time.
     while (f < static_cast<size_t>(axis.last) && static_cast<double>(rec.frames[f].t) < t * 1000.0) ++f;
     const double x = axis.X(static_cast<double>(f));
