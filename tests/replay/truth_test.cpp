@@ -165,6 +165,30 @@ TEST(ReplayTruth, IdentityFiguresOfAHandMadeCase) {
   EXPECT_DOUBLE_EQ(figures.Find("faces.idr")->value, 4.0 / 7);
   EXPECT_DOUBLE_EQ(figures.Find("faces.idf1")->value, 8.0 / 15);
 
+  // A person seen as identifier 5 in frames 0 and 1, out of view for longer
+  // than the view gap, back as identifier 6 in frames 5 and 6: no switch and
+  // two visits, but one true trajectory over the whole recording, of which
+  // either identifier covers half.
+  qor_replay::Recording back;
+  for (int f = 0; f < 7; ++f) {
+    fr.faces.faceCount = f < 2 || f > 4 ? 1 : 0;
+    back.AddFrame(fr, qor_replay::kNoTime, truths, nullptr);
+  }
+  qor_replay::SummaryOptions gap;
+  gap.viewGap = 2;
+  qor_replay::Summary again(back, settings, gap);
+  for (size_t f = 0; f < 7; ++f) {
+    o.faceCount = f < 2 || f > 4 ? 1 : 0;
+    o.faces[0].trackingId = f < 2 ? 5 : 6;
+    o.faces[0].detectIndex = 0;
+    o.used = f;
+    again.Add(f, o);
+  }
+  const qor_replay::Figures returned = again.Finish();
+  EXPECT_EQ(returned.Find("faces.switches")->value, 0);
+  EXPECT_EQ(returned.Find("faces.visits")->value, 2);
+  EXPECT_DOUBLE_EQ(returned.Find("faces.idf1")->value, 0.5);
+
   // The matching is the best one, not the greedy one: r0-c0 (3) would block
   // r0-c1 (2) + r1-c0 (2).
   EXPECT_EQ(qor_replay::MaxWeightMatching({{0x000000000ULL, 3}, {0x000000001ULL, 2}, {0x100000000ULL, 2}}), 4);

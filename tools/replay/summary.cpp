@@ -127,14 +127,15 @@ struct Person {
   int64_t lastSeen = kNever;
   int32_t lastTrack = -1;
   int64_t visitStart = 0;
-  uint32_t visit = 0;  // numbered over all people: the trajectory of IDF1
   std::vector<int32_t> visitTracks;
   bool settled[kSettleCount] = {false, false, false};
 };
 
 struct TruthCounts {
   std::unordered_map<int32_t, Person> persons;
-  std::unordered_map<uint64_t, int64_t> pairs;  // visit << 32 | trackingId
+  // Co-occurrences of IDF1: real person << 32 | trackingId. A person's true
+  // trajectory is the whole recording, however often they leave and return.
+  std::unordered_map<uint64_t, int64_t> pairs;
   int64_t truthObjects = 0;                      // detections carrying truth
   int64_t switches = 0;
   int64_t fragmented = 0;
@@ -212,7 +213,7 @@ struct Summary::State {
     Person& p = t.persons[truthId];
     if (frame - p.lastSeen > options.viewGap) {
       t.CloseVisit(&p);
-      p.visit = static_cast<uint32_t>(t.visits++);
+      ++t.visits;
       p.visitStart = frame;
       for (bool& s : p.settled) s = false;
     } else if (p.lastTrack != trackId) {
@@ -223,7 +224,7 @@ struct Summary::State {
     }
     p.lastTrack = trackId;
     p.lastSeen = frame;
-    ++t.pairs[(static_cast<uint64_t>(p.visit) << 32) | static_cast<uint32_t>(trackId)];
+    ++t.pairs[(static_cast<uint64_t>(static_cast<uint32_t>(truthId)) << 32) | static_cast<uint32_t>(trackId)];
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
       if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {

@@ -51,9 +51,8 @@ struct Figures {
 
 struct SummaryOptions {
   // A person absent from the detections for more than this many frames has
-  // left the view; a new identifier after that is no identity switch, and
-  // the next visit is a trajectory of its own for IDF1 (no tracker can know
-  // again someone who left and came back).
+  // left the view: a new identifier after that is no identity switch, and
+  // the next visit starts anew for fragmentation and settle delays.
   int64_t viewGap = 30;
   const People* people = nullptr;  // needed for the attribute error figures
 };
