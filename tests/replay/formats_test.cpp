@@ -127,6 +127,10 @@ TEST(ReplayFormats, MotChallengeImportClampsIntoRange) {
             "{\"bodies\":[{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"truth\":8}]}\n"
             "{}\n"
             "{\"bodies\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"truth\":7}]}\n");
+  // A box too wide for any detection is written back as wide as the widest.
+  dir.Write("wide.txt", "1,3,10,10,1e12,50,1\n");
+  ASSERT_EQ(Tool({"convert", dir.Path("wide.txt"), dir.Path("wide2.txt")}).status, 0);
+  EXPECT_EQ(dir.Read("wide2.txt"), "1,3,4095,10,8192,50,1.000,-1,-1,-1\n");
   // Written, a confidence outside 0..1000 keeps its value and its sign.
   dir.Write("c.jsonl", "{\"faces\":[{\"x\":500,\"y\":400,\"size\":100,\"confidence\":-5},"
                        "{\"x\":5,\"y\":4,\"size\":21,\"confidence\":1234}]}\n");

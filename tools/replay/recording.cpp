@@ -688,6 +688,7 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
   FrameResult frame;
   int32_t truth[QOR_MAX_FACES];
   std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
+  int64_t unused = 0;  // clamped shapes: their sizes are counted already
   size_t r = 0;
   const long lastFrame = rows.empty() ? 0 : rows.back().frame;
   for (long f = 1; f <= lastFrame; ++f) {
@@ -705,8 +706,10 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
       d.size = Clamp(std::max(row.width, row.height), QOR_SIZE_MIN, QOR_SIZE_MAX, &rec.clampedValues);
       d.confidence = Clamp(row.conf * 1000.0, QOR_CONF_MIN, QOR_CONF_MAX, &rec.clampedValues);
       truth[n] = row.id >= 0 ? static_cast<int32_t>(row.id) : kNoTruth;
-      shapes.push_back(BoxShape{static_cast<int32_t>(std::max(1.0, std::floor(row.width + 0.5))),
-                                static_cast<int32_t>(std::max(1.0, std::floor(row.height + 0.5)))});
+      // The shape within the sizes a detection can have, as the size is:
+      // a side of 1e12 fits no int32.
+      shapes.push_back(BoxShape{Clamp(row.width, 1, QOR_SIZE_MAX, &unused),
+                                Clamp(row.height, 1, QOR_SIZE_MAX, &unused)});
       if (bodies) {
         frame.bodies.body[n] = d;
       } else {
