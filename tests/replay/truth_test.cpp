@@ -109,6 +109,11 @@ TEST(ReplayTruth, CrossingPathsSwapIdentifiersOnceWithTheSteadinessOff) {
   EXPECT_DOUBLE_EQ(s["faces.idf1"].get<double>(), 2.0 * 38 / 120);
   EXPECT_DOUBLE_EQ(s["faces.idp"].get<double>(), 38.0 / 60);
   EXPECT_DOUBLE_EQ(s["faces.idr"].get<double>(), 38.0 / 60);
+  // However long the view gap, a person's first sighting starts a visit.
+  const nlohmann::json wide = RunSummary(dir, rec, {"--steadiness", "0,0", "--flags", "faceTracking",
+                                                     "--view-gap", "9223372036854775807"});
+  EXPECT_EQ(wide["faces.switches"], 2);
+  EXPECT_EQ(wide["faces.visits"], 2);
 }
 
 TEST(ReplayTruth, AMissNoLongerThanTheRetryCountKeepsTheIdentifier) {

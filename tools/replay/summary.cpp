@@ -211,7 +211,7 @@ struct Summary::State {
                 const FaceResult* shown) {
     TruthCounts& t = truths[kind];
     Person& p = t.persons[truthId];
-    if (frame - p.lastSeen > options.viewGap) {
+    if (p.lastSeen == kNever || frame - p.lastSeen > options.viewGap) {
       t.CloseVisit(&p);
       ++t.visits;
       p.visitStart = frame;
