@@ -40,7 +40,20 @@ namespace {
 // The longest path a system call takes, without its terminating zero.
 constexpr std::size_t kPathLimit = PATH_MAX - 1;
 
-constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Opens without waiting for the other end of a named pipe or for a device,
+// then makes the descriptor blocking again: a terminal or serial line that
+// is slow to take the album is waited for, not given up at its first full
+// buffer.
+int openWithoutBlocking(const std::string& path, int access) {
+  const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
 
 void printInvalidPath() {
   printSeparator();
@@ -102,7 +115,7 @@ int openForSave(const std::string& path, SavePlan& plan) {
   plan = SavePlan{};
   // Opened without creating or truncating: only to learn what is there and
   // whether this user may write it.
-  const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
+  const int fd = openWithoutBlocking(path, O_WRONLY);
   if (fd >= 0) {
     struct stat st {};
     const bool known = fstat(fd, &st) == 0;
@@ -179,7 +192,7 @@ void loadAlbumFromHost(RunState& run) {
   // Opened for reading and writing so that only a writable file is taken;
   // its content is not changed.
   if (!openByPathPrompt(run, "Input File Path from load Album : ", [](const std::string& path) {
-        return open(path.c_str(), O_RDWR | kOpenFlags);
+        return openWithoutBlocking(path, O_RDWR);
       })) {
     return;
   }

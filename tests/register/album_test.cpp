@@ -7,9 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "register_fixture.h"
@@ -221,6 +225,40 @@ TEST_F(ConsoleAlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
   EXPECT_EQ(tool->output(), start() + settingsMenu() + kLoadPrompt + "exit\n" + invalidPath());
 }
 
+
+TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
+  // Forty data IDs: several times what a terminal buffers.
+  makeRom({"--users", "0:1023,1:1023,2:1023,3:1023"});
+  const std::vector<uint8_t> expected = albumOfRom(romPath());
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios raw {};
+  ASSERT_EQ(tcgetattr(slave, &raw), 0);
+  cfmakeraw(&raw);
+  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+  const std::string device = ttyname(slave);
+  auto tool = startTool();
+  tool->send("3\n4\n10\n" + device + "\n\n");
+  // The reader comes late: by then the terminal's buffer is full.
+  pollfd ready{master, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<uint8_t> received(expected.size());
+  std::size_t got = 0;
+  while (got < received.size() && poll(&ready, 1, kWaitMs) == 1) {
+    const ssize_t n = read(master, received.data() + got, received.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  received.resize(got);
+  tool->closeInput();
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_EQ(tool->output(), start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(received, expected);
+  close(slave);
+  close(master);
+}
 
 // Path lines that name no file: the banner and the prompt again, and nothing
 // is written anywhere. A path of PATH_MAX - 1 characters is still a path.
