@@ -237,9 +237,10 @@ TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
   ASSERT_EQ(tcgetattr(slave, &raw), 0);
   cfmakeraw(&raw);
   ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  const std::string device = ttyname(slave);
+  const char* device = ttyname(slave);
+  ASSERT_NE(device, nullptr);
   auto tool = startTool();
-  tool->send("3\n4\n10\n" + device + "\n\n");
+  tool->send("3\n4\n10\n" + std::string(device) + "\n\n");
   // The reader comes late: by then the terminal's buffer is full.
   pollfd ready{master, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
