@@ -45,7 +45,7 @@ constexpr std::size_t kPathLimit = PATH_MAX - 1;
 // is slow to take the album is waited for, not given up at its first full
 // buffer.
 int openWithoutBlocking(const std::string& path, int access) {
-  const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) return -1;
   const int flags = fcntl(fd, F_GETFL);
   if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
@@ -85,6 +85,7 @@ struct SavePlan {
   std::string target;     // empty: the descriptor is the device itself
   std::string temporary;
   mode_t mode = 0;        // permission bits the new file gets
+  bool made = false;      // `target` was made empty for this save
 };
 
 std::string directoryOf(const std::string& path) {
@@ -115,7 +116,16 @@ int openForSave(const std::string& path, SavePlan& plan) {
   plan = SavePlan{};
   // Opened without creating or truncating: only to learn what is there and
   // whether this user may write it.
-  const int fd = openWithoutBlocking(path, O_WRONLY);
+  int fd = openWithoutBlocking(path, O_WRONLY);
+  struct stat link {};
+  if (fd < 0 && errno == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // A link to a file not made yet: the file is made where the link points,
+    // as an open for writing makes it, then replaced like any other; a failed
+    // save removes it again.
+    fd = openWithoutBlocking(path, O_WRONLY | O_CREAT);
+    if (fd < 0) return -1;
+    plan.made = true;
+  }
   if (fd >= 0) {
     struct stat st {};
     const bool known = fstat(fd, &st) == 0;
@@ -126,7 +136,9 @@ int openForSave(const std::string& path, SavePlan& plan) {
     if (!known || !S_ISREG(st.st_mode) || !resolve(path, file)) return -1;
     plan.target = file;
     plan.mode = st.st_mode & 07777;
-    return createTemporary(directoryOf(file), plan);
+    const int temporary = createTemporary(directoryOf(file), plan);
+    if (temporary < 0 && plan.made) unlink(file.c_str());
+    return temporary;
   }
   if (errno != ENOENT) return -1;
   // A new file gets the permission bits of any file created here.
@@ -180,6 +192,7 @@ void saveAlbumToHost(RunState& run) {
   if (!plan.target.empty()) {
     written = written && std::rename(plan.temporary.c_str(), plan.target.c_str()) == 0;
     if (!written) unlink(plan.temporary.c_str());
+    if (!written && plan.made) unlink(plan.target.c_str());
   }
   if (!written) {
     std::cout << "Failed to write album file.\n";

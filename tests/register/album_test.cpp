@@ -389,5 +389,24 @@ TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) 
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "album.link", "module.rom"}));
 }
 
+TEST_F(ConsoleAlbumTest, SaveThroughALinkToAMissingFileMakesThatFile) {
+  makeRom({"--users", "0:1023,1:1023"});
+  const std::string file = path("album.bin");
+  const std::string link = path("album.link");
+  ASSERT_EQ(symlink("album.bin", link.c_str()), 0);
+  // A save that fails leaves no file behind the link; one that succeeds
+  // writes the file it names. The link stays in both.
+  ChildSetup small;
+  small.fileSizeLimit = 8192;
+  EXPECT_EQ(runWith("3\n4\n10\n" + link + "\n\n", {}, small).output,
+            start() + entry(kSavePrompt + std::string("Failed to write album file.\n")));
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.link", "module.rom"}));
+  EXPECT_EQ(run("3\n4\n10\n" + link + "\n\n").output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(readFile(file), albumOfRom(romPath()));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+}
+
 }  // namespace
 }  // namespace register_tests
