@@ -85,6 +85,8 @@ struct SavePlan {
   std::string target;     // empty: the descriptor is the device itself
   std::string temporary;
   mode_t mode = 0;        // permission bits the new file gets
+  uid_t owner = static_cast<uid_t>(-1);  // owner and group it keeps (-1: the
+  gid_t group = static_cast<gid_t>(-1);  // creator's)
   bool made = false;      // `target` was made empty for this save
 };
 
@@ -136,6 +138,8 @@ int openForSave(const std::string& path, SavePlan& plan) {
     if (!known || !S_ISREG(st.st_mode) || !resolve(path, file)) return -1;
     plan.target = file;
     plan.mode = st.st_mode & 07777;
+    plan.owner = st.st_uid;
+    plan.group = st.st_gid;
     const int temporary = createTemporary(directoryOf(file), plan);
     if (temporary < 0 && plan.made) unlink(file.c_str());
     return temporary;
@@ -186,6 +190,12 @@ void saveAlbumToHost(RunState& run) {
   }
   bool written = writeAll(run.file.fd(), run.album.data(), static_cast<std::size_t>(run.albumSize));
   if (!plan.target.empty()) {
+    // The old file's owner and group, so a save by root leaves a user's
+    // album that user's; then its permission bits, which a change of owner
+    // may clear.
+    if (fchown(run.file.fd(), plan.owner, plan.group) != 0) {
+      // Not this user's to give away: the file stays the creator's.
+    }
     written = written && fchmod(run.file.fd(), plan.mode) == 0 && fsync(run.file.fd()) == 0;
   }
   written = run.file.close() && written;

@@ -371,11 +371,13 @@ TEST_F(ConsoleAlbumTest, SaveThatFailsPartWayKeepsThePreviousFile) {
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "module.rom"}));
 }
 
-TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) {
+TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissionsAndOwner) {
   makeRom({"--users", "5:3"});
   const std::string file = path("album.bin");
   const std::string link = path("album.link");
   writeFile(file, std::vector<uint8_t>(100, 0xAB));
+  // Another user's file, where this user may give it away (root).
+  const bool givenAway = chown(file.c_str(), 4242, 4343) == 0;
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
   ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
   const RunResult r = run("3\n4\n10\n" + link + "\n\n");
@@ -386,6 +388,10 @@ TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) 
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (givenAway) {
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+  }
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "album.link", "module.rom"}));
 }
 
