@@ -85,8 +85,9 @@ struct SavePlan {
   std::string target;     // empty: the descriptor is the device itself
   std::string temporary;
   mode_t mode = 0;        // permission bits the new file gets
-  uid_t owner = static_cast<uid_t>(-1);  // owner and group it keeps (-1: the
-  gid_t group = static_cast<gid_t>(-1);  // creator's)
+  // Owner and group the new file keeps; -1 leaves the creator's.
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
   bool made = false;      // `target` was made empty for this save
 };
 
