@@ -40,19 +40,11 @@ namespace {
 // The longest path a system call takes, without its terminating zero.
 constexpr std::size_t kPathLimit = PATH_MAX - 1;
 
-// Opens without waiting for the other end of a named pipe or for a device,
-// then makes the descriptor blocking again: a terminal or serial line that
-// is slow to take the album is waited for, not given up at its first full
-// buffer.
+// Opens without waiting for the other end of a named pipe or for a device.
+// The descriptor stays non-blocking: a write to a device that is slow to take
+// the album waits in writeAll, where an interrupt can end the wait.
 int openWithoutBlocking(const std::string& path, int access) {
-  const int fd = open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  const int flags = fcntl(fd, F_GETFL);
-  if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
-    close(fd);
-    return -1;
-  }
-  return fd;
+  return open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
 }
 
 void printInvalidPath() {
@@ -158,10 +150,13 @@ int openForSave(const std::string& path, SavePlan& plan) {
   return createTemporary(directory, plan);
 }
 
+// False when a write fails, or when an interrupt comes while a device that is
+// not ready holds the album up.
 bool writeAll(int fd, const uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && waitForRoom(fd)) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);

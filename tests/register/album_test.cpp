@@ -226,29 +226,43 @@ TEST_F(ConsoleAlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
 }
 
 
-TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
-  // Forty data IDs: several times what a terminal buffers.
-  makeRom({"--users", "0:1023,1:1023,2:1023,3:1023"});
-  const std::vector<uint8_t> expected = albumOfRom(romPath());
+// A pseudo-terminal in raw mode, so the album passes through it unchanged.
+struct RawTerminal {
+  RawTerminal() {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    termios raw {};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    if (const char* name = ttyname(slave)) device = name;
+  }
+  ~RawTerminal() {
+    close(slave);
+    close(master);
+  }
   int master = -1;
   int slave = -1;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  termios raw {};
-  ASSERT_EQ(tcgetattr(slave, &raw), 0);
-  cfmakeraw(&raw);
-  ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
-  const char* device = ttyname(slave);
-  ASSERT_NE(device, nullptr);
+  std::string device;  // empty when no terminal could be made
+};
+
+// Forty data IDs: several times what a terminal buffers.
+const std::vector<std::string> kLargeAlbum{"--users", "0:1023,1:1023,2:1023,3:1023"};
+
+TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
+  makeRom(kLargeAlbum);
+  const std::vector<uint8_t> expected = albumOfRom(romPath());
+  RawTerminal terminal;
+  ASSERT_FALSE(terminal.device.empty());
   auto tool = startTool();
-  tool->send("3\n4\n10\n" + std::string(device) + "\n\n");
+  tool->send("3\n4\n10\n" + terminal.device + "\n\n");
   // The reader comes late: by then the terminal's buffer is full.
-  pollfd ready{master, POLLIN, 0};
+  pollfd ready{terminal.master, POLLIN, 0};
   ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::vector<uint8_t> received(expected.size());
   std::size_t got = 0;
   while (got < received.size() && poll(&ready, 1, kWaitMs) == 1) {
-    const ssize_t n = read(master, received.data() + got, received.size() - got);
+    const ssize_t n = read(terminal.master, received.data() + got, received.size() - got);
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
@@ -257,8 +271,26 @@ TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
   EXPECT_EQ(tool->finish(), 0);
   EXPECT_EQ(tool->output(), start() + entry(kSavePrompt + std::string(kSaved)));
   EXPECT_EQ(received, expected);
-  close(slave);
-  close(master);
+}
+
+TEST_F(ConsoleAlbumTest, InterruptEndsASaveThatATerminalHoldsUp) {
+  makeRom(kLargeAlbum);
+  RawTerminal terminal;
+  ASSERT_FALSE(terminal.device.empty());
+  auto tool = startTool();
+  tool->send("3\n4\n10\n" + terminal.device + "\n");
+  // Nothing reads the terminal: once its buffer is full the save waits.
+  pollfd ready{terminal.master, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto interrupted = std::chrono::steady_clock::now();
+  tool->signal(SIGINT);
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interrupted)
+                .count(),
+            promptlyMs());
+  EXPECT_EQ(tool->output(),
+            start() + settingsMenu() + kSavePrompt + "exit\n" + "Failed to write album file.\n");
 }
 
 // Path lines that name no file: the banner and the prompt again, and nothing
