@@ -575,18 +575,26 @@ INSTANTIATE_TEST_SUITE_P(OddAndEven, PeCapacity, ::testing::Values(1, 2, 5, 16, 
 
 TEST(PeSamples, RepeatedIdentifierStopsGatheringAtTwentySamples) {
   PeStabilizer pe(QOR_MAX_FACES);
+  // Entries 0..18 age 30, confidence 500; entry 19 age 70, confidence 900;
+  // the rest age 0. Twenty samples give age 32 and confidence 520; a stop
+  // at 19 would give 30 and 500, one at 21 gives 30 and 519.
   std::vector<PeInfo> faces;
-  for (int32_t i = 0; i < QOR_MAX_FACES; ++i) faces.push_back(AgedFace(1, i, 500));
+  for (int32_t i = 0; i < QOR_MAX_FACES; ++i) {
+    const bool twentieth = i == QOR_HISTORY_FRAMES - 1;
+    faces.push_back(AgedFace(1, i < QOR_HISTORY_FRAMES - 1 ? 30 : (twentieth ? 70 : 0),
+                             twentieth ? 900 : 500));
+  }
   const std::vector<PeResult> r = pe.Run(faces);
   ASSERT_EQ(r.size(), static_cast<size_t>(QOR_MAX_FACES));
-  // The first entry sees the first twenty entries of the frame: ages 0..19.
   EXPECT_EQ(r[0].ageStatus, QOR_STATUS_SETTLED);
-  EXPECT_EQ(r[0].age, (19 * 20 / 2) / 20);
+  EXPECT_EQ(r[0].age, (19 * 30 + 70) / 20);
   EXPECT_EQ(r[0].dirStatus, QOR_STATUS_COLLECTING);
   for (int frame = 0; frame < QOR_HISTORY_FRAMES + 2; ++frame) {
     const std::vector<PeResult> again = pe.Run(faces);
     ASSERT_EQ(again.size(), static_cast<size_t>(QOR_MAX_FACES));
     EXPECT_EQ(again[0].ageStatus, QOR_STATUS_HELD);
+    EXPECT_EQ(again[0].age, (19 * 30 + 70) / 20);
+    EXPECT_EQ(again[0].ageConfidence, (19 * 500 + 900) / 20);
   }
 }
 

@@ -1,0 +1,310 @@
+// Face records: filling the face list from a frame, attaching tracking
+// identifiers, and the conversions to and from the property and recognition
+// modules.
+#include "face_info.h"
+
+#include "qor_flags.h"
+#include "ref_handles.h"
+
+namespace qor_ref {
+
+namespace {
+
+// Every group of the record whose flag is on takes its clear value: no
+// value, no angle, status none. The identity pair is always cleared.
+void ClearFace(FaceRecord* faces, int32_t place, const ExecuteFlags* flags) {
+  FaceRecord& r = faces[place];
+  r.detectIndex = QOR_NONE;
+  r.trackingId = QOR_NONE;
+  if (FlagOn(flags->gender)) {
+    r.genderStatus = QOR_STATUS_NONE;
+    r.genderConfidence = QOR_NO_VALUE;
+    r.gender = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->age)) {
+    r.ageStatus = QOR_STATUS_NONE;
+    r.ageConfidence = QOR_NO_VALUE;
+    r.age = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->recognition)) {
+    r.recognitionStatus = QOR_STATUS_NONE;
+    r.recognitionScore = QOR_NO_VALUE;
+    r.userId = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->expression)) {
+    r.expressionStatus = QOR_STATUS_NONE;
+    r.expression = QOR_NO_VALUE;
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r.expressionScore[k] = QOR_NO_VALUE;
+    r.expressionConfidence = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->gaze)) {
+    r.gazeUD = QOR_NO_VALUE;
+    r.gazeLR = QOR_NO_VALUE;
+    r.gazeStatus = QOR_STATUS_NONE;
+    r.gazeConfidence = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->direction)) {
+    r.dirRoll = QOR_NO_ANGLE;
+    r.dirUD = QOR_NO_ANGLE;
+    r.dirLR = QOR_NO_ANGLE;
+    r.dirStatus = QOR_STATUS_NONE;
+    r.dirConfidence = QOR_NO_VALUE;
+  }
+  if (FlagOn(flags->blink)) {
+    r.blinkLeft = QOR_NO_VALUE;
+    r.blinkRight = QOR_NO_VALUE;
+    r.blinkStatus = QOR_STATUS_NONE;
+  }
+}
+
+// Copies the identity pair and every enabled group.
+void CopyFace(const FaceRecord* src, FaceRecord* dst, const ExecuteFlags* flags) {
+  dst->detectIndex = src->detectIndex;
+  dst->trackingId = src->trackingId;
+  if (FlagOn(flags->gender)) {
+    dst->genderStatus = src->genderStatus;
+    dst->genderConfidence = src->genderConfidence;
+    dst->gender = src->gender;
+  }
+  if (FlagOn(flags->age)) {
+    dst->ageStatus = src->ageStatus;
+    dst->ageConfidence = src->ageConfidence;
+    dst->age = src->age;
+  }
+  if (FlagOn(flags->recognition)) {
+    dst->recognitionStatus = src->recognitionStatus;
+    dst->recognitionScore = src->recognitionScore;
+    dst->userId = src->userId;
+  }
+  if (FlagOn(flags->expression)) {
+    dst->expressionStatus = src->expressionStatus;
+    dst->expression = src->expression;
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
+    dst->expressionConfidence = src->expressionConfidence;
+  }
+  if (FlagOn(flags->gaze)) {
+    dst->gazeUD = src->gazeUD;
+    dst->gazeLR = src->gazeLR;
+    dst->gazeStatus = src->gazeStatus;
+    dst->gazeConfidence = src->gazeConfidence;
+  }
+  if (FlagOn(flags->direction)) {
+    dst->dirRoll = src->dirRoll;
+    dst->dirUD = src->dirUD;
+    dst->dirLR = src->dirLR;
+    dst->dirStatus = src->dirStatus;
+    dst->dirConfidence = src->dirConfidence;
+  }
+  if (FlagOn(flags->blink)) {
+    dst->blinkLeft = src->blinkLeft;
+    dst->blinkRight = src->blinkRight;
+    dst->blinkStatus = src->blinkStatus;
+  }
+}
+
+// The reported values of face `f` in every enabled group, statuses preset to
+// none. dirStatus and blinkStatus are preset too, so that no place carries a
+// status over from an earlier frame.
+void FillFace(const FrameFace& f, FaceRecord* r, const ExecuteFlags* flags) {
+  if (FlagOn(flags->gender)) {
+    r->genderStatus = QOR_STATUS_NONE;
+    r->genderConfidence = f.genderConfidence;
+    r->gender = f.gender;
+  }
+  if (FlagOn(flags->age)) {
+    r->ageStatus = QOR_STATUS_NONE;
+    r->ageConfidence = f.ageConfidence;
+    r->age = f.age;
+  }
+  if (FlagOn(flags->recognition)) {
+    r->recognitionStatus = QOR_STATUS_NONE;
+    r->recognitionScore = f.recognitionScore;
+    r->userId = f.userId;
+  }
+  if (FlagOn(flags->expression)) {
+    r->expressionStatus = QOR_STATUS_NONE;
+    r->expression = QOR_NONE;
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r->expressionScore[k] = f.expressionScore[k];
+    r->expressionConfidence = QOR_NONE;
+  }
+  if (FlagOn(flags->gaze)) {
+    r->gazeUD = f.gazeUD;
+    r->gazeLR = f.gazeLR;
+    r->gazeStatus = QOR_STATUS_NONE;
+    // The camera module gives no gaze confidence; the direction's stands in.
+    r->gazeConfidence = f.dirConfidence;
+  }
+  if (FlagOn(flags->direction)) {
+    r->dirRoll = f.dirRoll;
+    r->dirUD = f.dirUD;
+    r->dirLR = f.dirLR;
+    r->dirStatus = QOR_STATUS_NONE;
+    r->dirConfidence = f.dirConfidence;
+  }
+  if (FlagOn(flags->blink)) {
+    r->blinkLeft = f.blinkLeft;
+    r->blinkRight = f.blinkRight;
+    r->blinkStatus = QOR_STATUS_NONE;
+  }
+}
+
+// Index of the first tracking entry for detection `detectIndex`, or -1.
+int32_t FindDetection(int32_t trackingCount, const TrackingObject* objects,
+                      int32_t detectIndex) {
+  for (int32_t i = 0; i < trackingCount; ++i) {
+    if (objects[i].detectIndex == detectIndex) return i;
+  }
+  return -1;
+}
+
+// Removes the detected face at `place`: the detected faces behind it move
+// one place forward and the place the last of them left is cleared.
+void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const ExecuteFlags* flags) {
+  ClearFace(faces, place, flags);
+  int32_t next = place + 1;
+  while (next < capacity && faces[next].detectIndex >= 0) {
+    CopyFace(&faces[next], &faces[next - 1], flags);
+    ++next;
+  }
+  if (next - 1 > place) ClearFace(faces, next - 1, flags);
+}
+
+}  // namespace
+
+void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
+                   int32_t capacity) {
+  for (int32_t j = 0; j < faceList->faceCount; ++j) {
+    faces[j].detectIndex = j;
+    faces[j].trackingId = QOR_NONE;
+    FillFace(faceList->face[j], &faces[j], flags);
+  }
+  for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, flags);
+}
+
+void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
+                         FaceRecord* faces, const ExecuteFlags* flags) {
+  int32_t p = 0;
+  while (p < capacity && faces[p].detectIndex >= 0) {
+    const int32_t entry = FindDetection(trackingCount, objects, faces[p].detectIndex);
+    if (entry >= 0) {
+      faces[p].trackingId = objects[entry].trackingId;
+      ++p;
+    } else {
+      // The tracker's list was full and dropped this detection. Stay at p:
+      // the face that moved into it is matched next.
+      RemoveFace(faces, p, capacity, flags);
+    }
+  }
+  // Objects kept while undetected follow as cleared records, so that the
+  // modules can carry a held value over the frames in which they are missing.
+  for (int32_t i = 0; i < trackingCount && p < capacity; ++i) {
+    if (objects[i].detectIndex >= 0) continue;
+    ClearFace(faces, p, flags);
+    faces[p].detectIndex = objects[i].detectIndex;
+    faces[p].trackingId = objects[i].trackingId;
+    ++p;
+  }
+}
+
+void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo) {
+  peInfo->count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    const FaceRecord& r = faces[i];
+    PeInfo& e = peInfo->entries[i];
+    e.detectIndex = r.detectIndex;
+    e.trackingId = r.trackingId;
+    e.dirLR = r.dirLR;
+    e.dirUD = r.dirUD;
+    e.dirRoll = r.dirRoll;
+    e.dirConfidence = r.dirConfidence;
+    e.age = r.age;
+    e.ageConfidence = r.ageConfidence;
+    e.gender = r.gender;
+    e.genderConfidence = r.genderConfidence;
+    e.gazeLR = r.gazeLR;
+    e.gazeUD = r.gazeUD;
+    e.blinkLeft = r.blinkLeft;
+    e.blinkRight = r.blinkRight;
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) e.expressionScore[k] = r.expressionScore[k];
+    // The record keeps no expression degree; its expression confidence
+    // stands in (-1 for a detected face, no value for a kept one).
+    e.expressionDegree = r.expressionConfidence;
+  }
+}
+
+void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo) {
+  frInfo->count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    const FaceRecord& r = faces[i];
+    FrInfo& e = frInfo->entries[i];
+    e.detectIndex = r.detectIndex;
+    e.trackingId = r.trackingId;
+    e.dirLR = r.dirLR;
+    e.dirUD = r.dirUD;
+    e.dirRoll = r.dirRoll;
+    e.dirConfidence = r.dirConfidence;
+    e.userId = r.userId;
+    e.recognitionScore = r.recognitionScore;
+  }
+}
+
+void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
+                     const ExecuteFlags* flags) {
+  for (int32_t i = 0; i < count; ++i) {
+    FaceRecord& r = faces[i];
+    const PeResult* e = nullptr;
+    for (int32_t k = 0; k < count && e == nullptr; ++k) {
+      if (peResult->entries[k].trackingId == r.trackingId) e = &peResult->entries[k];
+    }
+    if (e == nullptr) continue;
+    if (FlagOn(flags->gender)) {
+      r.genderStatus = e->genderStatus;
+      r.gender = e->gender;
+      r.genderConfidence = e->genderConfidence;
+    }
+    if (FlagOn(flags->age)) {
+      r.ageStatus = e->ageStatus;
+      r.age = e->age;
+      r.ageConfidence = e->ageConfidence;
+    }
+    if (FlagOn(flags->expression)) {
+      r.expressionStatus = e->expressionStatus;
+      r.expression = e->expression;
+      r.expressionConfidence = e->expressionConfidence;
+    }
+    if (FlagOn(flags->gaze)) {
+      r.gazeStatus = e->gazeStatus;
+      r.gazeConfidence = e->gazeConfidence;
+      r.gazeLR = e->gazeLR;
+      r.gazeUD = e->gazeUD;
+    }
+    if (FlagOn(flags->direction)) {
+      r.dirUD = e->dirUD;
+      r.dirRoll = e->dirRoll;
+      r.dirLR = e->dirLR;
+      r.dirStatus = e->dirStatus;
+      r.dirConfidence = e->dirConfidence;
+    }
+    if (FlagOn(flags->blink)) {
+      r.blinkLeft = e->blinkLeft;
+      r.blinkRight = e->blinkRight;
+      r.blinkStatus = e->blinkStatus;
+    }
+  }
+}
+
+void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces) {
+  for (int32_t i = 0; i < count; ++i) {
+    FaceRecord& r = faces[i];
+    for (int32_t k = 0; k < count; ++k) {
+      const FrResult& e = frResult->entries[k];
+      if (e.trackingId != r.trackingId) continue;
+      r.recognitionStatus = e.recognitionStatus;
+      r.userId = e.userId;
+      r.recognitionScore = e.recognitionScore;
+      break;
+    }
+  }
+}
+
+}  // namespace qor_ref

@@ -1,0 +1,145 @@
+// IsValidValue: may a frame handed in by the host be processed?
+#include "qor_api.h"
+#include "qor_flags.h"
+#include "ref_handles.h"
+
+namespace qor_ref {
+
+namespace {
+
+// Accepted ranges of the face properties (the detection ranges live in
+// qor_types.h).
+constexpr int32_t kAngleMin = -180;
+constexpr int32_t kAngleMax = 179;
+constexpr int32_t kAgeMin = 0;
+constexpr int32_t kAgeMax = 75;
+constexpr int32_t kGenderMin = 0;
+constexpr int32_t kGenderMax = 1;
+constexpr int32_t kGazeMin = -90;
+constexpr int32_t kGazeMax = 90;
+constexpr int32_t kBlinkMin = 1;
+constexpr int32_t kBlinkMax = 1000;
+constexpr int32_t kExpressionDegreeMin = -100;
+constexpr int32_t kExpressionDegreeMax = 100;
+constexpr int32_t kExpressionScoreMin = 0;
+constexpr int32_t kExpressionScoreMax = 100;
+constexpr int32_t kUserIdMin = 0;
+constexpr int32_t kUserIdMax = 499;
+
+bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
+  return v == QOR_NO_VALUE || InRange(v, lo, hi);
+}
+
+bool IsValidDetection(int32_t x, int32_t y, int32_t size, int32_t confidence) {
+  return InRange(x, QOR_POS_MIN, QOR_POS_MAX) && InRange(y, QOR_POS_MIN, QOR_POS_MAX) &&
+         InRange(size, QOR_SIZE_MIN, QOR_SIZE_MAX) &&
+         InRange(confidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+bool IsValidBodies(const FrameBodyList* list) {
+  if (!InRange(list->bodyCount, 0, QOR_MAX_BODIES)) return false;
+  for (int32_t i = 0; i < list->bodyCount; ++i) {
+    const FrameDetection& b = list->body[i];
+    if (!IsValidDetection(b.x, b.y, b.size, b.confidence)) return false;
+  }
+  return true;
+}
+
+// One group of face checks, judged for one face.
+bool IsValidFacePosition(const FrameFace& f) {
+  return IsValidDetection(f.x, f.y, f.size, f.confidence);
+}
+
+bool IsValidDirection(const FrameFace& f) {
+  return InRange(f.dirLR, kAngleMin, kAngleMax) && InRange(f.dirUD, kAngleMin, kAngleMax) &&
+         InRange(f.dirRoll, kAngleMin, kAngleMax) &&
+         InRange(f.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+bool IsValidAge(const FrameFace& f) {
+  return InRangeOrNoValue(f.age, kAgeMin, kAgeMax) &&
+         InRangeOrNoValue(f.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+bool IsValidGender(const FrameFace& f) {
+  return InRangeOrNoValue(f.gender, kGenderMin, kGenderMax) &&
+         InRangeOrNoValue(f.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+bool IsValidGaze(const FrameFace& f) {
+  return InRangeOrNoValue(f.gazeLR, kGazeMin, kGazeMax) &&
+         InRangeOrNoValue(f.gazeUD, kGazeMin, kGazeMax);
+}
+
+bool IsValidBlink(const FrameFace& f) {
+  return InRangeOrNoValue(f.blinkLeft, kBlinkMin, kBlinkMax) &&
+         InRangeOrNoValue(f.blinkRight, kBlinkMin, kBlinkMax);
+}
+
+bool IsValidExpression(const FrameFace& f) {
+  if (!InRangeOrNoValue(f.expressionDegree, kExpressionDegreeMin, kExpressionDegreeMax)) {
+    return false;
+  }
+  for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
+    if (!InRangeOrNoValue(f.expressionScore[k], kExpressionScoreMin, kExpressionScoreMax)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool IsValidRecognition(const FrameFace& f) {
+  const bool user = InRange(f.userId, kUserIdMin, kUserIdMax) || f.userId == QOR_NONE ||
+                    f.userId == QOR_NOT_RECOGNISED || f.userId == QOR_NO_VALUE;
+  const bool score = InRange(f.recognitionScore, QOR_CONF_MIN, QOR_CONF_MAX) ||
+                     f.recognitionScore == QOR_NOT_RECOGNISED ||
+                     f.recognitionScore == QOR_NO_VALUE;
+  return user && score;
+}
+
+bool AllFacesPass(const FrameFaceList* list, bool (*check)(const FrameFace&)) {
+  for (int32_t i = 0; i < list->faceCount; ++i) {
+    if (!check(list->face[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
+  if (frame == nullptr || flags == nullptr) return 0;
+
+  if (FlagOn(flags->bodyTracking) && !IsValidBodies(&frame->bodies)) return 0;
+
+  const FrameFaceList* faces = &frame->faces;
+  const bool anyProperty = AnyFaceProperty(flags);
+  // The face walks below index the QOR_MAX_FACES entries by faceCount, so the count is
+  // held to its range whenever any of them runs, with or without faceTracking.
+  if ((FlagOn(flags->faceTracking) || anyProperty) &&
+      !InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
+    return 0;
+  }
+
+  // Group by group, each over all faces in index order.
+  const struct {
+    bool on;
+    bool (*check)(const FrameFace&);
+  } groups[] = {
+      {FlagOn(flags->faceTracking), IsValidFacePosition},
+      {anyProperty, IsValidDirection},
+      {FlagOn(flags->age), IsValidAge},
+      {FlagOn(flags->gender), IsValidGender},
+      {FlagOn(flags->gaze), IsValidGaze},
+      {FlagOn(flags->blink), IsValidBlink},
+      {FlagOn(flags->expression), IsValidExpression},
+      {FlagOn(flags->recognition), IsValidRecognition},
+  };
+  for (const auto& group : groups) {
+    if (group.on && !AllFacesPass(faces, group.check)) return 0;
+  }
+  return 1;
+}
+
+}  // namespace qor_ref
