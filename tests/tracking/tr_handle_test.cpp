@@ -174,6 +174,11 @@ void AddKind(std::vector<Region>& out, const TrackFrame* history, const TrDetect
   out.push_back(R("result entries", result->entries, t));
 }
 
+void AddOrder(std::vector<Region>& out, const TrXOrder* order, int32_t t) {
+  out.push_back(R("x order header", order, 1));
+  out.push_back(R("x order keys", order->keys, t));
+}
+
 struct LayoutCase {
   bool face;
   bool body;
@@ -205,6 +210,13 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   regions.push_back(R("flags", h->execFlags, QOR_FLAG_COUNT));
   regions.push_back(R("work header", h->work, 1));
   AddFrameArrays(regions, *h->work, t);
+  // The match's own regions follow the listed ones.
+  if (c.body) AddOrder(regions, h->bodyOrder, t);
+  if (c.face) AddOrder(regions, h->faceOrder, t);
+  regions.push_back(R("rank", h->rank, t));
+  regions.push_back(R("xs", h->xs, t + 2));
+  regions.push_back(R("ys", h->ys, t + 2));
+  regions.push_back(R("claims", h->claims, t));
 
   const auto base = reinterpret_cast<uintptr_t>(h->workspace);
   const size_t size = TrCalcTrSize(c.maxDetect, c.maxTrack, c.face, c.body);
@@ -219,11 +231,13 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   }
   EXPECT_EQ(base + size, end);
   if (!c.face) {
+    EXPECT_EQ(nullptr, h->faceOrder);
     EXPECT_EQ(nullptr, h->faceHistory);
     EXPECT_EQ(nullptr, h->faceResult);
     EXPECT_EQ(nullptr, h->source->faces);
   }
   if (!c.body) {
+    EXPECT_EQ(nullptr, h->bodyOrder);
     EXPECT_EQ(nullptr, h->bodyHistory);
     EXPECT_EQ(nullptr, h->bodyResult);
     EXPECT_EQ(nullptr, h->source->bodies);
