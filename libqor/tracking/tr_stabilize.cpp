@@ -287,7 +287,13 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
   const int32_t s2 = m.prev->size[p];
-  const TrackFrame* cur = m.cur;
+  const int32_t* const xs = m.xs;
+  const int32_t* const ys = m.ys;
+  const int32_t* const cx = m.cur->x;
+  const int32_t* const cy = m.cur->y;
+  const int32_t* const cs = m.cur->size;
+  const int32_t positionLimit = m.positionLimit;
+  const int32_t sizeLimit = m.sizeLimit;
   TrBest b{kTrNoPair, 0, kTrNoRunnerUp, kTrFar};
 
   // Last frame's detection of this object often is its best this frame:
@@ -297,20 +303,19 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
   const int32_t guess = m.prev->detectIndex[p];
   int32_t guessAt = 0;
   int32_t split;
-  if (guess >= 0 && guess < m.cur->count && m.ys[m.rank[guess]] != kTrOutside) {
+  if (guess >= 0 && guess < m.cur->count && ys[m.rank[guess]] != kTrOutside) {
     guessAt = m.rank[guess];
-    b.Offer(TrScore(cur->x[guess], cur->y[guess], cur->size[guess], x2, y2, s2, m.positionLimit,
-                    m.sizeLimit),
-            guess, s2, m.positionLimit);
+    b.Offer(TrScore(cx[guess], cy[guess], cs[guess], x2, y2, s2, positionLimit, sizeLimit), guess,
+            s2, positionLimit);
     split = guessAt;
-    while (m.xs[split - 1] >= x2) --split;
-    while (m.xs[split] < x2) ++split;
+    while (xs[split - 1] >= x2) --split;
+    while (xs[split] < x2) ++split;
   } else {
     split = 1;
     int32_t hi = m.cur->count + 1;
     while (split < hi) {
       const int32_t mid = (split + hi) / 2;
-      if (m.xs[mid] < x2) {
+      if (xs[mid] < x2) {
         split = mid + 1;
       } else {
         hi = mid;
@@ -318,27 +323,23 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
     }
   }
 
-  // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it.
-  int32_t left = split - 1;
-  int32_t right = split;
-  int32_t dl = x2 - m.xs[left];
-  int32_t dr = m.xs[right] - x2;
-  for (;;) {
-    int32_t at;
-    if (dl <= dr) {
-      if (dl >= b.reach) break;
-      at = left--;
-      dl = x2 - m.xs[left];
-    } else {
-      if (dr >= b.reach) break;
-      at = right++;
-      dr = m.xs[right] - x2;
+  // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
+  // walk goes right from split, then left from split - 1, each side nearest
+  // first, so the first detection out of reach ends a side; (xs - x2) x step
+  // is the distance on either side. The reach holds along y as well.
+  int32_t step = 1;
+  for (int32_t at = split;; at += step) {
+    if ((xs[at] - x2) * step >= b.reach) {
+      if (step < 0) break;
+      step = -1;
+      at = split;
+      continue;
     }
-    const int32_t dy = m.ys[at] - y2;
+    const int32_t dy = ys[at] - y2;
     if (dy >= b.reach || -dy >= b.reach || at == guessAt) continue;
     const int32_t c = m.keys[at - 1] & kTrIndexMask;
-    b.Offer(TrScore(cur->x[c], cur->y[c], cur->size[c], x2, y2, s2, m.positionLimit, m.sizeLimit),
-            c, s2, m.positionLimit);
+    b.Offer(TrScore(cx[c], cy[c], cs[c], x2, y2, s2, positionLimit, sizeLimit), c, s2,
+            positionLimit);
   }
   return TrClaim(b.score, b.c, p, b.runnerUp);
 }

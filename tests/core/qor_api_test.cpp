@@ -1,4 +1,4 @@
-// The public API end to end: argument checks of all 26 functions, settings,
+// The public API end to end: argument checks of all 28 functions, settings,
 // the frame pipeline through tracking, property and recognition
 // stabilisation, and the allocation guarantees.
 #include <gtest/gtest.h>
@@ -68,6 +68,8 @@ const CallCase kNullHandle[] = {
     {"SetTrSteadinessParam", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 30, 30); }},
     {"GetTrSteadinessParam",
      [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, nullptr); }},
+    {"SetTrMatchLimit", [](QorHandle h) { return QOR_SetTrMatchLimit(h, -1, -1); }},
+    {"GetTrMatchLimit", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, nullptr); }},
     {"SetPeThresholdUse", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 300); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"SetPeAngleUse", [](QorHandle h) { return QOR_SetPeAngleUse(h, -15, 20, -30, 30); }},
@@ -100,6 +102,8 @@ const CallCase kNullPointer[] = {
     {"GetTrSteadinessPosition",
      [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, &g_b); }},
     {"GetTrSteadinessSize", [](QorHandle h) { return QOR_GetTrSteadinessParam(h, &g_a, nullptr); }},
+    {"GetTrMatchLimitPosition", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, &g_b); }},
+    {"GetTrMatchLimitSize", [](QorHandle h) { return QOR_GetTrMatchLimit(h, &g_a, nullptr); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"GetPeAngleUdMin", [](QorHandle h) { return QOR_GetPeAngleUse(h, nullptr, &g_b, &g_c, &g_d); }},
     {"GetPeAngleUdMax", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, nullptr, &g_c, &g_d); }},
@@ -173,6 +177,9 @@ TEST_F(Api, NewHandleReportsTheModuleDefaults) {
   ASSERT_EQ(QOR_GetTrSteadinessParam(handle, &a, &b), QOR_OK);
   EXPECT_EQ(a, 30);
   EXPECT_EQ(b, 30);
+  ASSERT_EQ(QOR_GetTrMatchLimit(handle, &a, &b), QOR_OK);
+  EXPECT_EQ(a, -1);
+  EXPECT_EQ(b, -1);
   ASSERT_EQ(QOR_GetPeThresholdUse(handle, &a), QOR_OK);
   EXPECT_EQ(a, 300);
   ASSERT_EQ(QOR_GetPeAngleUse(handle, &a, &b, &c, &d), QOR_OK);
@@ -222,6 +229,14 @@ const SettingCase kSettings[] = {
        return p * 1000 + s;
      },
      30 * 1000 + 30},
+    {"match_limit_size_10001", [](QorHandle h) { return QOR_SetTrMatchLimit(h, 50, 10001); },
+     QOR_ERR_VALUE,
+     [](QorHandle h) {
+       int32_t p = kUnset, s = kUnset;
+       EXPECT_EQ(QOR_GetTrMatchLimit(h, &p, &s), QOR_OK);
+       return p * 1000 + s;
+     },
+     -1 * 1000 - 1},
     {"pe_threshold_1001", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 1001); }, QOR_ERR_VALUE,
      [](QorHandle h) { return Out(QOR_GetPeThresholdUse, h); }, 300},
     {"pe_threshold_0", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 0); }, QOR_OK,
@@ -454,6 +469,27 @@ TEST_F(Api, FaceKeptWhileUndetectedCarriesItsHeldUser) {
   EXPECT_EQ(kept.userId, 10);
   EXPECT_EQ(kept.recognitionScore, 900);
   EXPECT_EQ(kept.dirStatus, QOR_STATUS_COLLECTING) << "older samples still in the window";
+}
+
+// The match limit reaches the tracker and survives a clear: after it, a far
+// body still gets a new identifier while the old one is kept lost.
+TEST_F(Api, MatchLimitReachesTheTrackerAndSurvivesClear) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetTrMatchLimit(handle, 50, 60), QOR_OK);
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  int32_t a = kUnset, b = kUnset;
+  ASSERT_EQ(QOR_GetTrMatchLimit(handle, &a, &b), QOR_OK);
+  EXPECT_EQ(a, 50);
+  EXPECT_EQ(b, 60);
+  Run(MakeFrame(0, 1));
+  FrameResult far = MakeFrame(0, 1);
+  far.bodies.body[0].x = 5000;
+  Run(far);
+  ASSERT_EQ(bodyCount, 2);
+  EXPECT_EQ(bodies[0].trackingId, 0);
+  EXPECT_EQ(bodies[0].x, 100);
+  EXPECT_EQ(bodies[1].trackingId, 1);
+  EXPECT_EQ(bodies[1].x, 5000);
 }
 
 TEST_F(Api, ClearRestartsIdentifiersAndStabilisation) {

@@ -463,6 +463,19 @@ const CodeCase kCodeCases[] = {
     {"getsteady_null_size",
      [](TrackingHandle h) { return QOR_Tr_GetStedinessParam(h, &g_int, nullptr); },
      QOR_ERR_VALUE},
+    {"setlimit_null_handle_bad_values",
+     [](TrackingHandle) { return QOR_Tr_SetMatchLimit(nullptr, -2, -2); }, QOR_ERR_HANDLE},
+    {"setlimit_off_off", [](TrackingHandle h) { return QOR_Tr_SetMatchLimit(h, -1, -1); },
+     QOR_OK},
+    {"setlimit_0_10000", [](TrackingHandle h) { return QOR_Tr_SetMatchLimit(h, 0, 10000); },
+     QOR_OK},
+    {"getlimit_null_all",
+     [](TrackingHandle) { return QOR_Tr_GetMatchLimit(nullptr, nullptr, nullptr); },
+     QOR_ERR_HANDLE},
+    {"getlimit_null_pos",
+     [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, nullptr, &g_int); }, QOR_ERR_VALUE},
+    {"getlimit_null_size",
+     [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, &g_int, nullptr); }, QOR_ERR_VALUE},
 };
 
 class CodeTest : public ::testing::TestWithParam<CodeCase> {};
@@ -505,6 +518,30 @@ TEST(TrackingSettings, DefaultsRoundTripAndRejectedValuesKeepOld) {
   int32_t untouched = 1234;
   EXPECT_EQ(QOR_ERR_VALUE, QOR_Tr_GetStedinessParam(h.get(), &untouched, nullptr));
   EXPECT_EQ(1234, untouched);
+}
+
+// Off (-1, -1) by default. Anything but -1 or 0 to 10000 is refused and
+// leaves both values as they were; TrClear keeps them like every setting.
+TEST(TrackingSettings, MatchLimitDefaultRangeAndClear) {
+  TrHandlePtr h = MakeTracker(true, true, 2, 2);
+  int32_t pos = -9;
+  int32_t size = -9;
+  ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+  EXPECT_EQ(-1, pos);
+  EXPECT_EQ(-1, size);
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(h.get(), 40, 60));
+  const int32_t refused[][2] = {{-2, 50},    {10001, 50}, {50, -2},
+                                {50, 10001}, {INT32_MIN, 50}, {50, INT32_MAX}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(QOR_ERR_VALUE, QOR_Tr_SetMatchLimit(h.get(), r[0], r[1])) << r[0] << " " << r[1];
+    ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+    EXPECT_EQ(40, pos);
+    EXPECT_EQ(60, size);
+  }
+  ASSERT_EQ(QOR_OK, QOR_Tr_Clear(h.get()));
+  ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+  EXPECT_EQ(40, pos);
+  EXPECT_EQ(60, size);
 }
 
 TEST(TrackingSetDetect, RejectedInputKeepsPreviousInput) {

@@ -24,6 +24,15 @@ TEST(TrackingSdk, WrappersMatchOperations) {
   EXPECT_EQ(TrSetRetryCount(viaOp, 301), QOR_Tr_SetRetryCount(viaSdk, 301));
   EXPECT_EQ(TrSetStedinessParam(viaOp, 5, 6), QOR_Tr_SetStedinessParam(viaSdk, 5, 6));
   EXPECT_EQ(TrSetStedinessParam(viaOp, 5, -1), QOR_Tr_SetStedinessParam(viaSdk, 5, -1));
+  EXPECT_EQ(TrSetMatchLimit(viaOp, 70, 80), QOR_Tr_SetMatchLimit(viaSdk, 70, 80));
+  EXPECT_EQ(TrSetMatchLimit(viaOp, 70, -2), QOR_Tr_SetMatchLimit(viaSdk, 70, -2));
+  int32_t la[2] = {0, 0};
+  int32_t lb[2] = {0, 0};
+  EXPECT_EQ(TrGetMatchLimit(viaOp, &la[0], &la[1]), QOR_Tr_GetMatchLimit(viaSdk, &lb[0], &lb[1]));
+  EXPECT_EQ(70, lb[0]);
+  EXPECT_EQ(80, lb[1]);
+  EXPECT_EQ(la[0], lb[0]);
+  EXPECT_EQ(la[1], lb[1]);
   int32_t a[3] = {0, 0, 0};
   int32_t b[3] = {0, 0, 0};
   EXPECT_EQ(TrGetRetryCount(viaOp, &a[0]), QOR_Tr_GetRetryCount(viaSdk, &b[0]));
