@@ -295,6 +295,16 @@ TEST(TrackingMatch, CrowdedEqualScoresFollowTheScanOrder) {
   EXPECT_EQ((TrackingObject{1, 2, 90, 110, 100, 500}), out[1]);
   EXPECT_EQ((TrackingObject{2, 1, 110, 90, 100, 500}), out[2]);
   EXPECT_EQ((TrackingObject{3, 3, 110, 110, 100, 500}), out[3]);
+
+  // Two objects on one spot and three detections 10 away: the second object
+  // passes to the lower of the two detections left.
+  Tracker two;
+  two.Faces({Det(100, 100, 100), Det(100, 100, 100)});
+  auto pair = two.Faces({Det(110, 100, 100), Det(90, 100, 100), Det(100, 110, 100)});
+  ASSERT_EQ(3u, pair.size());
+  EXPECT_EQ((TrackingObject{0, 0, 100, 100, 100, 500}), pair[0]);
+  EXPECT_EQ((TrackingObject{1, 1, 100, 100, 100, 500}), pair[1]);
+  EXPECT_EQ((TrackingObject{2, 2, 100, 110, 100, 500}), pair[2]);
 }
 
 // Object 2 (at 200) scores 101 against detections 0 and 1, which objects 0
