@@ -65,6 +65,9 @@ struct TrackingHandleRec {
   TrResult* bodyResult;
   int32_t* prevToCur;
   int32_t* curToPrev;
+  // The region of a full score table (maxTrackCount squared), kept in the
+  // layout; the nearest-first match scores only the pairs it needs and does
+  // not use it.
   int32_t* distance;
   int32_t* execFlags;
   TrackFrame* work;
@@ -110,7 +113,6 @@ int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
 int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
-int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
-                            int32_t* sizePercent);
+int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
 int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);

@@ -51,12 +51,12 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
 
 int32_t QorTrExec(TrackingHandleRec* h) {
   if (TrFlagOn(h, kTrFlagFace)) {
-    TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount, &h->nextFaceId,
-              h->faceResult);
+    TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
+              &h->nextFaceId, h->faceResult);
   }
   if (TrFlagOn(h, kTrFlagBody)) {
-    TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount, &h->nextBodyId,
-              h->bodyResult);
+    TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
+              &h->nextBodyId, h->bodyResult);
   }
   return 0;
 }
@@ -133,8 +133,8 @@ int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y
 }
 
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x,
-                     int32_t* y, int32_t* size) {
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size) {
   if (s2 <= 0) {
     *x = x1;
     *y = y1;
@@ -226,10 +226,10 @@ void TrSortDetections(const TrackFrame* cur, TrXOrder* order, int32_t* rank, int
 struct TrMatch {
   const TrackFrame* cur;
   const TrackFrame* prev;
-  const int32_t* keys;  // detections in x order
-  const int32_t* rank;  // place of each detection in xs and ys
-  const int32_t* xs;    // their x, guarded: xs[k + 1] is keys[k]'s
-  const int32_t* ys;    // their y, kTrOutside once taken
+  const int32_t* keys;    // detections in x order
+  const int32_t* rank;    // place of each detection in xs and ys
+  const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
+  const int32_t* ys;      // their y, kTrOutside once taken
   int32_t positionLimit;  // INT32_MAX when off
   int32_t sizeLimit;      // INT32_MAX when off
 };
@@ -250,12 +250,6 @@ constexpr int32_t kTrClaimCur = 2;
 constexpr int32_t kTrClaimPrev = 1;
 constexpr int32_t kTrClaimRunnerUp = 0;
 
-// The claim of previous object p on its free detection with the smallest
-// (score, index): the pair the full table scan would pick for p (score
-// kTrNoPair when none is left). Detections are visited nearest in x first,
-// outward from x2 on both sides; once the nearer side is out of reach, so is
-// everything after it. The reach holds along y as well, and a taken
-// detection's y lies outside every reach.
 // The best pair of one previous object found so far.
 struct TrBest {
   int32_t score;
@@ -283,6 +277,10 @@ struct TrBest {
   }
 };
 
+// The claim of previous object p on its free detection with the smallest
+// (score, index): the pair the full table scan would pick for p (score
+// kTrNoPair when none is left). Detections within reach are visited outward
+// from x2, so the first one out of reach ends a side.
 int64_t TrFindBest(const TrMatch& m, int32_t p) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
@@ -326,7 +324,8 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
   // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
   // walk goes right from split, then left from split - 1, each side nearest
   // first, so the first detection out of reach ends a side; (xs - x2) x step
-  // is the distance on either side. The reach holds along y as well.
+  // is the distance on either side. The reach holds along y as well, and a
+  // taken detection's y lies outside every reach.
   int32_t step = 1;
   for (int32_t at = split;; at += step) {
     if ((xs[at] - x2) * step >= b.reach) {
@@ -366,7 +365,13 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   for (int32_t c = 0; c < cur->count; ++c) h->curToPrev[c] = QOR_NONE;
 
   TrSortDetections(cur, order, h->rank, h->xs, h->ys);
-  const TrMatch m{cur, prev, order->keys, h->rank, h->xs, h->ys, TrEffectiveLimit(h->positionLimit),
+  const TrMatch m{cur,
+                  prev,
+                  order->keys,
+                  h->rank,
+                  h->xs,
+                  h->ys,
+                  TrEffectiveLimit(h->positionLimit),
                   TrEffectiveLimit(h->sizeLimit)};
   int64_t* claims = h->claims;
   for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
@@ -433,8 +438,9 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
 void TrSetRes(const TrackFrame* work, TrResult* result) {
   result->count = work->count;
   for (int32_t i = 0; i < work->count; ++i) {
-    result->entries[i] = TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
-                                        work->y[i],           work->size[i],       work->confidence[i]};
+    result->entries[i] =
+        TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
+                       work->y[i],           work->size[i],       work->confidence[i]};
   }
 }
 

@@ -21,8 +21,8 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
 void TrDelRetry(TrackFrame* prev, int32_t retryCount);
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2);
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x,
-                     int32_t* y, int32_t* size);
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size);
 void TrSetRes(const TrackFrame* work, TrResult* result);
 void TrEditCur(const TrackFrame* work, TrackFrame* history);
 
