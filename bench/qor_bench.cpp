@@ -4,10 +4,11 @@
 // is timed in steady state with a full history; the faces move by a few
 // pixels from frame to frame, so tracking matches for real.
 //
-// Heap use is counted by wrapping the C allocator at link time (--wrap): the
-// bytes and blocks that one handle holds are reported as counters and printed
-// once before the run, and the allocations made inside the timed loop are
-// reported per frame (the library promises none).
+// Heap use is counted by the tests' allocation counter (tests/support), which
+// wraps the C allocator at link time: the bytes and blocks that one handle
+// holds are reported as counters and printed once before the run, and the
+// allocations made inside the timed loop are reported per frame (the library
+// promises none).
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -16,53 +17,22 @@
 #include <cstring>
 #include <vector>
 
+#include "alloc_count.h"
 #include "qor.h"
-
-// ---- heap counting ---------------------------------------------------------
-
-extern "C" {
-void* __real_malloc(size_t size);
-void* __real_calloc(size_t n, size_t size);
-void* __real_realloc(void* p, size_t size);
-void* __wrap_malloc(size_t size);
-void* __wrap_calloc(size_t n, size_t size);
-void* __wrap_realloc(void* p, size_t size);
-}
 
 namespace {
 
 struct HeapCount {
-  size_t bytes = 0;
-  size_t blocks = 0;
+  int64_t bytes;
+  int64_t blocks;
 };
-HeapCount g_heap;
-
-}  // namespace
-
-extern "C" void* __wrap_malloc(size_t size) {
-  g_heap.bytes += size;
-  ++g_heap.blocks;
-  return __real_malloc(size);
-}
-extern "C" void* __wrap_calloc(size_t n, size_t size) {
-  g_heap.bytes += n * size;
-  ++g_heap.blocks;
-  return __real_calloc(n, size);
-}
-extern "C" void* __wrap_realloc(void* p, size_t size) {
-  g_heap.bytes += size;
-  ++g_heap.blocks;
-  return __real_realloc(p, size);
-}
-
-namespace {
 
 // Heap taken by `make` (bytes, blocks).
 template <typename Make>
 HeapCount Measure(Make make) {
-  const HeapCount before = g_heap;
+  const AllocScope scope;
   make();
-  return HeapCount{g_heap.bytes - before.bytes, g_heap.blocks - before.blocks};
+  return HeapCount{scope.bytes(), scope.allocations()};
 }
 
 // ---- the scene -------------------------------------------------------------
@@ -200,172 +170,174 @@ BENCHMARK(BM_Pipeline)
 
 // ---- the modules alone, at a full frame ------------------------------------
 
-void BM_Tracking(benchmark::State& state) {
-  const ExecuteFlags flags = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
-  const std::vector<FrameResult> frames = MakeFrames(QOR_MAX_FACES, QOR_MAX_BODIES, false);
-  std::vector<TrDetection> faceIn(static_cast<size_t>(kCycle) * QOR_MAX_FACES);
-  std::vector<TrDetection> bodyIn(static_cast<size_t>(kCycle) * QOR_MAX_BODIES);
-  for (int k = 0; k < kCycle; ++k) {
-    for (int i = 0; i < QOR_MAX_FACES; ++i) {
-      const FrameFace& f = frames[static_cast<size_t>(k)].faces.face[i];
-      faceIn[static_cast<size_t>(k * QOR_MAX_FACES + i)] = {f.x, f.y, f.size, f.confidence};
-    }
-    for (int i = 0; i < QOR_MAX_BODIES; ++i) {
-      const FrameDetection& b = frames[static_cast<size_t>(k)].bodies.body[i];
-      bodyIn[static_cast<size_t>(k * QOR_MAX_BODIES + i)] = {b.x, b.y, b.size, b.confidence};
-    }
-  }
-  TrackingObject faceOut[QOR_MAX_FACES];
-  TrackingObject bodyOut[QOR_MAX_BODIES];
-  TrResult faceResult = {0, faceOut};
-  TrResult bodyResult = {0, bodyOut};
-
-  TrackingHandle h = nullptr;
-  const HeapCount held =
-      Measure([&] { h = QOR_Tr_CreateHandle(&flags, QOR_MAX_FACES, QOR_MAX_FACES); });
-  if (h == nullptr) {
-    state.SkipWithError("QOR_Tr_CreateHandle failed");
+// One module driven alone through its own API, on the scene's full frames.
+// A module type builds its inputs from the scene, creates its handle, runs
+// frame k (set, execute, get) and says whether the last result is the
+// expected one; BM_Module times it the same way for all three.
+template <typename Module>
+void BM_Module(benchmark::State& state) {
+  const bool unsettled = Module::kUnsettledArg && state.range(0) != 0;
+  Module m(MakeFrames(QOR_MAX_FACES, QOR_MAX_BODIES, unsettled));
+  const HeapCount held = Measure([&] { m.Create(); });
+  if (!m.Created()) {
+    state.SkipWithError("creating the handle failed");
     return;
   }
-  auto run = [&](int k) {
+  // Half the frames qualify, so a frame count of a full history never fills.
+  if (unsettled && !m.NeverSettle()) state.SkipWithError("setting the frame count failed");
+  int k = 0;
+  bool ok = true;
+  for (; k < kWarmUp; ++k) ok = m.Run(k) && ok;
+  const HeapCount loop = Measure([&] {
+    for (auto _ : state) {
+      ok = m.Run(k++) && ok;
+      benchmark::DoNotOptimize(m.out);
+    }
+  });
+  if (!ok || !m.Expected(unsettled)) state.SkipWithError("unexpected results");
+  ReportHeap(state, held, loop);
+}
+
+struct TrackingModule {
+  static constexpr bool kUnsettledArg = false;
+  explicit TrackingModule(const std::vector<FrameResult>& frames)
+      : faceIn(static_cast<size_t>(kCycle) * QOR_MAX_FACES),
+        bodyIn(static_cast<size_t>(kCycle) * QOR_MAX_BODIES) {
+    for (size_t k = 0; k < static_cast<size_t>(kCycle); ++k) {
+      for (size_t i = 0; i < static_cast<size_t>(QOR_MAX_FACES); ++i) {
+        const FrameFace& f = frames[k].faces.face[i];
+        faceIn[k * QOR_MAX_FACES + i] = {f.x, f.y, f.size, f.confidence};
+      }
+      for (size_t i = 0; i < static_cast<size_t>(QOR_MAX_BODIES); ++i) {
+        const FrameDetection& b = frames[k].bodies.body[i];
+        bodyIn[k * QOR_MAX_BODIES + i] = {b.x, b.y, b.size, b.confidence};
+      }
+    }
+  }
+  ~TrackingModule() {
+    if (h != nullptr) QOR_Tr_DeleteHandle(h);
+  }
+  void Create() {
+    const ExecuteFlags flags = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+    h = QOR_Tr_CreateHandle(&flags, QOR_MAX_FACES, QOR_MAX_FACES);
+  }
+  bool Created() const { return h != nullptr; }
+  bool NeverSettle() { return true; }
+  bool Run(int k) {
     const size_t c = static_cast<size_t>(k % kCycle);
     const TrSource src = {QOR_MAX_FACES, &faceIn[c * QOR_MAX_FACES], QOR_MAX_BODIES,
                           &bodyIn[c * QOR_MAX_BODIES]};
     return QOR_Tr_SetDetect(h, &src) == QOR_OK && QOR_Tr_Execute(h) == QOR_OK &&
            QOR_Tr_GetResult(h, &faceResult, &bodyResult) == QOR_OK;
-  };
-  int k = 0;
-  bool ok = true;
-  for (; k < kWarmUp; ++k) ok = run(k) && ok;
-  const HeapCount loop = Measure([&] {
-    for (auto _ : state) {
-      ok = run(k++) && ok;
-      benchmark::DoNotOptimize(faceOut);
-      benchmark::DoNotOptimize(bodyOut);
-    }
-  });
-  if (!ok || faceResult.count != QOR_MAX_FACES || bodyResult.count != QOR_MAX_BODIES) {
-    state.SkipWithError("unexpected results");
   }
-  ReportHeap(state, held, loop);
-  QOR_Tr_DeleteHandle(h);
-}
-BENCHMARK(BM_Tracking);
+  bool Expected(bool) const {
+    return faceResult.count == QOR_MAX_FACES && bodyResult.count == QOR_MAX_BODIES;
+  }
 
-// The property module's input for frame k: the face records as the pipeline
-// makes them, tracking identifier i for face i.
-std::vector<PeInfo> MakePeInfo(const std::vector<FrameResult>& frames) {
-  std::vector<PeInfo> in(static_cast<size_t>(kCycle) * QOR_MAX_FACES);
-  for (int k = 0; k < kCycle; ++k) {
-    for (int i = 0; i < QOR_MAX_FACES; ++i) {
-      const FrameFace& f = frames[static_cast<size_t>(k)].faces.face[i];
-      PeInfo& p = in[static_cast<size_t>(k * QOR_MAX_FACES + i)];
-      p.detectIndex = i;
-      p.trackingId = i;
-      p.dirLR = f.dirLR;
-      p.dirUD = f.dirUD;
-      p.dirRoll = f.dirRoll;
-      p.dirConfidence = f.dirConfidence;
-      p.age = f.age;
-      p.ageConfidence = f.ageConfidence;
-      p.ageStatus = -1;
-      p.gender = f.gender;
-      p.genderConfidence = f.genderConfidence;
-      p.genderStatus = -1;
-      p.gazeLR = f.gazeLR;
-      p.gazeUD = f.gazeUD;
-      p.blinkLeft = f.blinkLeft;
-      p.blinkRight = f.blinkRight;
-      memcpy(p.expressionScore, f.expressionScore, sizeof(p.expressionScore));
-      p.expressionDegree = f.expressionDegree;
+  std::vector<TrDetection> faceIn;
+  std::vector<TrDetection> bodyIn;
+  TrackingObject out[QOR_MAX_FACES + QOR_MAX_BODIES];
+  TrResult faceResult = {0, out};
+  TrResult bodyResult = {0, out + QOR_MAX_FACES};
+  TrackingHandle h = nullptr;
+};
+
+// The property module's input: the face records as the pipeline makes them,
+// tracking identifier i for face i.
+struct PropertyModule {
+  static constexpr bool kUnsettledArg = true;
+  explicit PropertyModule(const std::vector<FrameResult>& frames)
+      : in(static_cast<size_t>(kCycle) * QOR_MAX_FACES) {
+    for (size_t k = 0; k < static_cast<size_t>(kCycle); ++k) {
+      for (int32_t i = 0; i < QOR_MAX_FACES; ++i) {
+        const FrameFace& f = frames[k].faces.face[i];
+        PeInfo& p = in[k * QOR_MAX_FACES + static_cast<size_t>(i)];
+        p.detectIndex = i;
+        p.trackingId = i;
+        p.dirLR = f.dirLR;
+        p.dirUD = f.dirUD;
+        p.dirRoll = f.dirRoll;
+        p.dirConfidence = f.dirConfidence;
+        p.age = f.age;
+        p.ageConfidence = f.ageConfidence;
+        p.ageStatus = -1;
+        p.gender = f.gender;
+        p.genderConfidence = f.genderConfidence;
+        p.genderStatus = -1;
+        p.gazeLR = f.gazeLR;
+        p.gazeUD = f.gazeUD;
+        p.blinkLeft = f.blinkLeft;
+        p.blinkRight = f.blinkRight;
+        memcpy(p.expressionScore, f.expressionScore, sizeof(p.expressionScore));
+        p.expressionDegree = f.expressionDegree;
+      }
     }
   }
-  return in;
-}
-
-void BM_Property(benchmark::State& state) {
-  const bool unsettled = state.range(0) != 0;
-  std::vector<PeInfo> in = MakePeInfo(MakeFrames(QOR_MAX_FACES, 0, unsettled));
-  PeResult out[QOR_MAX_FACES];
-  PeResultList result = {0, out};
-
-  PropertyHandle h = nullptr;
-  const HeapCount held = Measure([&] { h = QOR_Pe_CreateHandle(&kEverything, QOR_MAX_FACES); });
-  if (h == nullptr) {
-    state.SkipWithError("QOR_Pe_CreateHandle failed");
-    return;
+  ~PropertyModule() {
+    if (h != nullptr) QOR_Pe_DeleteHandle(h);
   }
-  // Half the frames qualify, so a frame count of a full history never fills.
-  if (unsettled && QOR_Pe_SetFrameCount(h, QOR_HISTORY_FRAMES) != QOR_OK) {
-    state.SkipWithError("QOR_Pe_SetFrameCount failed");
-  }
-  auto run = [&](int k) {
+  void Create() { h = QOR_Pe_CreateHandle(&kEverything, QOR_MAX_FACES); }
+  bool Created() const { return h != nullptr; }
+  bool NeverSettle() { return QOR_Pe_SetFrameCount(h, QOR_HISTORY_FRAMES) == QOR_OK; }
+  bool Run(int k) {
     const size_t c = static_cast<size_t>(k % kCycle);
     const PeInfoList list = {QOR_MAX_FACES, &in[c * QOR_MAX_FACES]};
     return QOR_Pe_SetDetect(h, &list) == QOR_OK && QOR_Pe_Execute(h) == QOR_OK &&
            QOR_Pe_GetResult(h, &result) == QOR_OK;
-  };
-  int k = 0;
-  bool ok = true;
-  for (; k < kWarmUp; ++k) ok = run(k) && ok;
-  const HeapCount loop = Measure([&] {
-    for (auto _ : state) {
-      ok = run(k++) && ok;
-      benchmark::DoNotOptimize(out);
-    }
-  });
-  const int32_t expectedAge = unsettled ? QOR_STATUS_COLLECTING : QOR_STATUS_HELD;
-  if (!ok || result.count != QOR_MAX_FACES || out[0].ageStatus != expectedAge) {
-    state.SkipWithError("unexpected results");
   }
-  ReportHeap(state, held, loop);
-  QOR_Pe_DeleteHandle(h);
-}
-BENCHMARK(BM_Property)->ArgName("unsettled")->Arg(0)->Arg(1);
+  bool Expected(bool unsettled) const {
+    return result.count == QOR_MAX_FACES &&
+           out[0].ageStatus == (unsettled ? QOR_STATUS_COLLECTING : QOR_STATUS_HELD);
+  }
 
-void BM_Recognition(benchmark::State& state) {
-  const bool unsettled = state.range(0) != 0;
-  const std::vector<FrameResult> frames = MakeFrames(QOR_MAX_FACES, 0, unsettled);
-  std::vector<FrInfo> in(static_cast<size_t>(kCycle) * QOR_MAX_FACES);
-  for (int k = 0; k < kCycle; ++k) {
-    for (int i = 0; i < QOR_MAX_FACES; ++i) {
-      const FrameFace& f = frames[static_cast<size_t>(k)].faces.face[i];
-      in[static_cast<size_t>(k * QOR_MAX_FACES + i)] = {
-          i, i, f.dirLR, f.dirUD, f.dirRoll, f.dirConfidence, f.userId, f.recognitionScore, -1};
+  std::vector<PeInfo> in;
+  PeResult out[QOR_MAX_FACES];
+  PeResultList result = {0, out};
+  PropertyHandle h = nullptr;
+};
+
+struct RecognitionModule {
+  static constexpr bool kUnsettledArg = true;
+  explicit RecognitionModule(const std::vector<FrameResult>& frames)
+      : in(static_cast<size_t>(kCycle) * QOR_MAX_FACES) {
+    for (size_t k = 0; k < static_cast<size_t>(kCycle); ++k) {
+      for (int32_t i = 0; i < QOR_MAX_FACES; ++i) {
+        const FrameFace& f = frames[k].faces.face[i];
+        in[k * QOR_MAX_FACES + static_cast<size_t>(i)] = {
+            i, i, f.dirLR, f.dirUD, f.dirRoll, f.dirConfidence, f.userId, f.recognitionScore, -1};
+      }
     }
   }
-  FrResult out[QOR_MAX_FACES];
-  FrResultList result = {0, out};
-
-  RecognitionHandle h = nullptr;
-  const HeapCount held = Measure([&] { h = QOR_Fr_CreateHandle(QOR_MAX_FACES); });
-  if (h == nullptr) {
-    state.SkipWithError("QOR_Fr_CreateHandle failed");
-    return;
+  ~RecognitionModule() {
+    if (h != nullptr) QOR_Fr_DeleteHandle(h);
   }
-  auto run = [&](int k) {
+  void Create() { h = QOR_Fr_CreateHandle(QOR_MAX_FACES); }
+  bool Created() const { return h != nullptr; }
+  bool NeverSettle() { return true; }  // the rotating user never gains a majority
+  bool Run(int k) {
     const size_t c = static_cast<size_t>(k % kCycle);
     const FrInfoList list = {QOR_MAX_FACES, &in[c * QOR_MAX_FACES]};
     return QOR_Fr_SetDetect(h, &list) == QOR_OK && QOR_Fr_Execute(h) == QOR_OK &&
            QOR_Fr_GetResult(h, &result) == QOR_OK;
-  };
-  int k = 0;
-  bool ok = true;
-  for (; k < kWarmUp; ++k) ok = run(k) && ok;
-  const HeapCount loop = Measure([&] {
-    for (auto _ : state) {
-      ok = run(k++) && ok;
-      benchmark::DoNotOptimize(out);
-    }
-  });
-  const int32_t expected = unsettled ? QOR_STATUS_COLLECTING : QOR_STATUS_HELD;
-  if (!ok || result.count != QOR_MAX_FACES || out[0].recognitionStatus != expected) {
-    state.SkipWithError("unexpected results");
   }
-  ReportHeap(state, held, loop);
-  QOR_Fr_DeleteHandle(h);
-}
-BENCHMARK(BM_Recognition)->ArgName("unsettled")->Arg(0)->Arg(1);
+  bool Expected(bool unsettled) const {
+    return result.count == QOR_MAX_FACES &&
+           out[0].recognitionStatus == (unsettled ? QOR_STATUS_COLLECTING : QOR_STATUS_HELD);
+  }
+
+  std::vector<FrInfo> in;
+  FrResult out[QOR_MAX_FACES];
+  FrResultList result = {0, out};
+  RecognitionHandle h = nullptr;
+};
+
+BENCHMARK_TEMPLATE(BM_Module, TrackingModule)->Name("BM_Tracking");
+BENCHMARK_TEMPLATE(BM_Module, PropertyModule)->Name("BM_Property")->ArgName("unsettled")->Arg(0)->Arg(1);
+BENCHMARK_TEMPLATE(BM_Module, RecognitionModule)
+    ->Name("BM_Recognition")
+    ->ArgName("unsettled")
+    ->Arg(0)
+    ->Arg(1);
 
 // What one handle of each kind holds, printed once.
 void PrintHeldHeap() {
@@ -380,11 +352,16 @@ void PrintHeldHeap() {
   const HeapCount hp = Measure([&] { p = QOR_Pe_CreateHandle(&kEverything, QOR_MAX_FACES); });
   const HeapCount hr = Measure([&] { r = QOR_Fr_CreateHandle(QOR_MAX_FACES); });
   printf("heap held per handle (every flag on, capacity %d):\n", QOR_MAX_FACES);
-  printf("  QorHandle          %7zu bytes in %zu blocks (all three modules included)\n",
-         hq.bytes, hq.blocks);
-  printf("  TrackingHandle     %7zu bytes in %zu blocks\n", ht.bytes, ht.blocks);
-  printf("  PropertyHandle     %7zu bytes in %zu blocks\n", hp.bytes, hp.blocks);
-  printf("  RecognitionHandle  %7zu bytes in %zu blocks\n", hr.bytes, hr.blocks);
+  printf("  QorHandle          %7lld bytes in %lld blocks (all three modules included)\n",
+         static_cast<long long>(hq.bytes), static_cast<long long>(hq.blocks));
+  const struct {
+    const char* name;
+    HeapCount held;
+  } kModules[] = {{"TrackingHandle", ht}, {"PropertyHandle", hp}, {"RecognitionHandle", hr}};
+  for (const auto& m : kModules) {
+    printf("  %-18s %7lld bytes in %lld blocks\n", m.name, static_cast<long long>(m.held.bytes),
+           static_cast<long long>(m.held.blocks));
+  }
   fflush(stdout);
   QOR_DeleteHandle(q);
   QOR_Tr_DeleteHandle(t);

@@ -9,45 +9,45 @@ namespace {
 
 // Every group of the record whose flag is on takes its clear value: no
 // value, no angle, status none. The identity pair is always cleared.
-void ClearFace(FaceRecord* faces, int32_t place, const ExecuteFlags* flags) {
+void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
   FaceRecord& r = faces[place];
   r.detectIndex = QOR_NONE;
   r.trackingId = QOR_NONE;
-  if (FlagOn(flags->gender)) {
+  if (g.gender) {
     r.genderStatus = QOR_STATUS_NONE;
     r.genderConfidence = QOR_NO_VALUE;
     r.gender = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->age)) {
+  if (g.age) {
     r.ageStatus = QOR_STATUS_NONE;
     r.ageConfidence = QOR_NO_VALUE;
     r.age = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->recognition)) {
+  if (g.recognition) {
     r.recognitionStatus = QOR_STATUS_NONE;
     r.recognitionScore = QOR_NO_VALUE;
     r.userId = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->expression)) {
+  if (g.expression) {
     r.expressionStatus = QOR_STATUS_NONE;
     r.expression = QOR_NO_VALUE;
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r.expressionScore[k] = QOR_NO_VALUE;
     r.expressionConfidence = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->gaze)) {
+  if (g.gaze) {
     r.gazeUD = QOR_NO_VALUE;
     r.gazeLR = QOR_NO_VALUE;
     r.gazeStatus = QOR_STATUS_NONE;
     r.gazeConfidence = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->direction)) {
+  if (g.direction) {
     r.dirRoll = QOR_NO_ANGLE;
     r.dirUD = QOR_NO_ANGLE;
     r.dirLR = QOR_NO_ANGLE;
     r.dirStatus = QOR_STATUS_NONE;
     r.dirConfidence = QOR_NO_VALUE;
   }
-  if (FlagOn(flags->blink)) {
+  if (g.blink) {
     r.blinkLeft = QOR_NO_VALUE;
     r.blinkRight = QOR_NO_VALUE;
     r.blinkStatus = QOR_STATUS_NONE;
@@ -55,44 +55,44 @@ void ClearFace(FaceRecord* faces, int32_t place, const ExecuteFlags* flags) {
 }
 
 // Copies the identity pair and every enabled group.
-void CopyFace(const FaceRecord* src, FaceRecord* dst, const ExecuteFlags* flags) {
+void CopyFace(const FaceRecord* src, FaceRecord* dst, const FaceGroups& g) {
   dst->detectIndex = src->detectIndex;
   dst->trackingId = src->trackingId;
-  if (FlagOn(flags->gender)) {
+  if (g.gender) {
     dst->genderStatus = src->genderStatus;
     dst->genderConfidence = src->genderConfidence;
     dst->gender = src->gender;
   }
-  if (FlagOn(flags->age)) {
+  if (g.age) {
     dst->ageStatus = src->ageStatus;
     dst->ageConfidence = src->ageConfidence;
     dst->age = src->age;
   }
-  if (FlagOn(flags->recognition)) {
+  if (g.recognition) {
     dst->recognitionStatus = src->recognitionStatus;
     dst->recognitionScore = src->recognitionScore;
     dst->userId = src->userId;
   }
-  if (FlagOn(flags->expression)) {
+  if (g.expression) {
     dst->expressionStatus = src->expressionStatus;
     dst->expression = src->expression;
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
     dst->expressionConfidence = src->expressionConfidence;
   }
-  if (FlagOn(flags->gaze)) {
+  if (g.gaze) {
     dst->gazeUD = src->gazeUD;
     dst->gazeLR = src->gazeLR;
     dst->gazeStatus = src->gazeStatus;
     dst->gazeConfidence = src->gazeConfidence;
   }
-  if (FlagOn(flags->direction)) {
+  if (g.direction) {
     dst->dirRoll = src->dirRoll;
     dst->dirUD = src->dirUD;
     dst->dirLR = src->dirLR;
     dst->dirStatus = src->dirStatus;
     dst->dirConfidence = src->dirConfidence;
   }
-  if (FlagOn(flags->blink)) {
+  if (g.blink) {
     dst->blinkLeft = src->blinkLeft;
     dst->blinkRight = src->blinkRight;
     dst->blinkStatus = src->blinkStatus;
@@ -102,43 +102,43 @@ void CopyFace(const FaceRecord* src, FaceRecord* dst, const ExecuteFlags* flags)
 // The reported values of face `f` in every enabled group, statuses preset to
 // none. dirStatus and blinkStatus are preset too, so that no place carries a
 // status over from an earlier frame.
-void FillFace(const FrameFace& f, FaceRecord* r, const ExecuteFlags* flags) {
-  if (FlagOn(flags->gender)) {
+void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
+  if (g.gender) {
     r->genderStatus = QOR_STATUS_NONE;
     r->genderConfidence = f.genderConfidence;
     r->gender = f.gender;
   }
-  if (FlagOn(flags->age)) {
+  if (g.age) {
     r->ageStatus = QOR_STATUS_NONE;
     r->ageConfidence = f.ageConfidence;
     r->age = f.age;
   }
-  if (FlagOn(flags->recognition)) {
+  if (g.recognition) {
     r->recognitionStatus = QOR_STATUS_NONE;
     r->recognitionScore = f.recognitionScore;
     r->userId = f.userId;
   }
-  if (FlagOn(flags->expression)) {
+  if (g.expression) {
     r->expressionStatus = QOR_STATUS_NONE;
     r->expression = QOR_NONE;
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r->expressionScore[k] = f.expressionScore[k];
     r->expressionConfidence = QOR_NONE;
   }
-  if (FlagOn(flags->gaze)) {
+  if (g.gaze) {
     r->gazeUD = f.gazeUD;
     r->gazeLR = f.gazeLR;
     r->gazeStatus = QOR_STATUS_NONE;
     // The camera module gives no gaze confidence; the direction's stands in.
     r->gazeConfidence = f.dirConfidence;
   }
-  if (FlagOn(flags->direction)) {
+  if (g.direction) {
     r->dirRoll = f.dirRoll;
     r->dirUD = f.dirUD;
     r->dirLR = f.dirLR;
     r->dirStatus = QOR_STATUS_NONE;
     r->dirConfidence = f.dirConfidence;
   }
-  if (FlagOn(flags->blink)) {
+  if (g.blink) {
     r->blinkLeft = f.blinkLeft;
     r->blinkRight = f.blinkRight;
     r->blinkStatus = QOR_STATUS_NONE;
@@ -154,49 +154,89 @@ int32_t FindDetection(int32_t trackingCount, const TrackingObject* objects,
   return -1;
 }
 
+// The first tracking entry of every detection index below QOR_MAX_FACES, or -1.
+struct DetectionMap {
+  int32_t entry[QOR_MAX_FACES];
+};
+
+void MapDetections(int32_t trackingCount, const TrackingObject* objects, DetectionMap* map) {
+  for (int32_t d = 0; d < QOR_MAX_FACES; ++d) map->entry[d] = -1;
+  // Backwards, so that the first entry of a detection index is the one left.
+  for (int32_t i = trackingCount - 1; i >= 0; --i) {
+    const int32_t d = objects[i].detectIndex;
+    if (d >= 0 && d < QOR_MAX_FACES) map->entry[d] = i;
+  }
+}
+
+int32_t LookUpDetection(const DetectionMap& map, int32_t trackingCount,
+                        const TrackingObject* objects, int32_t detectIndex) {
+  // A frame's detections are numbered below QOR_MAX_FACES; any other index is
+  // searched for.
+  if (detectIndex < QOR_MAX_FACES) return map.entry[detectIndex];
+  return FindDetection(trackingCount, objects, detectIndex);
+}
+
 // Removes the detected face at `place`: the detected faces behind it move
 // one place forward and the place the last of them left is cleared.
-void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const ExecuteFlags* flags) {
-  ClearFace(faces, place, flags);
+void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const FaceGroups& g) {
+  ClearFace(faces, place, g);
   int32_t next = place + 1;
   while (next < capacity && faces[next].detectIndex >= 0) {
-    CopyFace(&faces[next], &faces[next - 1], flags);
+    CopyFace(&faces[next], &faces[next - 1], g);
     ++next;
   }
-  if (next - 1 > place) ClearFace(faces, next - 1, flags);
+  if (next - 1 > place) ClearFace(faces, next - 1, g);
+}
+
+// Index of the first of the first count result entries with the identifier,
+// or -1. Each module returns one result per input entry in input order, so
+// the result of record i sits at i; while no two records share an identifier
+// it is also the first one.
+template <typename Result>
+int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
+                   bool distinctIds) {
+  if (distinctIds && entries[own].trackingId == trackingId) return own;
+  for (int32_t k = 0; k < count; ++k) {
+    if (entries[k].trackingId == trackingId) return k;
+  }
+  return -1;
 }
 
 }  // namespace
 
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
                    int32_t capacity) {
+  const FaceGroups g = GroupsOf(flags);
   for (int32_t j = 0; j < faceList->faceCount; ++j) {
     faces[j].detectIndex = j;
     faces[j].trackingId = QOR_NONE;
-    FillFace(faceList->face[j], &faces[j], flags);
+    FillFace(faceList->face[j], &faces[j], g);
   }
-  for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, flags);
+  for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, g);
 }
 
 void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
                          FaceRecord* faces, const ExecuteFlags* flags) {
+  const FaceGroups g = GroupsOf(flags);
+  DetectionMap map;
+  MapDetections(trackingCount, objects, &map);
   int32_t p = 0;
   while (p < capacity && faces[p].detectIndex >= 0) {
-    const int32_t entry = FindDetection(trackingCount, objects, faces[p].detectIndex);
+    const int32_t entry = LookUpDetection(map, trackingCount, objects, faces[p].detectIndex);
     if (entry >= 0) {
       faces[p].trackingId = objects[entry].trackingId;
       ++p;
     } else {
       // The tracker's list was full and dropped this detection. Stay at p:
       // the face that moved into it is matched next.
-      RemoveFace(faces, p, capacity, flags);
+      RemoveFace(faces, p, capacity, g);
     }
   }
   // Objects kept while undetected follow as cleared records, so that the
   // modules can carry a held value over the frames in which they are missing.
   for (int32_t i = 0; i < trackingCount && p < capacity; ++i) {
     if (objects[i].detectIndex >= 0) continue;
-    ClearFace(faces, p, flags);
+    ClearFace(faces, p, g);
     faces[p].detectIndex = objects[i].detectIndex;
     faces[p].trackingId = objects[i].trackingId;
     ++p;
@@ -246,43 +286,42 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
 }
 
 void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags) {
+                     const ExecuteFlags* flags, bool distinctIds) {
+  const FaceGroups g = GroupsOf(flags);
   for (int32_t i = 0; i < count; ++i) {
     FaceRecord& r = faces[i];
-    const PeResult* e = nullptr;
-    for (int32_t k = 0; k < count && e == nullptr; ++k) {
-      if (peResult->entries[k].trackingId == r.trackingId) e = &peResult->entries[k];
-    }
-    if (e == nullptr) continue;
-    if (FlagOn(flags->gender)) {
+    const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const PeResult* e = &peResult->entries[k];
+    if (g.gender) {
       r.genderStatus = e->genderStatus;
       r.gender = e->gender;
       r.genderConfidence = e->genderConfidence;
     }
-    if (FlagOn(flags->age)) {
+    if (g.age) {
       r.ageStatus = e->ageStatus;
       r.age = e->age;
       r.ageConfidence = e->ageConfidence;
     }
-    if (FlagOn(flags->expression)) {
+    if (g.expression) {
       r.expressionStatus = e->expressionStatus;
       r.expression = e->expression;
       r.expressionConfidence = e->expressionConfidence;
     }
-    if (FlagOn(flags->gaze)) {
+    if (g.gaze) {
       r.gazeStatus = e->gazeStatus;
       r.gazeConfidence = e->gazeConfidence;
       r.gazeLR = e->gazeLR;
       r.gazeUD = e->gazeUD;
     }
-    if (FlagOn(flags->direction)) {
+    if (g.direction) {
       r.dirUD = e->dirUD;
       r.dirRoll = e->dirRoll;
       r.dirLR = e->dirLR;
       r.dirStatus = e->dirStatus;
       r.dirConfidence = e->dirConfidence;
     }
-    if (FlagOn(flags->blink)) {
+    if (g.blink) {
       r.blinkLeft = e->blinkLeft;
       r.blinkRight = e->blinkRight;
       r.blinkStatus = e->blinkStatus;
@@ -290,16 +329,15 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
   }
 }
 
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces) {
+void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
+                     bool distinctIds) {
   for (int32_t i = 0; i < count; ++i) {
     FaceRecord& r = faces[i];
-    for (int32_t k = 0; k < count; ++k) {
-      const FrResult& e = frResult->entries[k];
-      if (e.trackingId != r.trackingId) continue;
-      r.recognitionStatus = e.recognitionStatus;
-      r.userId = e.userId;
-      r.recognitionScore = e.recognitionScore;
-      break;
-    }
+    const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const FrResult& e = frResult->entries[k];
+    r.recognitionStatus = e.recognitionStatus;
+    r.userId = e.userId;
+    r.recognitionScore = e.recognitionScore;
   }
 }

@@ -70,10 +70,13 @@ void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo)
 void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo);
 
 // The modules' results back into the first count records, matched by
-// tracking identifier among the first count result entries; a record without
-// a match is left unchanged. Property results go only into enabled groups.
+// tracking identifier among the first count result entries (the first match);
+// a record without a match is left unchanged. Property results go only into
+// enabled groups. distinctIds promises that no two of the records share an
+// identifier, which lets a record find its own result without a search.
 void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags);
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces);
+                     const ExecuteFlags* flags, bool distinctIds);
+void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
+                     bool distinctIds);
 
 #endif  // QOR_CORE_FACE_INFO_H

@@ -23,10 +23,15 @@ constexpr int32_t kExpressionScoreMax = 100;
 constexpr int32_t kUserIdMin = 0;
 constexpr int32_t kUserIdMax = 499;
 
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+// lo <= v <= hi (with lo <= hi) in one unsigned comparison: below lo, v - lo
+// wraps to a value above hi - lo.
+bool InRange(int32_t v, int32_t lo, int32_t hi) {
+  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
+         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+}
 
 bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
-  return v == QOR_NO_VALUE || InRange(v, lo, hi);
+  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
 }
 
 bool IsValidDetection(int32_t x, int32_t y, int32_t size, int32_t confidence) {
@@ -96,11 +101,23 @@ bool IsValidRecognition(const FrameFace& f) {
   return user && score;
 }
 
-bool AllFacesPass(const FrameFaceList* list, bool (*check)(const FrameFace&)) {
-  for (int32_t i = 0; i < list->faceCount; ++i) {
-    if (!check(list->face[i])) return false;
-  }
-  return true;
+// The groups of face checks that the flags bring in.
+struct FaceChecks {
+  bool position;
+  bool direction;
+  bool age;
+  bool gender;
+  bool gaze;
+  bool blink;
+  bool expression;
+  bool recognition;
+};
+
+bool IsValidFace(const FrameFace& f, const FaceChecks& c) {
+  return (!c.position || IsValidFacePosition(f)) && (!c.direction || IsValidDirection(f)) &&
+         (!c.age || IsValidAge(f)) && (!c.gender || IsValidGender(f)) &&
+         (!c.gaze || IsValidGaze(f)) && (!c.blink || IsValidBlink(f)) &&
+         (!c.expression || IsValidExpression(f)) && (!c.recognition || IsValidRecognition(f));
 }
 
 }  // namespace
@@ -112,29 +129,23 @@ int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
 
   const FrameFaceList* faces = &frame->faces;
   const bool anyProperty = AnyFaceProperty(flags);
-  // The face walks below index the QOR_MAX_FACES entries by faceCount, so the count is
-  // held to its range whenever any of them runs, with or without faceTracking.
+  // The face walk below indexes the QOR_MAX_FACES entries by faceCount, so the count is
+  // held to its range whenever it runs, with or without faceTracking.
   if ((FlagOn(flags->faceTracking) || anyProperty) &&
       !InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
     return 0;
   }
 
-  // Group by group, each over all faces in index order.
-  const struct {
-    bool on;
-    bool (*check)(const FrameFace&);
-  } groups[] = {
-      {FlagOn(flags->faceTracking), IsValidFacePosition},
-      {anyProperty, IsValidDirection},
-      {FlagOn(flags->age), IsValidAge},
-      {FlagOn(flags->gender), IsValidGender},
-      {FlagOn(flags->gaze), IsValidGaze},
-      {FlagOn(flags->blink), IsValidBlink},
-      {FlagOn(flags->expression), IsValidExpression},
-      {FlagOn(flags->recognition), IsValidRecognition},
-  };
-  for (const auto& group : groups) {
-    if (group.on && !AllFacesPass(faces, group.check)) return 0;
+  // The verdict is one truth value, so each face is judged in every enabled
+  // group at once: no order of the checks can change it.
+  const FaceChecks checks = {FlagOn(flags->faceTracking), anyProperty,
+                             FlagOn(flags->age),          FlagOn(flags->gender),
+                             FlagOn(flags->gaze),         FlagOn(flags->blink),
+                             FlagOn(flags->expression),   FlagOn(flags->recognition)};
+  // Without any face group the count was not held to its range: read no face.
+  if (!checks.position && !anyProperty) return 1;
+  for (int32_t i = 0; i < faces->faceCount; ++i) {
+    if (!IsValidFace(faces->face[i], checks)) return 0;
   }
   return 1;
 }

@@ -6,48 +6,54 @@
 
 namespace {
 
-const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t trackingId) {
+// The first record with the identifier, or null. While identifiers are
+// distinct, a record at `guess` that carries it is the only one.
+const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
+                           int32_t trackingId, bool distinctIds) {
+  if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
+    return &faces[guess];
+  }
   for (int32_t i = 0; i < trackingCount; ++i) {
     if (faces[i].trackingId == trackingId) return &faces[i];
   }
   return nullptr;
 }
 
-void CopyGroups(const FaceRecord& r, FaceResult* out, const ExecuteFlags* flags) {
-  if (FlagOn(flags->direction)) {
+void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
+  if (g.direction) {
     out->dirStatus = r.dirStatus;
     out->dirConfidence = r.dirConfidence;
     out->dirLR = r.dirLR;
     out->dirUD = r.dirUD;
     out->dirRoll = r.dirRoll;
   }
-  if (FlagOn(flags->age)) {
+  if (g.age) {
     out->ageStatus = r.ageStatus;
     out->ageConfidence = r.ageConfidence;
     out->age = r.age;
   }
-  if (FlagOn(flags->gender)) {
+  if (g.gender) {
     out->genderStatus = r.genderStatus;
     out->genderConfidence = r.genderConfidence;
     out->gender = r.gender;
   }
-  if (FlagOn(flags->gaze)) {
+  if (g.gaze) {
     out->gazeStatus = r.gazeStatus;
     out->gazeConfidence = r.gazeConfidence;
     out->gazeUD = r.gazeUD;
     out->gazeLR = r.gazeLR;
   }
-  if (FlagOn(flags->blink)) {
+  if (g.blink) {
     out->blinkStatus = r.blinkStatus;
     out->blinkLeft = r.blinkLeft;
     out->blinkRight = r.blinkRight;
   }
-  if (FlagOn(flags->expression)) {
+  if (g.expression) {
     out->expressionStatus = r.expressionStatus;
     out->expressionConfidence = r.expressionConfidence;
     out->expression = r.expression;
   }
-  if (FlagOn(flags->recognition)) {
+  if (g.recognition) {
     out->recognitionStatus = r.recognitionStatus;
     out->recognitionScore = r.recognitionScore;
     out->userId = r.userId;
@@ -57,8 +63,15 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const ExecuteFlags* flags)
 }  // namespace
 
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags) {
+                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                     bool distinctIds) {
   const bool anyProperty = AnyFaceProperty(flags);
+  const FaceGroups g = GroupsOf(flags);
+  // The places SetTrackingIDToFace gives the records when it drops no
+  // detection: a detected face at its detection index, the kept objects
+  // behind all detected faces, in tracking order.
+  int32_t keptPlace = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) keptPlace += objects[i].detectIndex >= 0 ? 1 : 0;
   for (int32_t i = 0; i < trackingCount; ++i) {
     const TrackingObject& o = objects[i];
     FaceResult* out = &results[i];
@@ -69,8 +82,9 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
     out->size = o.size;
     out->confidence = o.confidence;
     if (!anyProperty) continue;
-    const FaceRecord* r = FindFace(trackingCount, faces, o.trackingId);
-    if (r != nullptr) CopyGroups(*r, out, flags);
+    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
+    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
+    if (r != nullptr) CopyGroups(*r, out, g);
   }
 }
 

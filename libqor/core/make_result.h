@@ -9,12 +9,15 @@
 #include "qor_tracking.h"
 
 // One FaceResult per tracking entry, in tracking order: the tracker's six
-// fields, then every enabled group of the face record with the same tracking
-// identifier (searched among the first trackingCount places). Fields of
+// fields, then every enabled group of the first face record with the same
+// tracking identifier (among the first trackingCount places). Fields of
 // disabled groups, and all property fields of an entry without a record,
-// keep what the array held.
+// keep what the array held. distinctIds promises that no two of the records
+// share an identifier, which lets an entry try the place that
+// SetTrackingIDToFace gave it before searching.
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags);
+                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                     bool distinctIds);
 
 // A field-for-field copy of count tracked bodies.
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results);

@@ -2,6 +2,7 @@
 // the frame pipeline, and the settings forwarded to the module handles.
 #include "qor_handle.h"
 
+#include <climits>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,15 @@ struct QorHandleRec {
   PropertyHandle property;
   RecognitionHandle recognition;
 
-  FrameResult* frame;  // the last accepted frame (a copy)
+  FrameResult* frame;  // the last accepted frame (a copy of what Execute reads)
   FaceRecord* faceList;
+  // Leading places of the face list that may differ from a cleared record;
+  // every place behind them is cleared.
+  int32_t faceListUsed;
+  // No two tracked faces share an identifier. The tracker issues identifiers
+  // one by one from 0 and wraps to 0 only after INT32_MAX; until a face has
+  // carried INT32_MAX since the last Clear, every identifier is issued once.
+  bool faceIdsDistinct;
   TrackingObject* faceObjects;
   TrackingObject* bodyObjects;
   int32_t faceTrackingCount;
@@ -121,8 +129,10 @@ void ResetFaceList(QorHandleRec* h) {
   FrameFaceList empty;
   empty.faceCount = 0;
   SetFaceObject(&empty, h->faceList, &all, kFaceListCapacity);
+  h->faceListUsed = 0;
   h->faceTrackingCount = 0;
   h->bodyTrackingCount = 0;
+  h->faceIdsDistinct = true;
 }
 
 void ReleaseHandle(QorHandleRec* h) {
@@ -179,9 +189,22 @@ int32_t DeleteHandle(QorHandle handle) {
 int32_t SetFrameResult(QorHandle handle, const FrameResult* frame) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (frame == nullptr) return QOR_ERR_VALUE;
-  if (QOR_IsValidValue(frame, &handle->flags) != 1) return QOR_ERR_VALUE;
-  // A copy, so the host may reuse its record at once.
-  memcpy(handle->frame, frame, sizeof(*frame));
+  const ExecuteFlags* flags = &handle->flags;
+  if (QOR_IsValidValue(frame, flags) != 1) return QOR_ERR_VALUE;
+  // A copy, so the host may reuse its record at once. Execute reads a list
+  // only under its tracking flag, and then no entry beyond its count, which
+  // the check has held to its range.
+  FrameResult* copy = handle->frame;
+  if (FlagOn(flags->bodyTracking)) {
+    copy->bodies.bodyCount = frame->bodies.bodyCount;
+    memcpy(copy->bodies.body, frame->bodies.body,
+           sizeof(FrameDetection) * static_cast<size_t>(frame->bodies.bodyCount));
+  }
+  if (FlagOn(flags->faceTracking)) {
+    copy->faces.faceCount = frame->faces.faceCount;
+    memcpy(copy->faces.face, frame->faces.face,
+           sizeof(FrameFace) * static_cast<size_t>(frame->faces.faceCount));
+  }
   return QOR_OK;
 }
 
@@ -196,13 +219,23 @@ int32_t Clear(QorHandle handle) {
 
 namespace {
 
+// Once a face carries INT32_MAX, the next new identifier wraps to 0 and may
+// meet one still tracked: from then until Clear every look-up searches.
+void NoteFaceIdWrap(QorHandleRec* h) {
+  for (int32_t i = 0; i < h->faceTrackingCount; ++i) {
+    if (h->faceObjects[i].trackingId == INT32_MAX) h->faceIdsDistinct = false;
+  }
+}
+
 // Detections into the tracker, the tracked lists back, and their
 // identifiers onto the face records.
 int32_t TrackFrame(QorHandleRec* h) {
   const ExecuteFlags* flags = &h->flags;
   const FrameResult* frame = h->frame;
   if (FlagOn(flags->faceTracking)) {
-    SetFaceObject(&frame->faces, h->faceList, flags, kFaceListCapacity);
+    // Places from faceListUsed on are cleared records already.
+    SetFaceObject(&frame->faces, h->faceList, flags, h->faceListUsed);
+    h->faceListUsed = frame->faces.faceCount;
     SetTrackingObjectFace(&frame->faces, h->faceObjects);
     SetSrcTrFace(frame->faces.faceCount, h->faceObjects, &h->source);
   }
@@ -216,8 +249,12 @@ int32_t TrackFrame(QorHandleRec* h) {
   if (rc != QOR_OK) return rc;
   SetTrackingInfoToFace(&h->faceResult, &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(&h->bodyResult, &h->bodyTrackingCount, h->bodyObjects);
+  NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
+  // One record per tracking entry in front, cleared records behind them
+  // (those of removed detections included).
+  h->faceListUsed = h->faceTrackingCount;
   return QOR_OK;
 }
 
@@ -256,8 +293,9 @@ int32_t Execute(QorHandle handle) {
   if (rc != QOR_OK) return rc;
 
   const int32_t count = handle->faceTrackingCount;
-  if (properties) SetPeInfoToFace(count, &handle->peResult, handle->faceList, flags);
-  if (recognition) SetFrInfoToFace(count, &handle->frResult, handle->faceList);
+  const bool distinct = handle->faceIdsDistinct;
+  if (properties) SetPeInfoToFace(count, &handle->peResult, handle->faceList, flags, distinct);
+  if (recognition) SetFrInfoToFace(count, &handle->frResult, handle->faceList, distinct);
   return QOR_OK;
 }
 
@@ -265,7 +303,7 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || faces == nullptr) return QOR_ERR_VALUE;
   SetFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList, faces,
-                  &handle->flags);
+                  &handle->flags, handle->faceIdsDistinct);
   *count = handle->faceTrackingCount;
   return QOR_OK;
 }

@@ -24,8 +24,20 @@ struct PeLayout {
   size_t historyEntries;  // QOR_HISTORY_FRAMES arrays of N PeInfo, frame 0 first
   size_t resultEntries;   // N PeResult
   size_t flags;           // one ExecuteFlags
+  size_t running;         // one PeRunning
+  size_t sums;            // 2 arrays of N PeSums: frame 0, then frame 1
+  size_t index;           // 2 arrays of 2^indexBits slots: frame 0, then frame 1
+  int32_t indexBits;
   size_t total;
 };
+
+// Slots per identifier index: a power of two of at least twice the faces of a
+// frame, so that a probe meets an empty slot soon.
+int32_t PeIndexBits(int32_t maxFaces) {
+  int32_t bits = 1;
+  while ((1 << bits) < 2 * maxFaces) ++bits;
+  return bits;
+}
 
 PeLayout PeLayoutFor(int32_t maxFaces) {
   const size_t n = static_cast<size_t>(maxFaces);
@@ -41,7 +53,14 @@ PeLayout PeLayoutFor(int32_t maxFaces) {
   l.resultEntries = PeAlignUp(at, alignof(PeResult));
   at = l.resultEntries + n * sizeof(PeResult);
   l.flags = PeAlignUp(at, alignof(ExecuteFlags));
-  l.total = l.flags + sizeof(ExecuteFlags);
+  at = l.flags + sizeof(ExecuteFlags);
+  l.running = PeAlignUp(at, alignof(PeRunning));
+  at = l.running + sizeof(PeRunning);
+  l.sums = PeAlignUp(at, alignof(PeSums));
+  at = l.sums + 2 * n * sizeof(PeSums);
+  l.indexBits = PeIndexBits(maxFaces);
+  l.index = at;  // bytes need no alignment
+  l.total = l.index + 2 * (size_t{1} << l.indexBits);
   return l;
 }
 
@@ -70,6 +89,18 @@ void PeSharePeSize(PropertyHandle handle) {
   }
   handle->resultFaces.entries = PeRegion<PeResult>(base, l.resultEntries);
   handle->execFlags = PeRegion<ExecuteFlags>(base, l.flags);
+  PeRunning* run = PeRegion<PeRunning>(base, l.running);
+  PeSums* sums = PeRegion<PeSums>(base, l.sums);
+  int8_t* index = PeRegion<int8_t>(base, l.index);
+  run->sums[0] = sums;
+  run->sums[1] = sums + handle->maxFaces;
+  run->index[0] = index;
+  run->index[1] = index + (1 << l.indexBits);
+  run->indexBits = l.indexBits;
+}
+
+PeRunning* PeRunningOf(PropertyHandle handle) {
+  return PeRegion<PeRunning>(handle->workspace, PeLayoutFor(handle->maxFaces).running);
 }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
@@ -107,6 +138,7 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
     for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->history[f].entries[i]);
   }
   *h->execFlags = *flags;
+  PeRunningOf(h)->valid = 0;
   return h;
 }
 
@@ -150,6 +182,7 @@ int32_t PeGetResult(PropertyHandle handle, PeResultList* out) {
 
 int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
+  PeRunningOf(handle)->valid = 0;
   const ExecuteFlags* fl = handle->execFlags;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     PeInfoList& frame = handle->history[f];

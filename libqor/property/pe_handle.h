@@ -35,6 +35,54 @@ struct PropertyHandleRec {
   ExecuteFlags* execFlags;    // copy of the creation flags
 };
 
+// The settings that decide which history entries are samples.
+struct PeWindow {
+  int32_t threshold;
+  int32_t udMin;
+  int32_t udMax;
+  int32_t lrMin;
+  int32_t lrMax;
+};
+
+// Sample count and sums of one property of one identifier.
+struct PeSum {
+  int32_t n;
+  int32_t value;
+  int32_t confidence;  // age and gender only
+};
+
+// Every sample of one identifier over a stretch of the history, counted in
+// full (no stop at QOR_HISTORY_FRAMES samples).
+struct PeSums {
+  int32_t windowN;  // entries that meet the window: no property has more samples
+  int32_t dirN;
+  int32_t dirLR;
+  int32_t dirUD;
+  int32_t dirRoll;
+  PeSum age;
+  PeSum gender;
+  PeSum gazeLR;
+  PeSum gazeUD;
+  PeSum blinkLeft;
+  PeSum blinkRight;
+  int32_t votes[QOR_EXPRESSIONS];
+};
+static_assert(sizeof(PeSums) == 28 * sizeof(int32_t), "PeSums is 28 words");
+
+// State kept from frame to frame beside the history, in the workspace after
+// the flag copy. Slot [0] belongs to history frame 0, slot [1] to frame 1.
+struct PeRunning {
+  // Per identifier, stored at the identifier's first entry in its frame: the
+  // sums over every history frame from that frame to frame 19.
+  PeSums* sums[2];
+  // Open-addressing index from tracking identifier to the first entry that
+  // holds it: entry number, or -1 for an empty slot.
+  int8_t* index[2];
+  int32_t indexBits;  // log2 of the slots per index
+  int32_t valid;      // 0: sums and the frame-1 index must be rebuilt
+  PeWindow window;    // the settings the sums were made with
+};
+
 // True when a flag word switches its feature on.
 inline bool PeFlagOn(int32_t word) { return word == 1; }
 
@@ -57,5 +105,7 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 int32_t PeCalcPeSize(int32_t maxFaces);
 // Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void PeSharePeSize(PropertyHandle handle);
+// The running state in the handle's workspace.
+PeRunning* PeRunningOf(PropertyHandle handle);
 
 #endif  // QOR_PE_HANDLE_H

@@ -25,15 +25,6 @@ enum class PeSample {
   kDirRoll,
 };
 
-// The conditions every sample must meet, whatever its property.
-struct PeWindow {
-  int32_t threshold;
-  int32_t udMin;
-  int32_t udMax;
-  int32_t lrMin;
-  int32_t lrMax;
-};
-
 struct PeSamples {
   int32_t n;
   int32_t value[kPeMaxSamples];
@@ -55,9 +46,14 @@ struct PeCycle {
   int32_t storedConfidence;  // written to frame 0 when settled or held
 };
 
+// Conditions 2..5 of a sample: detected, confident, inside the window.
+bool PeInWindow(const PeInfo& e, const PeWindow& w) {
+  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold && e.dirUD >= w.udMin &&
+         e.dirUD <= w.udMax && e.dirLR >= w.lrMin && e.dirLR <= w.lrMax;
+}
+
 bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const PeWindow& w) {
-  return e.trackingId == trackingId && e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
-         e.dirUD >= w.udMin && e.dirUD <= w.udMax && e.dirLR >= w.lrMin && e.dirLR <= w.lrMax;
+  return e.trackingId == trackingId && PeInWindow(e, w);
 }
 
 // The property's own condition and its value; false when the entry holds none.
@@ -120,35 +116,24 @@ void PeGather(const PeInfoList* history, int32_t trackingId, const PeWindow& w, 
 }
 
 // Integer mean truncated toward zero; no samples give 0.
-int32_t PeMean(const int32_t* values, int32_t n) {
-  int32_t sum = 0;
-  for (int32_t i = 0; i < n; ++i) sum += values[i];
-  return sum / (n > 0 ? n : 1);
-}
+int32_t PeMean(int32_t sum, int32_t n) { return sum / (n > 0 ? n : 1); }
 
-int32_t PeMeanValue(const PeSamples& s) { return PeMean(s.value, s.n); }
+int32_t PeMeanValue(const PeSum& s) { return PeMean(s.value, s.n); }
 
 // 1 only when more than half of the samples are 1; a tie gives 0.
-int32_t PeMajority(const PeSamples& s) {
-  int32_t sum = 0;
-  for (int32_t i = 0; i < s.n; ++i) sum += s.value[i];
-  return 2 * sum > s.n ? 1 : 0;
-}
+int32_t PeMajority(const PeSum& s) { return 2 * s.value > s.n ? 1 : 0; }
 
 bool PeIsFrozen(int32_t status) {
   return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
 }
 
 // One step of the age or gender cycle: a value settled or held in the previous
-// frame is held; otherwise the window decides (none, collecting, settled).
-PeCycle PeRunCycle(const PeInfoList* history, int32_t trackingId, const PeWindow& w,
-                   int32_t frameCount, PeSample kind, int32_t (*combine)(const PeSamples&),
+// frame is held; otherwise the samples decide (none, collecting, settled).
+PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const PeSum&),
                    const PePrevious& prev) {
   if (PeIsFrozen(prev.status)) {
     return PeCycle{QOR_STATUS_HELD, prev.value, prev.confidence, prev.confidence};
   }
-  PeSamples s;
-  PeGather(history, trackingId, w, kind, &s);
   int32_t status = QOR_STATUS_SETTLED;
   if (s.n == 0) {
     status = QOR_STATUS_NONE;
@@ -159,48 +144,282 @@ PeCycle PeRunCycle(const PeInfoList* history, int32_t trackingId, const PeWindow
 }
 
 // Status of a property without memory: collecting while any sample exists.
-int32_t PeWindowStatus(const PeSamples& s) {
-  return s.n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE;
+int32_t PeWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
+
+// The property flags, decoded once per frame.
+struct PeOn {
+  bool age;
+  bool gender;
+  bool gaze;
+  bool expression;
+  bool blink;
+  bool direction;
+};
+
+PeOn PeOnFor(const ExecuteFlags& f) {
+  return PeOn{PeFlagOn(f.age),        PeFlagOn(f.gender), PeFlagOn(f.gaze),
+              PeFlagOn(f.expression), PeFlagOn(f.blink),  PeFlagOn(f.direction)};
 }
 
-// Copies the words the flags select, statuses included.
-void PeCopySelected(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  dst->detectIndex = src->detectIndex;
-  dst->trackingId = src->trackingId;
-  dst->dirLR = src->dirLR;
-  dst->dirUD = src->dirUD;
-  dst->dirRoll = src->dirRoll;
-  dst->dirConfidence = src->dirConfidence;
-  if (PeFlagOn(flags->gender)) {
-    dst->gender = src->gender;
-    dst->genderConfidence = src->genderConfidence;
-    dst->genderStatus = src->genderStatus;
+template <int32_t kSign>
+void PeCountSum(PeSum* s, int32_t value, int32_t confidence) {
+  s->n += kSign;
+  s->value += kSign * value;
+  s->confidence += kSign * confidence;
+}
+
+// Age and gender count only with both their value and their confidence.
+template <int32_t kSign>
+void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
+  if (value != QOR_NO_VALUE && confidence != QOR_NO_VALUE) PeCountSum<kSign>(s, value, confidence);
+}
+
+// Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
+// the window: each enabled property's own condition as in PeTakeSample.
+template <int32_t kSign>
+void PeCount(PeSums* s, const PeInfo& e, const PeOn& on) {
+  s->windowN += kSign;
+  if (on.direction) {
+    s->dirN += kSign;
+    s->dirLR += kSign * e.dirLR;
+    s->dirUD += kSign * e.dirUD;
+    s->dirRoll += kSign * e.dirRoll;
   }
-  if (PeFlagOn(flags->age)) {
-    dst->age = src->age;
-    dst->ageConfidence = src->ageConfidence;
-    dst->ageStatus = src->ageStatus;
+  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
+  if (on.gaze) {
+    if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
+    if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
   }
-  if (PeFlagOn(flags->expression)) {
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
-    dst->expressionDegree = src->expressionDegree;
+  if (on.blink) {
+    if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
+    if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
   }
-  if (PeFlagOn(flags->gaze)) {
-    dst->gazeLR = src->gazeLR;
-    dst->gazeUD = src->gazeUD;
+  if (on.expression && e.expressionDegree != QOR_NO_VALUE) {
+    s->votes[PeExpressID(e.expressionScore)] += kSign;
   }
-  if (PeFlagOn(flags->blink)) {
-    dst->blinkLeft = src->blinkLeft;
-    dst->blinkRight = src->blinkRight;
+}
+
+// Replaces the sample of an entry whose value and confidence were rewritten.
+void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
+               int32_t oldConfidence) {
+  if (value == oldValue && confidence == oldConfidence) return;
+  PeCountPair<-1>(s, oldValue, oldConfidence);
+  PeCountPair<1>(s, value, confidence);
+}
+
+int32_t PeVoteCount(const PeSums& s) {
+  int32_t n = 0;
+  for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) n += s.votes[k];
+  return n;
+}
+
+// The gathered samples of one property as a count and sums.
+PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const PeWindow& w,
+                  PeSample kind) {
+  PeSamples g;
+  PeGather(history, trackingId, w, kind, &g);
+  PeSum s{g.n, 0, 0};
+  for (int32_t i = 0; i < g.n; ++i) {
+    s.value += g.value[i];
+    s.confidence += g.confidence[i];
+  }
+  return s;
+}
+
+// Replaces every enabled property with more than `above` samples by the
+// samples that gathering takes: the first kPeMaxSamples, newest frame first.
+void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const PeWindow& w,
+                const PeOn& on, int32_t above) {
+  const auto gather = [&](PeSum* sum, PeSample kind) {
+    if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
+  };
+  if (on.age) gather(&s->age, PeSample::kAge);
+  if (on.gender) gather(&s->gender, PeSample::kGender);
+  if (on.gaze) {
+    gather(&s->gazeLR, PeSample::kGazeLR);
+    gather(&s->gazeUD, PeSample::kGazeUD);
+  }
+  if (on.blink) {
+    gather(&s->blinkLeft, PeSample::kBlinkLeft);
+    gather(&s->blinkRight, PeSample::kBlinkRight);
+  }
+  if (on.direction && s->dirN > above) {
+    const PeSum lr = PeGatherSum(history, trackingId, w, PeSample::kDirLR);
+    s->dirN = lr.n;
+    s->dirLR = lr.value;
+    s->dirUD = PeGatherSum(history, trackingId, w, PeSample::kDirUD).value;
+    s->dirRoll = PeGatherSum(history, trackingId, w, PeSample::kDirRoll).value;
+  }
+  if (on.expression && PeVoteCount(*s) > above) {
+    PeSamples g;
+    PeGather(history, trackingId, w, PeSample::kExpression, &g);
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) s->votes[k] = 0;
+    for (int32_t i = 0; i < g.n; ++i) ++s->votes[g.value[i]];
+  }
+}
+
+// Writes the result of one face from its samples, and the age and gender
+// status (and a settled or held value) back into its frame-0 entry.
+void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prevGender,
+              int32_t frameCount, const PeOn& on, PeResult* r, PeInfo* e0) {
+  if (on.age) {
+    const PeCycle c = PeRunCycle(s.age, frameCount, PeMeanValue, prevAge);
+    r->ageStatus = c.status;
+    r->age = c.value;
+    r->ageConfidence = c.resultConfidence;
+    e0->ageStatus = c.status;
+    if (PeIsFrozen(c.status)) {
+      e0->age = c.value;
+      e0->ageConfidence = c.storedConfidence;
+    }
+  }
+  if (on.gender) {
+    const PeCycle c = PeRunCycle(s.gender, frameCount, PeMajority, prevGender);
+    r->genderStatus = c.status;
+    r->gender = c.value;
+    r->genderConfidence = c.resultConfidence;
+    e0->genderStatus = c.status;
+    if (PeIsFrozen(c.status)) {
+      e0->gender = c.value;
+      e0->genderConfidence = c.storedConfidence;
+    }
+  }
+  if (on.gaze) {
+    r->gazeStatus = PeWindowStatus(s.gazeLR.n);
+    r->gazeConfidence = QOR_NONE;
+    r->gazeLR = PeMeanValue(s.gazeLR);
+    r->gazeUD = PeMeanValue(s.gazeUD);
+  }
+  if (on.expression) {
+    r->expression = PeExpressID(s.votes);
+    r->expressionConfidence = QOR_NONE;
+    r->expressionStatus = PeWindowStatus(PeVoteCount(s));
+  }
+  if (on.blink) {
+    r->blinkStatus = PeWindowStatus(s.blinkLeft.n);
+    r->blinkLeft = PeMeanValue(s.blinkLeft);
+    r->blinkRight = PeMeanValue(s.blinkRight);
+  }
+  if (on.direction) {
+    r->dirStatus = PeWindowStatus(s.dirN);
+    r->dirConfidence = QOR_NONE;
+    r->dirLR = PeMean(s.dirLR, s.dirN);
+    r->dirRoll = PeMean(s.dirRoll, s.dirN);
+    r->dirUD = PeMean(s.dirUD, s.dirN);
+  }
+}
+
+// ---- identifier index: tracking identifier to its first entry in a frame ----
+
+constexpr int8_t kPeEmptySlot = -1;
+
+uint32_t PeSlotOf(int32_t id, int32_t bits) {
+  return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> (32 - bits);
+}
+
+// Entry number of the first entry of `frame` that holds `id`, or -1.
+int32_t PeIndexFind(const int8_t* index, int32_t bits, const PeInfoList& frame, int32_t id) {
+  const uint32_t mask = (1u << bits) - 1u;
+  for (uint32_t slot = PeSlotOf(id, bits);; slot = (slot + 1u) & mask) {
+    const int32_t i = index[slot];
+    if (i == kPeEmptySlot || frame.entries[i].trackingId == id) return i;
+  }
+}
+
+// Indexes the entries of `frame` in entry order, so that each identifier keeps
+// its first entry; first[i], when given, receives that entry for entry i.
+void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* first) {
+  const uint32_t mask = (1u << bits) - 1u;
+  for (uint32_t slot = 0; slot <= mask; ++slot) index[slot] = kPeEmptySlot;
+  for (int32_t i = 0; i < frame.count; ++i) {
+    const int32_t id = frame.entries[i].trackingId;
+    uint32_t slot = PeSlotOf(id, bits);
+    while (index[slot] != kPeEmptySlot && frame.entries[index[slot]].trackingId != id) {
+      slot = (slot + 1u) & mask;
+    }
+    if (index[slot] == kPeEmptySlot) index[slot] = static_cast<int8_t>(i);
+    if (first != nullptr) first[i] = index[slot];
+  }
+}
+
+bool PeSameWindow(const PeWindow& a, const PeWindow& b) {
+  return a.threshold == b.threshold && a.udMin == b.udMin && a.udMax == b.udMax &&
+         a.lrMin == b.lrMin && a.lrMax == b.lrMax;
+}
+
+// Takes the oldest frame, which the next shift drops, out of the sums of the
+// identifiers of frame 0.
+void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
+                   const PeOn& on) {
+  const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
+  for (int32_t i = 0; i < oldest.count; ++i) {
+    const PeInfo& e = oldest.entries[i];
+    if (!PeInWindow(e, w)) continue;
+    const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, on);
+  }
+}
+
+// Adds every window entry of frames 1..19 to the sums of its identifier in
+// frame 0 when `need` marks that identifier's first entry: one pass over the
+// window for all identifiers that do not bring sums from frame 1.
+void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, const PeOn& on,
+                 const bool* need) {
+  for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
+    const PeInfoList& frame = history[f];
+    for (int32_t i = 0; i < frame.count; ++i) {
+      const PeInfo& e = frame.entries[i];
+      if (!PeInWindow(e, w)) continue;
+      const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
+      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, on);
+    }
   }
 }
 
 }  // namespace
 
 void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  PeCopySelected(dst, src, flags);
-  if (PeFlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
-  if (PeFlagOn(flags->age)) dst->ageStatus = QOR_NONE;
+  const bool gender = PeFlagOn(flags->gender);
+  const bool age = PeFlagOn(flags->age);
+  const bool expression = PeFlagOn(flags->expression);
+  const bool gaze = PeFlagOn(flags->gaze);
+  const bool blink = PeFlagOn(flags->blink);
+  if (gender && age && expression && gaze && blink) {
+    // Every property is on, so every word is taken: copy the entry whole.
+    *dst = *src;
+    dst->genderStatus = QOR_NONE;
+    dst->ageStatus = QOR_NONE;
+    return;
+  }
+  dst->detectIndex = src->detectIndex;
+  dst->trackingId = src->trackingId;
+  dst->dirLR = src->dirLR;
+  dst->dirUD = src->dirUD;
+  dst->dirRoll = src->dirRoll;
+  dst->dirConfidence = src->dirConfidence;
+  if (gender) {
+    dst->gender = src->gender;
+    dst->genderConfidence = src->genderConfidence;
+    dst->genderStatus = QOR_NONE;
+  }
+  if (age) {
+    dst->age = src->age;
+    dst->ageConfidence = src->ageConfidence;
+    dst->ageStatus = QOR_NONE;
+  }
+  if (expression) {
+    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
+    dst->expressionDegree = src->expressionDegree;
+  }
+  if (gaze) {
+    dst->gazeLR = src->gazeLR;
+    dst->gazeUD = src->gazeUD;
+  }
+  if (blink) {
+    dst->blinkLeft = src->blinkLeft;
+    dst->blinkRight = src->blinkRight;
+  }
 }
 
 int32_t PeExpressID(const int32_t* values) {
@@ -215,13 +434,14 @@ int32_t PeExpressID(const int32_t* values) {
   return bestIndex;
 }
 
-void PeSlideFacesRec(PeInfoList* history, const ExecuteFlags* flags) {
-  for (int32_t f = QOR_HISTORY_FRAMES - 2; f >= 0; --f) {
-    history[f + 1].count = history[f].count;
-    for (int32_t i = 0; i < history[f].count; ++i) {
-      PeCopySelected(&history[f + 1].entries[i], &history[f].entries[i], flags);
-    }
-  }
+void PeSlideFacesRec(PeInfoList* history) {
+  // Frames are re-linked, not copied: the oldest frame's array becomes frame
+  // 0, which PeCurFaces then fills. Only the first `count` entries of a frame
+  // and the words of enabled properties are ever read, so no entry needs to
+  // move.
+  const PeInfoList oldest = history[QOR_HISTORY_FRAMES - 1];
+  for (int32_t f = QOR_HISTORY_FRAMES - 1; f > 0; --f) history[f] = history[f - 1];
+  history[0] = oldest;
 }
 
 void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
@@ -233,100 +453,124 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
 
 void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
-                   int32_t frameCount, const ExecuteFlags* flags) {
+                   int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
   const PeWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
+  const PeOn on = PeOnFor(*flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
+  const int32_t bits = run->indexBits;
+  PeSums* sums = run->sums[0];
+  if (run->valid == 0) PeIndexBuild(run->index[1], bits, before, nullptr);
+
+  // Per entry of frame 0: the first entry with its identifier, whether that
+  // identifier occurs more than once, and its first entry in frame 1.
+  int8_t first[QOR_MAX_FACES];
+  bool repeated[QOR_MAX_FACES];
+  int32_t previous[QOR_MAX_FACES];
+  bool need[QOR_MAX_FACES];
+  bool anyNeed = false;
+  PeIndexBuild(run->index[0], bits, now, first);
+  for (int32_t i = 0; i < now.count; ++i) repeated[i] = false;
+  for (int32_t i = 0; i < now.count; ++i) {
+    if (first[i] != i) {
+      repeated[i] = true;
+      repeated[first[i]] = true;
+      continue;
+    }
+    previous[i] = PeIndexFind(run->index[1], bits, before, now.entries[i].trackingId);
+    // An identifier of frame 1 brings its sums of frames 1..19 along (the
+    // oldest frame was taken out before the shift); any other starts from
+    // the window below.
+    need[i] = run->valid == 0 || previous[i] < 0;
+    if (need[i]) {
+      sums[i] = PeSums{};
+      anyNeed = true;
+    } else {
+      sums[i] = run->sums[1][previous[i]];
+    }
+  }
+  if (anyNeed) PeAddWindow(history, run, w, on, need);
+
   resultFaces->count = now.count;
   for (int32_t s = 0; s < now.count; ++s) {
     PeInfo& e0 = now.entries[s];
     PeResult& r = resultFaces->entries[s];
     const int32_t id = e0.trackingId;
+    const int32_t age = e0.age;
+    const int32_t ageConfidence = e0.ageConfidence;
+    const int32_t gender = e0.gender;
+    const int32_t genderConfidence = e0.genderConfidence;
     r.trackingId = id;
 
     PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
     PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
-    if (PeFlagOn(flags->age) || PeFlagOn(flags->gender)) {
-      for (int32_t i = 0; i < before.count; ++i) {
-        const PeInfo& p = before.entries[i];
-        if (p.trackingId != id) continue;
-        prevAge = PePrevious{p.ageStatus, p.age, p.ageConfidence};
-        prevGender = PePrevious{p.genderStatus, p.gender, p.genderConfidence};
-        break;
+    const int32_t p = previous[first[s]];
+    if ((on.age || on.gender) && p >= 0) {
+      const PeInfo& e1 = before.entries[p];
+      prevAge = PePrevious{e1.ageStatus, e1.age, e1.ageConfidence};
+      prevGender = PePrevious{e1.genderStatus, e1.gender, e1.genderConfidence};
+    }
+
+    if (repeated[s]) {
+      // Each entry of a repeated identifier sees what the ones before it
+      // wrote back, as in a face-by-face computation: gather everything.
+      PeSums samples{};
+      PeRegather(&samples, history, id, w, on, -1);
+      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      continue;
+    }
+    // Frame 0 holds no other entry of this identifier, so its sums of frames
+    // 1..19 plus this entry are all its samples.
+    PeSums& kept = sums[s];
+    const bool counted = PeInWindow(e0, w);
+    if (counted) PeCount<1>(&kept, e0, on);
+    if (kept.windowN <= kPeMaxSamples) {
+      PeReport(kept, prevAge, prevGender, frameCount, on, &r, &e0);
+    } else {
+      // More window entries than gathering takes (an identifier repeated in
+      // an older frame): the properties with too many samples are gathered.
+      PeSums samples = kept;
+      PeRegather(&samples, history, id, w, on, kPeMaxSamples);
+      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+    }
+    // The sums kept for the next frame count e0 as written back; only its
+    // age and gender words can have changed.
+    if (counted) {
+      if (on.age) PeRecount(&kept.age, e0.age, e0.ageConfidence, age, ageConfidence);
+      if (on.gender) {
+        PeRecount(&kept.gender, e0.gender, e0.genderConfidence, gender, genderConfidence);
       }
-    }
-
-    if (PeFlagOn(flags->age)) {
-      const PeCycle c =
-          PeRunCycle(history, id, w, frameCount, PeSample::kAge, PeMeanValue, prevAge);
-      r.ageStatus = c.status;
-      r.age = c.value;
-      r.ageConfidence = c.resultConfidence;
-      e0.ageStatus = c.status;
-      if (PeIsFrozen(c.status)) {
-        e0.age = c.value;
-        e0.ageConfidence = c.storedConfidence;
-      }
-    }
-
-    if (PeFlagOn(flags->gender)) {
-      const PeCycle c =
-          PeRunCycle(history, id, w, frameCount, PeSample::kGender, PeMajority, prevGender);
-      r.genderStatus = c.status;
-      r.gender = c.value;
-      r.genderConfidence = c.resultConfidence;
-      e0.genderStatus = c.status;
-      if (PeIsFrozen(c.status)) {
-        e0.gender = c.value;
-        e0.genderConfidence = c.storedConfidence;
-      }
-    }
-
-    PeSamples samples;
-    if (PeFlagOn(flags->gaze)) {
-      PeGather(history, id, w, PeSample::kGazeLR, &samples);
-      r.gazeStatus = PeWindowStatus(samples);
-      r.gazeConfidence = QOR_NONE;
-      r.gazeLR = PeMeanValue(samples);
-      PeGather(history, id, w, PeSample::kGazeUD, &samples);
-      r.gazeUD = PeMeanValue(samples);
-    }
-
-    if (PeFlagOn(flags->expression)) {
-      PeGather(history, id, w, PeSample::kExpression, &samples);
-      int32_t votes[QOR_EXPRESSIONS] = {0, 0, 0, 0, 0};
-      for (int32_t i = 0; i < samples.n; ++i) ++votes[samples.value[i]];
-      r.expression = PeExpressID(votes);
-      r.expressionConfidence = QOR_NONE;
-      r.expressionStatus = PeWindowStatus(samples);
-    }
-
-    if (PeFlagOn(flags->blink)) {
-      PeGather(history, id, w, PeSample::kBlinkLeft, &samples);
-      r.blinkStatus = PeWindowStatus(samples);
-      r.blinkLeft = PeMeanValue(samples);
-      PeGather(history, id, w, PeSample::kBlinkRight, &samples);
-      r.blinkRight = PeMeanValue(samples);
-    }
-
-    if (PeFlagOn(flags->direction)) {
-      PeGather(history, id, w, PeSample::kDirLR, &samples);
-      r.dirStatus = PeWindowStatus(samples);
-      r.dirConfidence = QOR_NONE;
-      r.dirLR = PeMeanValue(samples);
-      PeGather(history, id, w, PeSample::kDirRoll, &samples);
-      r.dirRoll = PeMeanValue(samples);
-      PeGather(history, id, w, PeSample::kDirUD, &samples);
-      r.dirUD = PeMeanValue(samples);
     }
   }
+
+  // A repeated identifier's sums count its frame-0 entries as written back.
+  for (int32_t i = 0; i < now.count; ++i) {
+    if (repeated[i] && PeInWindow(now.entries[i], w)) {
+      PeCount<1>(&sums[first[i]], now.entries[i], on);
+    }
+  }
+  run->valid = 1;
+  run->window = w;
 }
 
 int32_t QorPeExec(PropertyHandleRec* handle) {
-  PeSlideFacesRec(handle->history, handle->execFlags);
+  PeRunning* run = PeRunningOf(handle);
+  const PeWindow w{handle->dirThreshold, handle->dirUDMin, handle->dirUDMax, handle->dirLRMin,
+                   handle->dirLRMax};
+  // Sums made under other settings count other samples: rebuild them.
+  if (run->valid != 0 && !PeSameWindow(run->window, w)) run->valid = 0;
+  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, PeOnFor(*handle->execFlags));
+  PeSlideFacesRec(handle->history);
+  // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
+  PeSums* sums = run->sums[0];
+  run->sums[0] = run->sums[1];
+  run->sums[1] = sums;
+  int8_t* index = run->index[0];
+  run->index[0] = run->index[1];
+  run->index[1] = index;
   PeCurFaces(handle->history, &handle->currentFaces, handle->execFlags);
   PeQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
-                handle->execFlags);
+                handle->execFlags, run);
   return QOR_OK;
 }

@@ -10,7 +10,12 @@ constexpr int32_t kFrAngleMax = 179;
 constexpr int32_t kFrUserIdMin = 0;
 constexpr int32_t kFrUserIdMax = 499;
 
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+// lo <= v <= hi (with lo <= hi) in one unsigned comparison: below lo, v - lo
+// wraps to a value above hi - lo.
+bool InRange(int32_t v, int32_t lo, int32_t hi) {
+  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
+         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+}
 
 bool IsValidAngle(int32_t v) { return InRange(v, kFrAngleMin, kFrAngleMax) || v == QOR_NO_ANGLE; }
 
@@ -35,11 +40,11 @@ int32_t QOR_FrIsValidValue(const FrInfoList* list) {
   if (list == nullptr) return 0;
   // Entries that would be read but are not there make the list unusable.
   if (list->count > 0 && list->entries == nullptr) return 0;
+  // The verdict is one truth value, so each entry is judged whole in one
+  // pass: no order of the checks can change it.
   for (int32_t i = 0; i < list->count; ++i) {
-    if (!IsValidDirection(list->entries[i])) return 0;
-  }
-  for (int32_t i = 0; i < list->count; ++i) {
-    if (!IsValidRecognition(list->entries[i])) return 0;
+    const FrInfo& e = list->entries[i];
+    if (!IsValidDirection(e) || !IsValidRecognition(e)) return 0;
   }
   return 1;
 }

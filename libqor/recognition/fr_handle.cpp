@@ -17,12 +17,18 @@ bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 // number of them the next offset is only 4-aligned; each region therefore
 // starts at the next multiple of its own type's alignment (the history headers
 // hold a pointer: 8 bytes on a 64-bit host). malloc aligns offset 0 for
-// anything.
+// anything. The history frames lie in frame order at creation; each execution
+// then hands the arrays on by one frame (FrSlideFacesRec).
 struct FrLayout {
-  size_t current;  // maxFaces x FrInfo: entries of currentFaces
-  size_t headers;  // QOR_HISTORY_FRAMES x FrInfoList
-  size_t frames;   // QOR_HISTORY_FRAMES x maxFaces x FrInfo, frame 0 first
-  size_t results;  // maxFaces x FrResult: entries of resultFaces
+  size_t current;   // maxFaces x FrInfo: entries of currentFaces
+  size_t headers;   // QOR_HISTORY_FRAMES x FrInfoList
+  size_t frames;    // QOR_HISTORY_FRAMES x maxFaces x FrInfo, frame 0 first
+  size_t results;   // maxFaces x FrResult: entries of resultFaces
+  size_t buckets;   // kFrIdBuckets x FrIdBucket: the execution's identifier table
+  size_t slots;     // maxFaces x FrSlot
+  size_t faceSlot;  // maxFaces x int32
+  size_t masks;     // QOR_HISTORY_FRAMES x kFrMaskWords x uint32
+  size_t window;    // one FrVoteWindow: the settings of the masks
   size_t total;
 };
 
@@ -38,27 +44,34 @@ FrLayout FrLayoutOf(int32_t maxFaces) {
   l.headers = AlignUp(l.current + faces * sizeof(FrInfo), alignof(FrInfoList));
   l.frames = AlignUp(l.headers + frames * sizeof(FrInfoList), alignof(FrInfo));
   l.results = AlignUp(l.frames + frames * faces * sizeof(FrInfo), alignof(FrResult));
-  l.total = l.results + faces * sizeof(FrResult);
+  l.buckets = AlignUp(l.results + faces * sizeof(FrResult), alignof(FrIdBucket));
+  l.slots = AlignUp(l.buckets + static_cast<size_t>(kFrIdBuckets) * sizeof(FrIdBucket),
+                    alignof(FrSlot));
+  l.faceSlot = AlignUp(l.slots + faces * sizeof(FrSlot), alignof(int32_t));
+  l.masks = AlignUp(l.faceSlot + faces * sizeof(int32_t), alignof(uint32_t));
+  l.window = AlignUp(l.masks + frames * static_cast<size_t>(kFrMaskWords) * sizeof(uint32_t),
+                     alignof(FrVoteWindow));
+  l.total = l.window + sizeof(FrVoteWindow);
   return l;
 }
 
-// Empty history whose every entry reads -1, as at creation.
+// An entry whose every word reads -1.
+FrInfo FrUnused() {
+  return FrInfo{QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE,
+                QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE};
+}
+
+// Empty history whose every entry reads -1, as at creation; its vote masks
+// are empty, which is right for any settings.
 void FrResetHistory(RecognitionHandle handle) {
+  const FrVoteTables tables = FrVoteTablesOf(handle);
+  FrClearVoteMasks(&tables);
+  *tables.maskWindow = FrVoteWindow{handle->dirThreshold, handle->dirUDMax, handle->dirUDMin,
+                                    handle->dirLRMax, handle->dirLRMin};
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     FrInfoList& frame = handle->history[f];
     frame.count = 0;
-    for (int32_t i = 0; i < handle->maxFaces; ++i) {
-      FrInfo& e = frame.entries[i];
-      e.detectIndex = QOR_NONE;
-      e.trackingId = QOR_NONE;
-      e.dirLR = QOR_NONE;
-      e.dirUD = QOR_NONE;
-      e.dirRoll = QOR_NONE;
-      e.dirConfidence = QOR_NONE;
-      e.userId = QOR_NONE;
-      e.recognitionScore = QOR_NONE;
-      e.recognitionStatus = QOR_NONE;
-    }
+    for (int32_t i = 0; i < handle->maxFaces; ++i) frame.entries[i] = FrUnused();
   }
 }
 
@@ -79,6 +92,18 @@ void ShareFrSize(RecognitionHandle handle) {
     handle->history[f].entries = static_cast<FrInfo*>(entries);
   }
   handle->resultFaces.entries = static_cast<FrResult*>(static_cast<void*>(block + l.results));
+}
+
+FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
+  const FrLayout l = FrLayoutOf(handle->maxFaces);
+  unsigned char* block = static_cast<unsigned char*>(handle->workspace);
+  FrVoteTables t;
+  t.buckets = static_cast<FrIdBucket*>(static_cast<void*>(block + l.buckets));
+  t.slots = static_cast<FrSlot*>(static_cast<void*>(block + l.slots));
+  t.faceSlot = static_cast<int32_t*>(static_cast<void*>(block + l.faceSlot));
+  t.masks = static_cast<uint32_t*>(static_cast<void*>(block + l.masks));
+  t.maskWindow = static_cast<FrVoteWindow*>(static_cast<void*>(block + l.window));
+  return t;
 }
 
 RecognitionHandle FrCreateHandle(int32_t maxFaces) {
@@ -108,6 +133,11 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
   }
   ShareFrSize(handle);
   FrResetHistory(handle);
+  // FrSetDetect never writes the status words, so they stay -1, which is what
+  // FrCurFaces hands on to the history.
+  for (int32_t i = 0; i < maxFaces; ++i) handle->currentFaces.entries[i] = FrUnused();
+  const FrVoteTables tables = FrVoteTablesOf(handle);
+  FrClearIdTable(&tables);
   return handle;
 }
 

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "fr_stabilize.h"
 #include "qor_recognition.h"
 
 // Settings: defaults and accepted ranges.
@@ -60,5 +61,8 @@ int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio);
 int32_t CalcFrSize(int32_t maxFaces);
 // Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void ShareFrSize(RecognitionHandle handle);
+// The execution's scratch tables, which follow the handle's arrays in the
+// workspace.
+FrVoteTables FrVoteTablesOf(RecognitionHandle handle);
 
 #endif  // QOR_FR_HANDLE_H

@@ -8,6 +8,66 @@
 
 struct RecognitionHandleRec;
 
+// Votes come from history frames 1 to 19 once frame 0 has been looked at.
+constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
+// Buckets of the identifier table: a power of two, at least twice the
+// largest frame, so that probe sequences stay short.
+constexpr int32_t kFrIdBucketBits = 7;
+constexpr int32_t kFrIdBuckets = 1 << kFrIdBucketBits;
+static_assert(kFrIdBuckets >= 2 * QOR_MAX_FACES, "the identifier table is too small");
+// A frame's vote mask: one bit per entry, in 32-bit words.
+constexpr int32_t kFrMaskBits = 32;
+constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits;
+// A gathered vote is kept as frame << kFrVoteFrameShift | entry index.
+constexpr int32_t kFrVoteFrameShift = 8;
+static_assert(QOR_MAX_FACES <= (1 << kFrVoteFrameShift), "an entry index must fit below the frame");
+
+// The direction window and confidence a face needs for its report to count.
+struct FrVoteWindow {
+  int32_t dirThreshold;
+  int32_t dirUDMax;
+  int32_t dirUDMin;
+  int32_t dirLRMax;
+  int32_t dirLRMin;
+};
+static_assert(sizeof(FrVoteWindow) == 5 * sizeof(int32_t), "FrVoteWindow is 5 int32");
+
+// A bucket of the identifier table: an identifier of frame 0 and its slot,
+// or slot -1 when empty.
+struct FrIdBucket {
+  int32_t trackingId;
+  int32_t slot;
+};
+static_assert(sizeof(FrIdBucket) == 2 * sizeof(int32_t), "FrIdBucket is 2 int32");
+
+// One distinct tracking identifier of history frame 0 while one execution
+// decides its faces.
+struct FrSlot {
+  int32_t bucket;         // its bucket in the identifier table
+  int32_t frame0Entries;  // entries of frame 0 that carry it
+  int32_t previous;       // its first entry in frame 1, or -1
+  int32_t collecting;     // 1 while it gathers votes from frames 1..19
+  int32_t voteCount;      // votes gathered so far
+  int32_t lastVoteFrame;  // the frame of its newest vote: one vote per frame
+  int32_t held;           // 1 when its previous entry settled or was held
+  // Its votes, newest first, as frame << kFrVoteFrameShift | entry index.
+  int32_t votes[kFrOlderFrames];
+};
+static_assert(sizeof(FrSlot) == (7 + kFrOlderFrames) * sizeof(int32_t),
+              "FrSlot is 7 + kFrOlderFrames int32");
+
+// The workspace regions that follow the result entries (carved by fr_handle).
+// The masks and their window live from frame to frame, and the identifier
+// table is empty between executions; the rest is scratch of one execution.
+struct FrVoteTables {
+  FrIdBucket* buckets;      // kFrIdBuckets: open addressing, linear probing
+  FrSlot* slots;            // maxFaces: one per distinct identifier of frame 0
+  int32_t* faceSlot;        // maxFaces: the slot of each entry of frame 0
+  uint32_t* masks;          // QOR_HISTORY_FRAMES x kFrMaskWords: per history frame,
+                            // the entries that qualify as votes under maskWindow
+  FrVoteWindow* maskWindow;  // the settings the masks were made with
+};
+
 // Enters currentFaces into the history and decides every face of it into
 // resultFaces. Always returns QOR_OK.
 int32_t QorFrExec(RecognitionHandleRec* handle);
@@ -17,14 +77,22 @@ int32_t QorFrExec(RecognitionHandleRec* handle);
 // FrCurFaces so both take the same words.
 void FrCopyReport(FrInfo* dst, const FrInfo* src);
 
-// Moves every history frame one older; the oldest frame is lost.
+// Moves every history frame one older; the oldest frame is lost and its
+// entry array becomes frame 0's.
 void FrSlideFacesRec(FrInfoList* history);
-// Copies the current frame into history frame 0, every status -1.
+// Copies the current frame into history frame 0, every status -1. The status
+// words of currentFaces hold -1 from creation on (FrSetDetect never writes
+// them), so whole entries are copied.
 void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces);
 // Decides every face of history frame 0: writes one result per face and the
 // decided status (and, once settled or held, user and score) into frame 0.
+// The masks of frames 1..19 must match the window; frame 0's is made here.
 void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
-                   int32_t frameCount, int32_t minRatio);
+                   int32_t frameCount, int32_t minRatio, const FrVoteTables* tables);
+// Empties every vote mask: for a history without entries.
+void FrClearVoteMasks(const FrVoteTables* tables);
+// Empties the identifier table: once, at creation.
+void FrClearIdTable(const FrVoteTables* tables);
 
 #endif  // QOR_FR_STABILIZE_H

@@ -1,16 +1,46 @@
 // Settings entries 10 to 12: the face album between the module, a file on the
 // host and the module's ROM. The host file holds the album image exactly as
 // the driver delivers it, with nothing added.
+//
+// Host files are opened without blocking, so a named pipe without its other
+// end cannot hold the tool. A save never truncates a regular file: the album
+// goes into a temporary file beside it, which replaces the old file only
+// once it is complete, so a failed write keeps the previous album.
 
+#include <cerrno>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
-#include <ios>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "console.h"
 #include "run_state.h"
 
+void HostFile::adopt(int fd) {
+  close();
+  fd_ = fd;
+}
+
+bool HostFile::close() {
+  if (fd_ < 0) return true;
+  const int fd = fd_;
+  fd_ = -1;
+  return ::close(fd) == 0;
+}
+
 namespace {
+
+// The longest path a system call takes, without its terminating zero.
+constexpr std::size_t kPathLimit = PATH_MAX - 1;
+
+constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
 
 void printInvalidPath() {
   printSeparator();
@@ -18,18 +48,95 @@ void printInvalidPath() {
   printSeparator();
 }
 
-// Asks for paths until one opens in the given mode. Even after an interrupt
-// the line is still read and tried once more; then the prompt gives up. At
-// the end of input it gives up silently.
-bool openByPathPrompt(RunState& run, const char* prompt, std::ios::openmode mode) {
+// Asks for paths until `open` gives a descriptor for one. A line longer than
+// a path can be, or holding a zero byte, names no file. Even after an
+// interrupt the line is still read and tried once more; then the prompt gives
+// up. At the end of input it gives up silently.
+template <typename Open>
+bool openByPathPrompt(RunState& run, const char* prompt, Open open) {
   do {
     std::cout << prompt;
-    if (!readLine(run.path)) return false;
-    run.file.clear();
-    run.file.open(run.path, mode);
-    if (!run.file.is_open()) printInvalidPath();
-  } while (!run.file.is_open() && flag.load() == 1);
-  return run.file.is_open();
+    const LineRead got = readLine(run.path, kPathLimit);
+    if (got == LineRead::kEnded) return false;
+    if (got == LineRead::kLine && run.path.find('\0') == std::string::npos) run.file.adopt(open(run.path));
+    if (!run.file.isOpen()) printInvalidPath();
+  } while (!run.file.isOpen() && flag.load() == 1);
+  return run.file.isOpen();
+}
+
+// Where entry 10 writes. A device is written in place. A regular file (or a
+// new one) is written through `temporary`, in the same directory, which is
+// then renamed over `target`, the file itself when the path is a symbolic
+// link, so the link stays.
+struct SavePlan {
+  std::string target;     // empty: the descriptor is the device itself
+  std::string temporary;
+  mode_t mode = 0;        // permission bits the new file gets
+};
+
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The directory with every symbolic link resolved, so the temporary file's
+// name stays short whatever way the path took.
+bool resolve(const std::string& path, std::string& resolved) {
+  char buffer[PATH_MAX];
+  if (realpath(path.c_str(), buffer) == nullptr) return false;
+  resolved = buffer;
+  return true;
+}
+
+int createTemporary(const std::string& directory, SavePlan& plan) {
+  plan.temporary = directory + (directory == "/" ? "" : "/") + ".m7x220580_album.XXXXXX";
+  // mkostemp creates the file with O_CREAT | O_EXCL: never an existing one.
+  const int fd = mkostemp(&plan.temporary[0], O_CLOEXEC);
+  if (fd < 0) plan.temporary.clear();
+  return fd;
+}
+
+// A descriptor to write the album to, or -1 when the path cannot take it.
+int openForSave(const std::string& path, SavePlan& plan) {
+  plan = SavePlan{};
+  // Opened without creating or truncating: only to learn what is there and
+  // whether this user may write it.
+  const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
+  if (fd >= 0) {
+    struct stat st {};
+    const bool known = fstat(fd, &st) == 0;
+    if (known && (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))) return fd;
+    close(fd);
+    // A named pipe, a socket: nothing to keep an album in.
+    std::string file;
+    if (!known || !S_ISREG(st.st_mode) || !resolve(path, file)) return -1;
+    plan.target = file;
+    plan.mode = st.st_mode & 07777;
+    return createTemporary(directoryOf(file), plan);
+  }
+  if (errno != ENOENT) return -1;
+  // A new file gets the permission bits of any file created here.
+  const std::size_t slash = path.rfind('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string directory;
+  if (name.empty() || !resolve(directoryOf(path), directory)) return -1;
+  plan.target = directory + (directory == "/" ? "" : "/") + name;
+  const mode_t mask = umask(0);
+  umask(mask);
+  plan.mode = static_cast<mode_t>(0666 & ~mask);
+  return createTemporary(directory, plan);
+}
+
+bool writeAll(int fd, const uint8_t* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -47,15 +154,21 @@ void saveAlbumToHost(RunState& run) {
     std::cout << "Invalid Album Size Received.\n";
     return;
   }
+  SavePlan plan;
   if (!openByPathPrompt(run, "Input File Path for save Album : ",
-                        std::ios::out | std::ios::trunc | std::ios::binary)) {
+                        [&plan](const std::string& path) { return openForSave(path, plan); })) {
     return;
   }
-  run.file.write(reinterpret_cast<const char*>(run.album.data()), run.albumSize);
-  run.file.close();
-  // A full disk shows only when the buffered bytes are written out, which the
-  // close does: check after it, so a partial file is never called a success.
-  if (!run.file) {
+  bool written = writeAll(run.file.fd(), run.album.data(), static_cast<std::size_t>(run.albumSize));
+  if (!plan.target.empty()) {
+    written = written && fchmod(run.file.fd(), plan.mode) == 0 && fsync(run.file.fd()) == 0;
+  }
+  written = run.file.close() && written;
+  if (!plan.target.empty()) {
+    written = written && std::rename(plan.temporary.c_str(), plan.target.c_str()) == 0;
+    if (!written) unlink(plan.temporary.c_str());
+  }
+  if (!written) {
     std::cout << "Failed to write album file.\n";
     return;
   }
@@ -65,24 +178,30 @@ void saveAlbumToHost(RunState& run) {
 void loadAlbumFromHost(RunState& run) {
   // Opened for reading and writing so that only a writable file is taken;
   // its content is not changed.
-  if (!openByPathPrompt(run, "Input File Path from load Album : ",
-                        std::ios::in | std::ios::out | std::ios::binary)) {
+  if (!openByPathPrompt(run, "Input File Path from load Album : ", [](const std::string& path) {
+        return open(path.c_str(), O_RDWR | kOpenFlags);
+      })) {
     return;
   }
-  run.file.seekg(0, std::ios::end);
-  const std::streamoff length = run.file.tellg();
-  run.file.seekg(0, std::ios::beg);
-  if (length > static_cast<std::streamoff>(kAlbumBufferBytes)) {
+  const int fd = run.file.fd();
+  // A named pipe or a terminal has no length: lseek fails with -1.
+  const off_t length = lseek(fd, 0, SEEK_END);
+  bool complete = length >= 0 && lseek(fd, 0, SEEK_SET) == 0;
+  if (length > static_cast<off_t>(kAlbumBufferBytes)) {
     run.file.close();
     std::cout << "Album file is too large.\n";
     return;
   }
-  bool complete = length >= 0;
-  if (complete) {
-    // The length is at most the buffer size here, so it fits a streamsize.
-    run.file.read(reinterpret_cast<char*>(run.album.data()), static_cast<std::streamsize>(length));
-    complete = run.file.gcount() == length;
+  // The length is at most the buffer size here.
+  const std::size_t wanted = complete ? static_cast<std::size_t>(length) : 0;
+  std::size_t got = 0;
+  while (complete && got < wanted) {
+    const ssize_t n = read(fd, run.album.data() + got, wanted - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
   }
+  complete = complete && got == wanted;
   run.file.close();
   if (!complete) {
     std::cout << "Failed to read album file.\n";

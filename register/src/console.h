@@ -3,13 +3,16 @@
 // Input comes from one buffer over standard input, so answers typed ahead are
 // taken in order, one per prompt, by numeric prompts, path prompts and pauses
 // alike. Only the read of takeSelectedInput can be abandoned by an interrupt;
-// the other reads go on waiting for their line. When standard input ends no
-// answer can come any more: every read gives up silently and `flag` drops to
-// 0, so the run winds down as after an interrupt.
+// the other reads go on waiting for their line, except that an over-long path
+// line being discarded gives up once an interrupt came. When standard input
+// ends, or standard output can no longer be written, no answer can come any
+// more: every read gives up silently and `flag` drops to 0, so the run winds
+// down as after an interrupt.
 #ifndef M7X220580_REGISTER_CONSOLE_H
 #define M7X220580_REGISTER_CONSOLE_H
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -23,15 +26,29 @@ extern std::atomic<bool> isCinWaitState;
 // read of a running takeSelectedInput. Async-signal-safe.
 void sig_handler(int signalNumber);
 
-// Installs sig_handler for SIGINT and SIGTERM and prepares the input buffer.
+// Puts /dev/null on whichever of standard input, output and error is closed,
+// so no descriptor the tool opens later takes their place: a closed standard
+// input then reads as the end of input, a closed output as a sink.
+void openStandardDescriptors();
+
+// Installs sig_handler for SIGINT and SIGTERM, ignores SIGPIPE and SIGXFSZ (a
+// write that fails reports it instead of ending the tool) and prepares the
+// input buffer.
 void installSignalHandlers();
 
 // Prompts until an unsigned number in [low, high] is answered (true) or an
 // interrupt or the end of input ends the prompt (false, value unchanged).
 bool takeSelectedInput(const std::string& prompt, uint32_t& value, uint32_t low, uint32_t high);
 
-// Reads one line, line end removed. False when input ended before any of it.
-bool readLine(std::string& line);
+enum class LineRead {
+  kLine,     // `line` holds the line, line end removed
+  kTooLong,  // longer than the limit: read to its end (or given up after an
+             // interrupt) and dropped; `line` is empty
+  kEnded     // input ended before any of it
+};
+
+// Reads one line, keeping at most `limit` characters of it in memory.
+LineRead readLine(std::string& line, std::size_t limit);
 
 // Reads and drops one character, waiting for it; used by the pause.
 void discardOneCharacter();

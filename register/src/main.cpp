@@ -78,6 +78,7 @@ void runWithModule(KVZ_UART_BAUD_RATE_T rate) {
 }  // namespace
 
 int main() {
+  openStandardDescriptors();
   installSignalHandlers();
   KVZ_UART_BAUD_RATE_T rate = KVZ_UART_BAUD_RATE_115200;
   if (selectBaudRate(rate)) runWithModule(rate);

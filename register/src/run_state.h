@@ -7,7 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,23 @@ constexpr std::size_t kAlbumBufferBytes = 816040;
 constexpr int32_t kTimeoutMs = 1000;
 constexpr int32_t kFaceDataTimeoutMs = 7000;    // addUser, deleteUserData
 constexpr int32_t kAlbumTransferTimeoutMs = 860000;  // saveAlbumToHost, loadAlbumFromHost
+
+// One open host file of an album transfer, closed when it goes.
+class HostFile {
+ public:
+  HostFile() = default;
+  ~HostFile() { close(); }
+  HostFile(const HostFile&) = delete;
+  HostFile& operator=(const HostFile&) = delete;
+
+  void adopt(int fd);  // takes over fd (-1: none); closes one held before
+  bool isOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  bool close();  // false when closing reported an error
+
+ private:
+  int fd_ = -1;
+};
 
 struct RunState {
   explicit RunState(ovo::M7X220580& d) : driver(d) {}
@@ -40,7 +56,7 @@ struct RunState {
   int32_t angle = 0;
 
   std::string path;
-  std::fstream file;
+  HostFile file;
 };
 
 // Main menu entries 1 to 3.

@@ -217,6 +217,17 @@ TEST_F(FaceList, AppendingStopsWhenTheListIsFull) {
   EXPECT_EQ(faces[2].detectIndex, kSentinel) << "wrote past the capacity";
 }
 
+// A record numbered beyond any frame's detections still finds its entry.
+TEST_F(FaceList, DetectionIndexBeyondAFrameIsSearchedFor) {
+  const FrameResult frame = MakeFrame(1, 0);
+  SetFaceObject(&frame.faces, faces, &all, QOR_MAX_FACES);
+  faces[0].detectIndex = QOR_MAX_FACES + 5;
+  const TrackingObject objects[2] = {{0, 3, 0, 0, 100, 800}, {QOR_MAX_FACES + 5, 6, 0, 0, 100, 800}};
+  SetTrackingIDToFace(2, QOR_MAX_FACES, objects, faces, &all);
+  EXPECT_EQ(faces[0].detectIndex, QOR_MAX_FACES + 5);
+  EXPECT_EQ(faces[0].trackingId, 6);
+}
+
 // Word k of the record holds k + 1, so each field shows where it came from.
 const FaceRecord kNumbered = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
                               {14, 15, 16, 17, 18},
@@ -287,7 +298,7 @@ TEST(FaceConversions, PropertyResultsGoBackByIdentifierIntoEnabledGroups) {
   PeResult entries[4] = {MakePeResult(4), MakePeResult(5), MakePeResult(6), MakePeResult(9)};
   const PeResultList results = {4, entries};
   const ExecuteFlags flags = MakeFlags(kAge | kDirection | kGaze | kExpression);
-  SetPeInfoToFace(3, &results, faces, &flags);
+  SetPeInfoToFace(3, &results, faces, &flags, true);
 
   const PeResult& e = entries[1];
   EXPECT_EQ(faces[0].ageStatus, e.ageStatus);
@@ -326,7 +337,7 @@ TEST(FaceConversions, GenderAndBlinkGoBackUnderTheirFlags) {
   PeResult entries[1] = {MakePeResult(2)};
   const PeResultList results = {1, entries};
   const ExecuteFlags flags = MakeFlags(kGender | kBlink);
-  SetPeInfoToFace(1, &results, faces, &flags);
+  SetPeInfoToFace(1, &results, faces, &flags, true);
   EXPECT_EQ(faces[0].genderStatus, entries[0].genderStatus);
   EXPECT_EQ(faces[0].gender, entries[0].gender);
   EXPECT_EQ(faces[0].genderConfidence, entries[0].genderConfidence);
@@ -344,12 +355,34 @@ TEST(FaceConversions, RecognitionResultsGoBackByIdentifierWhateverTheFlags) {
   faces[1].trackingId = 8;  // its entry lies beyond the first two: not searched
   FrResult entries[3] = {{1, 0, -1, 4}, {3, 2, 700, 12}, {8, 1, 1, 1}};
   const FrResultList results = {3, entries};
-  SetFrInfoToFace(2, &results, faces);
+  SetFrInfoToFace(2, &results, faces, true);
   EXPECT_EQ(faces[0].recognitionStatus, 2);
   EXPECT_EQ(faces[0].recognitionScore, 700);
   EXPECT_EQ(faces[0].userId, 12);
   EXPECT_EQ(faces[1].recognitionStatus, kSentinel);
   EXPECT_EQ(faces[1].userId, kSentinel);
+}
+
+// Once identifiers may repeat (the tracker's counter wrapped), each record
+// takes the first result of its identifier, not the one at its own index.
+TEST(FaceConversions, RepeatedIdentifierTakesTheFirstResult) {
+  FaceRecord faces[2];
+  Fill(faces, 2, kSentinel);
+  faces[0].trackingId = 5;
+  faces[1].trackingId = 5;
+  PeResult peEntries[2] = {MakePeResult(5), MakePeResult(5)};
+  peEntries[1].age = -2;
+  const PeResultList peResults = {2, peEntries};
+  const ExecuteFlags age = MakeFlags(kAge);
+  SetPeInfoToFace(2, &peResults, faces, &age, false);
+  EXPECT_EQ(faces[0].age, peEntries[0].age);
+  EXPECT_EQ(faces[1].age, peEntries[0].age);
+  FrResult frEntries[2] = {{5, 1, 600, 4}, {5, 0, -1, 9}};
+  const FrResultList frResults = {2, frEntries};
+  SetFrInfoToFace(2, &frResults, faces, false);
+  EXPECT_EQ(faces[1].recognitionStatus, 1);
+  EXPECT_EQ(faces[1].recognitionScore, 600);
+  EXPECT_EQ(faces[1].userId, 4);
 }
 
 // The record's order is what its groups are read and cleared by.

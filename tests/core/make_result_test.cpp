@@ -64,7 +64,7 @@ TEST_P(ResultGroups, OnlyTheEnabledGroupIsWritten) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kFace | g.flag);
-  SetFaceToResult(1, &kObject, faces, results, &flags);
+  SetFaceToResult(1, &kObject, faces, results, &flags, true);
   ExpectTrackerFields(results[0], kObject);
   for (int32_t k = 6; k < kResultWords; ++k) {
     if (k >= g.first && k <= g.last) {
@@ -85,7 +85,7 @@ TEST(MakeResult, EveryFieldComesFromTheRecordFieldOfTheSameName) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kAll);
-  SetFaceToResult(1, &kObject, &r, results, &flags);
+  SetFaceToResult(1, &kObject, &r, results, &flags, true);
   const FaceResult& o = results[0];
   ExpectTrackerFields(o, kObject);
   EXPECT_EQ(o.dirStatus, r.dirStatus);
@@ -120,7 +120,7 @@ TEST(MakeResult, PropertyFlagsOffGiveOnlyTheTrackerFields) {
   FillResults(results, 1);
   ExecuteFlags flags = MakeFlags(kFace | kBody);
   flags.age = 2;  // not 1: off
-  SetFaceToResult(1, &kObject, faces, results, &flags);
+  SetFaceToResult(1, &kObject, faces, results, &flags, true);
   ExpectTrackerFields(results[0], kObject);
   for (int32_t k = 6; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
 }
@@ -130,7 +130,7 @@ TEST(MakeResult, ZeroTrackingEntriesWriteNothing) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kAll);
-  SetFaceToResult(0, &kObject, faces, results, &flags);
+  SetFaceToResult(0, &kObject, faces, results, &flags, true);
   for (int32_t k = 0; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
 }
 
@@ -144,11 +144,39 @@ TEST(MakeResult, RecordsAreFoundByIdentifierWithinTheTrackingCount) {
   FaceResult results[2];
   FillResults(results, 2);
   const ExecuteFlags flags = MakeFlags(kAge);
-  SetFaceToResult(2, objects, faces, results, &flags);
+  SetFaceToResult(2, objects, faces, results, &flags, true);
   ExpectTrackerFields(results[0], objects[0]);
   EXPECT_EQ(results[0].detectIndex, -1);
   EXPECT_EQ(results[0].age, kSentinel) << "record 7 lies beyond the tracking count";
   ExpectTrackerFields(results[1], objects[1]);
+  EXPECT_EQ(results[1].age, 31);
+}
+
+// A detection whose place holds another record (an earlier detection was
+// dropped, so the records moved up) is searched for.
+TEST(MakeResult, EntryWhosePlaceHoldsAnotherRecordIsSearchedFor) {
+  const TrackingObject objects[1] = {{1, 5, 1, 2, 3, 4}};
+  FaceRecord faces[2] = {NumberedRecord(5), NumberedRecord(6)};
+  faces[0].age = 31;
+  FaceResult results[1];
+  FillResults(results, 1);
+  const ExecuteFlags flags = MakeFlags(kAge);
+  SetFaceToResult(1, objects, faces, results, &flags, true);
+  EXPECT_EQ(results[0].age, 31);
+}
+
+// Once identifiers may repeat (the tracker's counter wrapped), each entry
+// takes the first record of its identifier, not the place it was given.
+TEST(MakeResult, RepeatedIdentifierTakesTheFirstRecord) {
+  const TrackingObject objects[2] = {{0, 5, 1, 2, 3, 4}, {1, 5, 5, 6, 7, 8}};
+  FaceRecord faces[2] = {NumberedRecord(5), NumberedRecord(5)};
+  faces[0].age = 31;
+  faces[1].age = 99;
+  FaceResult results[2];
+  FillResults(results, 2);
+  const ExecuteFlags flags = MakeFlags(kAge);
+  SetFaceToResult(2, objects, faces, results, &flags, false);
+  EXPECT_EQ(results[0].age, 31);
   EXPECT_EQ(results[1].age, 31);
 }
 

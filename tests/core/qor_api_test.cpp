@@ -3,6 +3,9 @@
 // stabilisation, and the allocation guarantees.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <vector>
+
 #include "alloc_count.h"
 #include "core_test_support.h"
 #include "qor.h"
@@ -169,116 +172,140 @@ TEST(ApiCreate, NullFlagsGiveNoHandle) { EXPECT_EQ(QOR_CreateHandle(nullptr), nu
 
 // ---- settings ----------------------------------------------------------------
 
-TEST_F(Api, NewHandleReportsTheModuleDefaults) {
+// What one getter reports, in argument order; words it has no argument for
+// stay kUnset.
+struct Values {
+  int32_t v[4];
+  bool operator==(const Values& o) const { return std::memcmp(v, o.v, sizeof(v)) == 0; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Values& x) {
+  return os << "{" << x.v[0] << ", " << x.v[1] << ", " << x.v[2] << ", " << x.v[3] << "}";
+}
+
+Values V(int32_t a, int32_t b = kUnset, int32_t c = kUnset, int32_t d = kUnset) {
+  return Values{{a, b, c, d}};
+}
+
+using Getter = Values (*)(QorHandle h);
+
+template <int32_t (*get)(QorHandle, int32_t*)>
+Values One(QorHandle h) {
+  Values r = V(kUnset);
+  EXPECT_EQ(get(h, &r.v[0]), QOR_OK);
+  return r;
+}
+
+Values TrSteadiness(QorHandle h) {
+  Values r = V(kUnset);
+  EXPECT_EQ(QOR_GetTrSteadinessParam(h, &r.v[0], &r.v[1]), QOR_OK);
+  return r;
+}
+
+template <int32_t (*get)(QorHandle, int32_t*, int32_t*, int32_t*, int32_t*)>
+Values Angle(QorHandle h) {
+  Values r = V(kUnset);
+  EXPECT_EQ(get(h, &r.v[0], &r.v[1], &r.v[2], &r.v[3]), QOR_OK);
+  return r;
+}
+
+Values TrMatchLimit(QorHandle h) {
+  Values r = V(kUnset);
+  EXPECT_EQ(QOR_GetTrMatchLimit(h, &r.v[0], &r.v[1]), QOR_OK);
+  return r;
+}
+
+const Getter kTrRetry = One<QOR_GetTrRetryCount>;
+const Getter kPeThreshold = One<QOR_GetPeThresholdUse>;
+const Getter kPeAngle = Angle<QOR_GetPeAngleUse>;
+const Getter kPeFrames = One<QOR_GetPeCompleteFrameCount>;
+const Getter kFrThreshold = One<QOR_GetFrThresholdUse>;
+const Getter kFrAngle = Angle<QOR_GetFrAngleUse>;
+const Getter kFrFrames = One<QOR_GetFrCompleteFrameCount>;
+const Getter kFrRatio = One<QOR_GetFrMinRatio>;
+
+// Each getter with its default, and a setting whose values differ from those
+// of every other row. The property and recognition modules share their
+// threshold and angle bounds, so only distinct values, all set before any is
+// read back, show a setting sent to the wrong module or its arguments passed
+// in the wrong order.
+struct SettingRow {
+  const char* name;
+  Getter get;
+  Values defaults;
+  int32_t (*set)(QorHandle h);
+  Values distinct;
+};
+
+const SettingRow kSettingRows[] = {
+    {"tr_retry", kTrRetry, V(2), [](QorHandle h) { return QOR_SetTrRetryCount(h, 9); }, V(9)},
+    {"tr_steadiness", TrSteadiness, V(30, 30),
+     [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 11, 12); }, V(11, 12)},
+    {"tr_match_limit", TrMatchLimit, V(-1, -1),
+     [](QorHandle h) { return QOR_SetTrMatchLimit(h, 13, 14); }, V(13, 14)},
+    {"pe_threshold", kPeThreshold, V(300), [](QorHandle h) { return QOR_SetPeThresholdUse(h, 301); },
+     V(301)},
+    {"pe_angle", kPeAngle, V(-15, 20, -30, 30),
+     [](QorHandle h) { return QOR_SetPeAngleUse(h, -11, 12, -13, 14); }, V(-11, 12, -13, 14)},
+    {"pe_frames", kPeFrames, V(5), [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 7); },
+     V(7)},
+    {"fr_threshold", kFrThreshold, V(300), [](QorHandle h) { return QOR_SetFrThresholdUse(h, 302); },
+     V(302)},
+    {"fr_angle", kFrAngle, V(-15, 20, -30, 30),
+     [](QorHandle h) { return QOR_SetFrAngleUse(h, -21, 22, -23, 24); }, V(-21, 22, -23, 24)},
+    {"fr_frames", kFrFrames, V(5), [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 8); },
+     V(8)},
+    {"fr_ratio", kFrRatio, V(60), [](QorHandle h) { return QOR_SetFrMinRatio(h, 61); }, V(61)},
+};
+
+TEST_F(Api, SettingsStartAtTheModuleDefaultsAndReachTheirOwnModule) {
   Create(kAll);
-  int32_t a = 0, b = 0, c = 0, d = 0;
-  ASSERT_EQ(QOR_GetTrRetryCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 2);
-  ASSERT_EQ(QOR_GetTrSteadinessParam(handle, &a, &b), QOR_OK);
-  EXPECT_EQ(a, 30);
-  EXPECT_EQ(b, 30);
-  ASSERT_EQ(QOR_GetTrMatchLimit(handle, &a, &b), QOR_OK);
-  EXPECT_EQ(a, -1);
-  EXPECT_EQ(b, -1);
-  ASSERT_EQ(QOR_GetPeThresholdUse(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 300);
-  ASSERT_EQ(QOR_GetPeAngleUse(handle, &a, &b, &c, &d), QOR_OK);
-  EXPECT_EQ(a, -15);
-  EXPECT_EQ(b, 20);
-  EXPECT_EQ(c, -30);
-  EXPECT_EQ(d, 30);
-  ASSERT_EQ(QOR_GetPeCompleteFrameCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 5);
-  ASSERT_EQ(QOR_GetFrThresholdUse(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 300);
-  ASSERT_EQ(QOR_GetFrAngleUse(handle, &a, &b, &c, &d), QOR_OK);
-  EXPECT_EQ(a, -15);
-  EXPECT_EQ(b, 20);
-  EXPECT_EQ(c, -30);
-  EXPECT_EQ(d, 30);
-  ASSERT_EQ(QOR_GetFrCompleteFrameCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 5);
-  ASSERT_EQ(QOR_GetFrMinRatio(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 60);
+  for (const SettingRow& r : kSettingRows) EXPECT_EQ(r.get(handle), r.defaults) << r.name;
+  for (const SettingRow& r : kSettingRows) ASSERT_EQ(r.set(handle), QOR_OK) << r.name;
+  for (const SettingRow& r : kSettingRows) EXPECT_EQ(r.get(handle), r.distinct) << r.name;
 }
 
 struct SettingCase {
   const char* name;
   int32_t (*set)(QorHandle h);
   int32_t expected;
-  int32_t (*get)(QorHandle h);  // the stored value afterwards
-  int32_t stored;
+  Getter get;     // the stored values afterwards
+  Values stored;
 };
 
-int32_t Out(int32_t (*getter)(QorHandle, int32_t*), QorHandle h) {
-  int32_t v = kUnset;
-  EXPECT_EQ(getter(h, &v), QOR_OK);
-  return v;
-}
-
 const SettingCase kSettings[] = {
-    {"retry_300", [](QorHandle h) { return QOR_SetTrRetryCount(h, 300); }, QOR_OK,
-     [](QorHandle h) { return Out(QOR_GetTrRetryCount, h); }, 300},
+    {"retry_300", [](QorHandle h) { return QOR_SetTrRetryCount(h, 300); }, QOR_OK, kTrRetry,
+     V(300)},
     {"retry_301", [](QorHandle h) { return QOR_SetTrRetryCount(h, 301); }, QOR_ERR_VALUE,
-     [](QorHandle h) { return Out(QOR_GetTrRetryCount, h); }, 2},
+     kTrRetry, V(2)},
     {"steadiness_size_101", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 50, 101); },
-     QOR_ERR_VALUE,
-     [](QorHandle h) {
-       int32_t p = kUnset, s = kUnset;
-       EXPECT_EQ(QOR_GetTrSteadinessParam(h, &p, &s), QOR_OK);
-       return p * 1000 + s;
-     },
-     30 * 1000 + 30},
+     QOR_ERR_VALUE, TrSteadiness, V(30, 30)},
     {"match_limit_size_10001", [](QorHandle h) { return QOR_SetTrMatchLimit(h, 50, 10001); },
-     QOR_ERR_VALUE,
-     [](QorHandle h) {
-       int32_t p = kUnset, s = kUnset;
-       EXPECT_EQ(QOR_GetTrMatchLimit(h, &p, &s), QOR_OK);
-       return p * 1000 + s;
-     },
-     -1 * 1000 - 1},
+     QOR_ERR_VALUE, TrMatchLimit, V(-1, -1)},
     {"pe_threshold_1001", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 1001); }, QOR_ERR_VALUE,
-     [](QorHandle h) { return Out(QOR_GetPeThresholdUse, h); }, 300},
+     kPeThreshold, V(300)},
     {"pe_threshold_0", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 0); }, QOR_OK,
-     [](QorHandle h) { return Out(QOR_GetPeThresholdUse, h); }, 0},
+     kPeThreshold, V(0)},
     {"pe_angle_max_below_min", [](QorHandle h) { return QOR_SetPeAngleUse(h, 10, 5, -30, 30); },
-     QOR_ERR_VALUE,
-     [](QorHandle h) {
-       int32_t a, b, c, d;
-       EXPECT_EQ(QOR_GetPeAngleUse(h, &a, &b, &c, &d), QOR_OK);
-       return a;
-     },
-     -15},
+     QOR_ERR_VALUE, kPeAngle, V(-15, 20, -30, 30)},
     {"pe_frames_0", [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 0); }, QOR_ERR_VALUE,
-     [](QorHandle h) { return Out(QOR_GetPeCompleteFrameCount, h); }, 5},
+     kPeFrames, V(5)},
     {"pe_frames_20", [](QorHandle h) { return QOR_SetPeCompleteFrameCount(h, 20); }, QOR_OK,
-     [](QorHandle h) { return Out(QOR_GetPeCompleteFrameCount, h); }, 20},
+     kPeFrames, V(20)},
     {"fr_threshold_minus_1", [](QorHandle h) { return QOR_SetFrThresholdUse(h, -1); },
-     QOR_ERR_VALUE, [](QorHandle h) { return Out(QOR_GetFrThresholdUse, h); }, 300},
+     QOR_ERR_VALUE, kFrThreshold, V(300)},
     {"fr_angle_91", [](QorHandle h) { return QOR_SetFrAngleUse(h, -15, 20, -30, 91); },
-     QOR_ERR_VALUE,
-     [](QorHandle h) {
-       int32_t a, b, c, d;
-       EXPECT_EQ(QOR_GetFrAngleUse(h, &a, &b, &c, &d), QOR_OK);
-       return d;
-     },
-     30},
+     QOR_ERR_VALUE, kFrAngle, V(-15, 20, -30, 30)},
     {"fr_angle_equal_bounds", [](QorHandle h) { return QOR_SetFrAngleUse(h, 7, 7, -90, 90); },
-     QOR_OK,
-     [](QorHandle h) {
-       int32_t a, b, c, d;
-       EXPECT_EQ(QOR_GetFrAngleUse(h, &a, &b, &c, &d), QOR_OK);
-       return a + b + c + d;
-     },
-     14},
+     QOR_OK, kFrAngle, V(7, 7, -90, 90)},
     {"fr_frames_0", [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 0); }, QOR_OK,
-     [](QorHandle h) { return Out(QOR_GetFrCompleteFrameCount, h); }, 0},
+     kFrFrames, V(0)},
     {"fr_frames_21", [](QorHandle h) { return QOR_SetFrCompleteFrameCount(h, 21); },
-     QOR_ERR_VALUE, [](QorHandle h) { return Out(QOR_GetFrCompleteFrameCount, h); }, 5},
-    {"fr_ratio_100", [](QorHandle h) { return QOR_SetFrMinRatio(h, 100); }, QOR_OK,
-     [](QorHandle h) { return Out(QOR_GetFrMinRatio, h); }, 100},
+     QOR_ERR_VALUE, kFrFrames, V(5)},
+    {"fr_ratio_100", [](QorHandle h) { return QOR_SetFrMinRatio(h, 100); }, QOR_OK, kFrRatio,
+     V(100)},
     {"fr_ratio_101", [](QorHandle h) { return QOR_SetFrMinRatio(h, 101); }, QOR_ERR_VALUE,
-     [](QorHandle h) { return Out(QOR_GetFrMinRatio, h); }, 60},
+     kFrRatio, V(60)},
 };
 
 TEST_F(Api, SettingsUseTheModuleBounds) {
@@ -290,49 +317,6 @@ TEST_F(Api, SettingsUseTheModuleBounds) {
     EXPECT_EQ(c.get(h), c.stored) << c.name;
     QOR_DeleteHandle(h);
   }
-}
-
-// The property and recognition modules share their threshold and angle bounds,
-// so only distinct values read back through both show a setting sent to the
-// wrong module or its arguments passed in the wrong order.
-TEST_F(Api, SettingsReachTheirOwnModuleInArgumentOrder) {
-  Create(kAll);
-  ASSERT_EQ(QOR_SetTrRetryCount(handle, 9), QOR_OK);
-  ASSERT_EQ(QOR_SetTrSteadinessParam(handle, 11, 12), QOR_OK);
-  ASSERT_EQ(QOR_SetPeThresholdUse(handle, 301), QOR_OK);
-  ASSERT_EQ(QOR_SetPeAngleUse(handle, -11, 12, -13, 14), QOR_OK);
-  ASSERT_EQ(QOR_SetPeCompleteFrameCount(handle, 7), QOR_OK);
-  ASSERT_EQ(QOR_SetFrThresholdUse(handle, 302), QOR_OK);
-  ASSERT_EQ(QOR_SetFrAngleUse(handle, -21, 22, -23, 24), QOR_OK);
-  ASSERT_EQ(QOR_SetFrCompleteFrameCount(handle, 8), QOR_OK);
-  ASSERT_EQ(QOR_SetFrMinRatio(handle, 61), QOR_OK);
-
-  int32_t a = 0, b = 0, c = 0, d = 0;
-  ASSERT_EQ(QOR_GetTrRetryCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 9);
-  ASSERT_EQ(QOR_GetTrSteadinessParam(handle, &a, &b), QOR_OK);
-  EXPECT_EQ(a, 11);
-  EXPECT_EQ(b, 12);
-  ASSERT_EQ(QOR_GetPeThresholdUse(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 301);
-  ASSERT_EQ(QOR_GetPeAngleUse(handle, &a, &b, &c, &d), QOR_OK);
-  EXPECT_EQ(a, -11);
-  EXPECT_EQ(b, 12);
-  EXPECT_EQ(c, -13);
-  EXPECT_EQ(d, 14);
-  ASSERT_EQ(QOR_GetPeCompleteFrameCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 7);
-  ASSERT_EQ(QOR_GetFrThresholdUse(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 302);
-  ASSERT_EQ(QOR_GetFrAngleUse(handle, &a, &b, &c, &d), QOR_OK);
-  EXPECT_EQ(a, -21);
-  EXPECT_EQ(b, 22);
-  EXPECT_EQ(c, -23);
-  EXPECT_EQ(d, 24);
-  ASSERT_EQ(QOR_GetFrCompleteFrameCount(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 8);
-  ASSERT_EQ(QOR_GetFrMinRatio(handle, &a), QOR_OK);
-  EXPECT_EQ(a, 61);
 }
 
 // ---- frames ------------------------------------------------------------------
@@ -521,6 +505,35 @@ TEST_F(Api, ClearRestartsIdentifiersAndStabilisation) {
   EXPECT_EQ(bodies[0].trackingId, 0);
 }
 
+// Clear forgets what was tracked but keeps the last accepted frame: an
+// Execute straight after it works on that frame as the first of a fresh
+// sequence.
+TEST_F(Api, ClearKeepsTheLastAcceptedFrame) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetPeCompleteFrameCount(handle, 1), QOR_OK);
+  Run(MakeFrame(3, 1));
+  FrameResult last = MakeFrame(2, 1);
+  last.faces.face[0].x += 1000;
+  last.faces.face[1].x += 1000;
+  last.bodies.body[0].x += 1000;
+  Run(last);
+  ASSERT_EQ(faceCount, 3) << "the third face is kept while lost";
+
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  ASSERT_EQ(QOR_Execute(handle), QOR_OK);
+  Collect();
+  ASSERT_EQ(faceCount, 2);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(faces[i].trackingId, i);
+    EXPECT_EQ(faces[i].detectIndex, i);
+    EXPECT_EQ(faces[i].x, last.faces.face[i].x);
+    EXPECT_EQ(faces[i].ageStatus, QOR_STATUS_SETTLED) << "settles afresh, not held";
+  }
+  ASSERT_EQ(bodyCount, 1);
+  EXPECT_EQ(bodies[0].trackingId, 0);
+  EXPECT_EQ(bodies[0].x, last.bodies.body[0].x);
+}
+
 TEST_F(Api, PropertyFlagTurnsOnTrackingAndDirection) {
   ExecuteFlags flags = MakeFlags(kAge);
   handle = QOR_CreateHandle(&flags);
@@ -576,6 +589,96 @@ TEST_F(Api, FullFramesOfFacesAndBodies) {
     EXPECT_EQ(faces[i].userId, 10 + faces[i].detectIndex);
     EXPECT_EQ(faces[i].recognitionStatus, QOR_STATUS_SETTLED);
   }
+}
+
+// ---- handles side by side ---------------------------------------------------
+
+// Everything a handle hands out after one frame.
+struct Output {
+  int32_t faceCount;
+  int32_t bodyCount;
+  FaceResult faces[QOR_MAX_FACES];
+  BodyResult bodies[QOR_MAX_BODIES];
+};
+
+// Two handles with different flags, settings and frames. Frame n of handle
+// `which`: the scene moves, faces come and go, one frame is refused and one
+// handle is cleared once, so that every kind of state differs between them.
+QorHandle SideHandle(int which) {
+  const ExecuteFlags flags = MakeFlags(which == 0 ? kAll : kAll & ~kBlink);
+  QorHandle h = QOR_CreateHandle(&flags);
+  EXPECT_NE(h, nullptr);
+  if (which == 0) {
+    EXPECT_EQ(QOR_SetPeCompleteFrameCount(h, 1), QOR_OK);
+    EXPECT_EQ(QOR_SetTrRetryCount(h, 0), QOR_OK);
+  } else {
+    EXPECT_EQ(QOR_SetFrCompleteFrameCount(h, 2), QOR_OK);
+    EXPECT_EQ(QOR_SetTrSteadinessParam(h, 0, 0), QOR_OK);
+  }
+  return h;
+}
+
+FrameResult SideFrame(int which, int32_t n) {
+  FrameResult frame = which == 0 ? MakeFrame(1 + n % 3, n % 2) : MakeFrame(4 - n % 4, 2);
+  for (int32_t i = 0; i < frame.faces.faceCount; ++i) {
+    FrameFace& f = frame.faces.face[i];
+    f.x += which == 0 ? 40 * n : 500 - 25 * n;
+    f.dirLR = (n * 7 + i * 11 + which * 5) % 41 - 20;
+    f.age = 20 + n + which * 30;
+    f.gender = (n + i + which) % 2;
+    f.userId = which * 100 + (n + i) % 3;
+  }
+  if (which == 1 && n == 3) frame.faces.face[0].size = 19;  // refused
+  return frame;
+}
+
+void SubmitSide(QorHandle h, int which, int32_t n) {
+  const FrameResult frame = SideFrame(which, n);
+  EXPECT_EQ(QOR_SetFrameResult(h, &frame), which == 1 && n == 3 ? QOR_ERR_VALUE : QOR_OK);
+  if (which == 0 && n == 5) {
+    EXPECT_EQ(QOR_ClearFrameResults(h), QOR_OK);
+  }
+}
+
+void CollectSide(QorHandle h, Output* out) {
+  std::memset(out, 0x5A, sizeof(*out));
+  EXPECT_EQ(QOR_GetFaces(h, &out->faceCount, out->faces), QOR_OK);
+  EXPECT_EQ(QOR_GetBodies(h, &out->bodyCount, out->bodies), QOR_OK);
+}
+
+// All state lives in the handle: calls on two handles, interleaved one by
+// one, give each exactly what it gives when used alone.
+TEST(ApiHandles, SideBySideEachGivesWhatItGivesAlone) {
+  constexpr int32_t kFrames = 9;
+  std::vector<Output> alone(2 * kFrames);
+  for (int which = 0; which < 2; ++which) {
+    QorHandle h = SideHandle(which);
+    ASSERT_NE(h, nullptr);
+    for (int32_t n = 0; n < kFrames; ++n) {
+      SubmitSide(h, which, n);
+      ASSERT_EQ(QOR_Execute(h), QOR_OK);
+      CollectSide(h, &alone[static_cast<size_t>(which * kFrames + n)]);
+    }
+    QOR_DeleteHandle(h);
+  }
+
+  QorHandle both[2] = {SideHandle(0), SideHandle(1)};
+  ASSERT_NE(both[0], nullptr);
+  ASSERT_NE(both[1], nullptr);
+  Output out[2];
+  for (int32_t n = 0; n < kFrames; ++n) {
+    for (int which = 0; which < 2; ++which) SubmitSide(both[which], which, n);
+    for (int which = 0; which < 2; ++which) ASSERT_EQ(QOR_Execute(both[which]), QOR_OK);
+    for (int which = 0; which < 2; ++which) CollectSide(both[which], &out[which]);
+    for (int which = 0; which < 2; ++which) {
+      const Output& expected = alone[static_cast<size_t>(which * kFrames + n)];
+      EXPECT_GT(expected.faceCount, 0) << "handle " << which << ", frame " << n;
+      EXPECT_EQ(std::memcmp(&out[which], &expected, sizeof(Output)), 0)
+          << "handle " << which << ", frame " << n;
+    }
+  }
+  QOR_DeleteHandle(both[0]);
+  QOR_DeleteHandle(both[1]);
 }
 
 // ---- allocation --------------------------------------------------------------

@@ -15,34 +15,9 @@
 namespace diff {
 namespace {
 
-constexpr int32_t kDefaultTrackingScenarios = 300;
-constexpr int32_t kDefaultPropertyScenarios = 250;
-constexpr int32_t kDefaultRecognitionScenarios = 400;
-
-int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
-  const int32_t values[] = {
-      lo - 1, lo, hi, hi + 1, rng.Range(lo, typicalHi), rng.Range(lo, typicalHi), rng.Range(lo, hi),
-      -1000};
-  return rng.Pick(values);
-}
-
-void AngleValues(Rng& rng, int32_t v[4]) {
-  v[0] = rng.Range(-40, 10);
-  v[1] = v[0] + rng.Range(0, 40);
-  v[2] = rng.Range(-50, 10);
-  v[3] = v[2] + rng.Range(0, 60);
-  if (rng.Chance(20)) {
-    const int32_t bad[] = {-91, 91, -90, 90};
-    v[rng.Range(0, 3)] = rng.Pick(bad);
-  }
-  if (rng.Chance(5)) v[3] = v[2] - 1;
-}
-
-// Now and then no execution, or two, on the same input.
-int32_t Repeats(Rng& rng) {
-  const int32_t repeats[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 2};
-  return rng.Pick(repeats);
-}
+constexpr int32_t kDefaultTrackingScenarios = 400;
+constexpr int32_t kDefaultPropertyScenarios = 300;
+constexpr int32_t kDefaultRecognitionScenarios = 500;
 
 template <typename T>
 void Junk(Rng& rng, T* records, size_t n) {
@@ -266,7 +241,7 @@ void TrackingRun::Run() {
                  qor_ref::TrSetStedinessParam(ref_, pos, size));
       }
       if (rng_.Chance(3)) ck_.Code("QOR_Tr_Clear", QOR_Tr_Clear(lib_), qor_ref::TrClear(ref_));
-      if (rng_.Chance(style == Style::kMixed ? 12 : 4)) {
+      if (rng_.Chance(style == Style::kMixed ? 6 : 2)) {
         Probe();
         continue;
       }
@@ -449,10 +424,7 @@ void PropertyRun::ChangeSetting() {
       if (ck_.Code("QOR_Pe_SetFaceDirMinMax", a,
                    qor_ref::PeSetFaceDirMinMax(ref_, v[0], v[1], v[2], v[3])) &&
           a == QOR_OK) {
-        w_.udMin = v[0];
-        w_.udMax = v[1];
-        w_.lrMin = v[2];
-        w_.lrMax = v[3];
+        ApplyWindow(v, &w_);
       }
       return;
     }
@@ -631,10 +603,7 @@ void RecognitionRun::ChangeSetting() {
       if (ck_.Code("QOR_Fr_SetFaceDirMinMax", a,
                    qor_ref::FrSetFaceDirMinMax(ref_, v[0], v[1], v[2], v[3])) &&
           a == QOR_OK) {
-        w_.udMin = v[0];
-        w_.udMax = v[1];
-        w_.lrMin = v[2];
-        w_.lrMax = v[3];
+        ApplyWindow(v, &w_);
       }
       return;
     }

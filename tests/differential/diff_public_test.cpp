@@ -15,35 +15,7 @@
 namespace diff {
 namespace {
 
-constexpr int32_t kDefaultScenarios = 150;
-
-int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
-  const int32_t values[] = {
-      lo - 1, lo, hi, hi + 1, rng.Range(lo, typicalHi), rng.Range(lo, typicalHi), rng.Range(lo, hi),
-      -1000};
-  return rng.Pick(values);
-}
-
-// Four window bounds, valid in most draws; otherwise one out of range or a
-// maximum below its minimum.
-void AngleValues(Rng& rng, int32_t v[4]) {
-  v[0] = rng.Range(-40, 10);
-  v[1] = v[0] + rng.Range(0, 40);
-  v[2] = rng.Range(-50, 10);
-  v[3] = v[2] + rng.Range(0, 60);
-  if (rng.Chance(20)) {
-    const int32_t bad[] = {-91, 91, -90, 90};
-    v[rng.Range(0, 3)] = rng.Pick(bad);
-  }
-  if (rng.Chance(5)) v[1] = v[0] - 1;
-}
-
-void ApplyWindow(const int32_t v[4], Windows* w) {
-  w->udMin = v[0];
-  w->udMax = v[1];
-  w->lrMin = v[2];
-  w->lrMax = v[3];
-}
+constexpr int32_t kDefaultScenarios = 200;
 
 void FillFace(FrameFace* f, const Detection& d, const Report& r) {
   f->x = d.x;
@@ -378,9 +350,7 @@ void PublicRun::Frame(const std::vector<Detection>& faces, const std::vector<Det
     ck_.Code("QOR_SetFrameResult(null frame)", QOR_SetFrameResult(lib_, nullptr),
              qor_ref::SetFrameResult(ref_, nullptr));
   }
-  // Now and then no execution, or two, on the same frame.
-  const int32_t repeats[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 2};
-  const int32_t runs = allowBreak ? rng_.Pick(repeats) : 1;
+  const int32_t runs = allowBreak ? Repeats(rng_) : 1;
   for (int32_t r = 0; r < runs; ++r) {
     if (!ck_.Code("QOR_Execute", QOR_Execute(lib_), qor_ref::Execute(ref_))) return;
   }

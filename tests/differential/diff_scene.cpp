@@ -59,19 +59,26 @@ int32_t PositionPercent(int32_t dx, int32_t dy, int32_t s2, int32_t variant) {
 }
 constexpr int32_t kVariants = 6;
 
-// dx, dy with dx^2 + dy^2 = n and both at most 8191, if there are any.
+// dx, dy with dx^2 + dy^2 = n and both at most 8191, if there are any. x
+// rises while y falls, so every pair is looked at once, without a root per
+// step (cheap under an emulator too).
 bool TwoSquares(int64_t n, int32_t* dx, int32_t* dy) {
-  int64_t x = static_cast<int64_t>(sqrt(static_cast<double>(n) / 2.0));
-  if (x < 0) x = 0;
-  for (; x <= 8191 && x * x <= n; ++x) {
-    const int64_t rest = n - x * x;
-    int64_t y = static_cast<int64_t>(sqrt(static_cast<double>(rest)));
-    while (y * y > rest) --y;
-    while ((y + 1) * (y + 1) <= rest) ++y;
-    if (y * y == rest && y <= 8191) {
+  int64_t y = static_cast<int64_t>(sqrt(static_cast<double>(n)));
+  while (y * y > n) --y;
+  while ((y + 1) * (y + 1) <= n) ++y;
+  if (y > 8191) y = 8191;
+  int64_t x = 0;
+  while (x <= y) {
+    const int64_t sum = x * x + y * y;
+    if (sum == n) {
       *dx = static_cast<int32_t>(x);
       *dy = static_cast<int32_t>(y);
       return true;
+    }
+    if (sum < n) {
+      ++x;
+    } else {
+      --y;
     }
   }
   return false;

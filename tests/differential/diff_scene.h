@@ -30,6 +30,14 @@ struct Windows {
   int32_t lrMax = 30;
 };
 
+// The window bounds in setter order: udMin, udMax, lrMin, lrMax.
+inline void ApplyWindow(const int32_t v[4], Windows* w) {
+  w->udMin = v[0];
+  w->udMax = v[1];
+  w->lrMin = v[2];
+  w->lrMax = v[3];
+}
+
 struct Detection {
   int32_t x, y, size, confidence;
 };

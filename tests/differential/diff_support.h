@@ -103,6 +103,35 @@ class Checker {
   bool failed_ = false;
 };
 
+// A setting: mostly inside lo..typicalHi, often on or just beyond a bound.
+inline int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi) {
+  const int32_t values[] = {
+      lo - 1, lo, hi, hi + 1, rng.Range(lo, typicalHi), rng.Range(lo, typicalHi), rng.Range(lo, hi),
+      -1000};
+  return rng.Pick(values);
+}
+
+// Four direction window bounds (udMin, udMax, lrMin, lrMax), valid in most
+// draws; otherwise one out of range or a maximum below its minimum.
+inline void AngleValues(Rng& rng, int32_t v[4]) {
+  v[0] = rng.Range(-40, 10);
+  v[1] = v[0] + rng.Range(0, 40);
+  v[2] = rng.Range(-50, 10);
+  v[3] = v[2] + rng.Range(0, 60);
+  if (rng.Chance(20)) {
+    const int32_t bad[] = {-91, 91, -90, 90};
+    v[rng.Range(0, 3)] = rng.Pick(bad);
+  }
+  if (rng.Chance(3)) v[1] = v[0] - 1;
+  if (rng.Chance(3)) v[3] = v[2] - 1;
+}
+
+// How often one input is executed: now and then not at all, or twice.
+inline int32_t Repeats(Rng& rng) {
+  const int32_t repeats[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 2};
+  return rng.Pick(repeats);
+}
+
 extern const char* const kFaceResultNames[30];
 extern const char* const kObjectNames[6];
 extern const char* const kPeResultNames[22];

@@ -152,12 +152,28 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_TRUE(Aligned(h->resultFaces.entries, alignof(PeResult)));
   EXPECT_GE(at(h->execFlags), at(h->resultFaces.entries + un));
   EXPECT_TRUE(Aligned(h->execFlags, alignof(ExecuteFlags)));
-  EXPECT_EQ(at(h->execFlags + 1), end);
+
+  // The running state follows: its header, the sums of frames 0 and 1, and
+  // the identifier indexes of frames 0 and 1, ending the block.
+  const PeRunning* run = PeRunningOf(h);
+  EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
+  EXPECT_GE(at(run), at(h->execFlags + 1));
+  EXPECT_TRUE(Aligned(run->sums[0], alignof(PeSums)));
+  EXPECT_GE(at(run->sums[0]), at(run + 1));
+  EXPECT_EQ(run->sums[1], run->sums[0] + un);
+  const size_t slots = size_t{1} << run->indexBits;
+  EXPECT_GE(slots, 2 * un);
+  EXPECT_LT(slots, 4 * un);
+  EXPECT_GE(at(run->index[0]), at(run->sums[1] + un));
+  EXPECT_EQ(run->index[1], run->index[0] + slots);
+  EXPECT_EQ(at(run->index[1] + slots), end);
+  EXPECT_EQ(run->valid, 0);
 
   const size_t payload = (2 + QOR_HISTORY_FRAMES) * un * sizeof(PeInfo) +
-                         QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags);
+                         QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags) +
+                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots;
   EXPECT_GE(static_cast<size_t>(PeCalcPeSize(n)), payload);
-  EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 4 * alignof(PeInfoList));
+  EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 6 * alignof(PeInfoList));
   EXPECT_EQ(PeDeleteHandle(h), QOR_OK);
 }
 

@@ -598,4 +598,131 @@ TEST(PeSamples, RepeatedIdentifierStopsGatheringAtTwentySamples) {
   }
 }
 
+// ---- the window over time ---------------------------------------------------
+
+// Gaze samples stop after frame 9, so that the last of them leave the window
+// while the face stays in it.
+TEST(PeWindowOverTime, TheOldestFrameLeavesEveryMean) {
+  PeStabilizer pe(1);
+  for (int32_t k = 0; k < QOR_HISTORY_FRAMES + 15; ++k) {
+    PeInfo f = Face(3);
+    f.gazeLR = k < 10 ? k + 1 : QOR_NO_VALUE;
+    f.dirRoll = 3 * k;
+    const PeResult r = pe.RunOne(f);
+    const int32_t oldest = k < QOR_HISTORY_FRAMES ? 0 : k - QOR_HISTORY_FRAMES + 1;
+    int32_t gaze = 0, gazeN = 0, roll = 0;
+    for (int32_t j = oldest; j <= k; ++j) {
+      if (j < 10) {
+        gaze += j + 1;
+        ++gazeN;
+      }
+      roll += 3 * j;
+    }
+    ASSERT_EQ(r.gazeStatus, gazeN > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE) << k;
+    ASSERT_EQ(r.gazeLR, gaze / (gazeN > 0 ? gazeN : 1)) << "frame " << k;
+    ASSERT_EQ(r.dirRoll, roll / (k - oldest + 1)) << "frame " << k;
+  }
+}
+
+// Settings decide which of the entries already in the history count.
+TEST(PeWindowOverTime, NewSettingsRecountTheWholeHistory) {
+  PeStabilizer pe(1);
+  for (int32_t k = 0; k < 6; ++k) {
+    PeInfo f = Face(2);
+    f.dirUD = (k % 2) * 10;
+    f.dirConfidence = k < 3 ? 400 : 600;
+    f.gazeLR = 10 * k;
+    pe.RunOne(f);
+  }
+  PeInfo unsure = Face(2);  // adds no sample: the result shows the history
+  unsure.dirConfidence = 0;
+  EXPECT_EQ(pe.RunOne(unsure).gazeLR, (0 + 10 + 20 + 30 + 40 + 50) / 6);
+  ASSERT_EQ(QOR_Pe_SetFaceDirMinMax(pe.handle(), -15, 5, -30, 30), QOR_OK);
+  EXPECT_EQ(pe.RunOne(unsure).gazeLR, (0 + 20 + 40) / 3);
+  ASSERT_EQ(QOR_Pe_SetFaceDirMinMax(pe.handle(), -15, 20, -30, 30), QOR_OK);
+  ASSERT_EQ(QOR_Pe_SetFaceDirThreshold(pe.handle(), 500), QOR_OK);
+  EXPECT_EQ(pe.RunOne(unsure).gazeLR, (30 + 40 + 50) / 3);
+  ASSERT_EQ(QOR_Pe_SetFaceDirThreshold(pe.handle(), 0), QOR_OK);
+  const PeResult r = pe.RunOne(unsure);
+  EXPECT_EQ(r.gazeLR, (0 + 10 + 20 + 30 + 40 + 50 + 4 * 0) / 10);
+  EXPECT_EQ(r.gazeStatus, QOR_STATUS_COLLECTING);
+}
+
+// Faces move between places and their identifiers may take any value.
+TEST(PeWindowOverTime, FacesAreFollowedWhateverTheirIdentifierAndPlace) {
+  const int32_t ids[] = {INT32_MIN, INT32_MAX, -1, 0, 8, 1 << 29, 3 << 29};
+  constexpr int32_t kFaces = 7;
+  PeStabilizer pe(kFaces);
+  for (int32_t k = 0; k < QOR_HISTORY_FRAMES + 3; ++k) {
+    std::vector<PeInfo> faces;
+    for (int32_t i = 0; i < kFaces; ++i) {
+      const int32_t face = (i + 3 * k) % kFaces;  // a different place every frame
+      PeInfo f = Face(ids[face]);
+      f.gazeLR = 10 * face + k % 2;  // the mean truncates to 10 * face from frame 2 on
+      faces.push_back(f);
+    }
+    const std::vector<PeResult> r = pe.Run(faces);
+    ASSERT_EQ(r.size(), static_cast<size_t>(kFaces));
+    for (int32_t i = 0; i < kFaces; ++i) {
+      const int32_t face = (i + 3 * k) % kFaces;
+      const PeResult& ri = r[static_cast<size_t>(i)];
+      ASSERT_EQ(ri.trackingId, ids[face]);
+      ASSERT_EQ(ri.gazeLR, 10 * face) << "frame " << k << " face " << face;
+      ASSERT_EQ(ri.ageStatus, k < 4 ? QOR_STATUS_COLLECTING
+                              : k == 4 ? QOR_STATUS_SETTLED
+                                       : QOR_STATUS_HELD);
+    }
+  }
+}
+
+// Entries of one identifier in one frame are computed in entry order, each
+// seeing what the ones before it wrote back.
+TEST(PeSamples, RepeatedIdentifierSeesWhatAnEarlierEntryWroteBack) {
+  PeStabilizer pe(2);
+  ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
+  PeInfo a = AgedFace(1, 10, 100);
+  a.gazeLR = 10;
+  PeInfo b = AgedFace(1, 20, 300);
+  b.gazeLR = 20;
+  const std::vector<PeResult> r = pe.Run({a, b});
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].ageStatus, QOR_STATUS_SETTLED);
+  EXPECT_EQ(r[0].age, 15);
+  EXPECT_EQ(r[0].gazeLR, 15);
+  EXPECT_EQ(r[1].ageStatus, QOR_STATUS_SETTLED);
+  EXPECT_EQ(r[1].age, (15 + 20) / 2);  // the first entry now holds 15
+  EXPECT_EQ(r[1].gazeLR, 15);
+
+  // Alone again: held from the first entry, and both entries stay samples.
+  PeInfo c = AgedFace(1, 50, 500);
+  c.gazeLR = 30;
+  const PeResult next = pe.RunOne(c);
+  EXPECT_EQ(next.ageStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(next.age, 15);
+  EXPECT_EQ(next.ageConfidence, 200);
+  EXPECT_EQ(next.gazeLR, (10 + 20 + 30) / 3);
+}
+
+// An identifier repeated in an older frame gives more samples than gathering
+// takes: the newest twenty count, also when the current frame holds it once.
+TEST(PeSamples, MoreThanTwentySamplesFromAnOlderFrameStopAtTwenty) {
+  PeStabilizer pe(QOR_MAX_FACES);
+  std::vector<PeInfo> crowd;
+  for (int32_t i = 0; i < QOR_MAX_FACES; ++i) {
+    PeInfo f = Face(1);
+    f.gazeLR = i;
+    f.dirRoll = i;
+    crowd.push_back(f);
+  }
+  pe.Run(crowd);
+  PeInfo alone = Face(1);
+  alone.gazeLR = 90;
+  alone.dirRoll = 100;
+  const PeResult r = pe.RunOne(alone);
+  const int32_t first19 = 18 * 19 / 2;  // 0..18 from the crowd after the newest
+  EXPECT_EQ(r.gazeLR, (90 + first19) / QOR_HISTORY_FRAMES);
+  EXPECT_EQ(r.dirRoll, (100 + first19) / QOR_HISTORY_FRAMES);
+  EXPECT_EQ(r.gazeStatus, QOR_STATUS_COLLECTING);
+}
+
 }  // namespace

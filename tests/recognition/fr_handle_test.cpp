@@ -93,7 +93,22 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     }
     EXPECT_LE(next, results);
     EXPECT_TRUE(Aligned(results, alignof(FrResult)));
-    EXPECT_LE(results + faces * sizeof(FrResult), end);
+    // The scratch tables of an execution follow, in their own order.
+    const FrVoteTables t = FrVoteTablesOf(h);
+    const char* buckets = reinterpret_cast<const char*>(t.buckets);
+    const char* slots = reinterpret_cast<const char*>(t.slots);
+    const char* faceSlot = reinterpret_cast<const char*>(t.faceSlot);
+    EXPECT_LE(results + faces * sizeof(FrResult), buckets);
+    EXPECT_LE(buckets + kFrIdBuckets * sizeof(FrIdBucket), slots);
+    EXPECT_LE(slots + faces * sizeof(FrSlot), faceSlot);
+    const char* masks = reinterpret_cast<const char*>(t.masks);
+    const char* window = reinterpret_cast<const char*>(t.maskWindow);
+    EXPECT_LE(faceSlot + faces * sizeof(int32_t), masks);
+    EXPECT_LE(masks + QOR_HISTORY_FRAMES * kFrMaskWords * sizeof(uint32_t), window);
+    EXPECT_EQ(end, window + sizeof(FrVoteWindow));
+    for (const char* p : {buckets, slots, faceSlot, masks, window}) {
+      EXPECT_TRUE(Aligned(p, alignof(int32_t)));
+    }
     EXPECT_EQ(QOR_OK, FrDeleteHandle(h));
   }
 }

@@ -246,6 +246,33 @@ TEST_F(FrHandleTest, RepeatedTrackingIdUsesTheFirstMatchingEntry) {
   EXPECT_FR(RunOne(Vote(6, 200)), QOR_STATUS_HELD, 4, 800);
 }
 
+// A later entry of a repeated identifier takes its frame-0 vote from the
+// first qualifying entry as that entry's own decision left it: here the mean
+// 600 that the first entry settled on, not its report of 800.
+TEST_F(FrHandleTest, RepeatedTrackingIdSeesTheDecisionOfAnEarlierEntry) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 2));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 100));
+  EXPECT_FR(RunOne(Vote(4, 400)), QOR_STATUS_COLLECTING, 4, -1);
+  std::vector<FrResult> r = Run({Vote(4, 800), Vote(7, 100)});
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_SETTLED, 4, 600);
+  EXPECT_FR(r[1], QOR_STATUS_SETTLED, 4, (600 + 400) / 2);
+}
+
+// A detected face that reports no user while held takes the held user into
+// its history entry, which makes that entry a vote for later re-votes.
+TEST_F(FrHandleTest, HeldEntryWithoutReportedUserVotesLater) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 2));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 100));
+  EXPECT_FR(RunOne(Vote(4, 400)), QOR_STATUS_COLLECTING, 4, -1);
+  EXPECT_FR(RunOne(Vote(4, 800)), QOR_STATUS_SETTLED, 4, 600);
+  EXPECT_FR(RunOne(Vote(QOR_NO_VALUE, QOR_NO_VALUE)), QOR_STATUS_HELD, 4, 600);
+  RunOne(Face(kT + 1, 1, 100));  // the face misses a frame and loses its hold
+  // The two newest votes are the held entry and the settled one: 600 each
+  // (the report of 400 would give 500).
+  EXPECT_FR(RunOne(LowConfidence(9, 100)), QOR_STATUS_SETTLED, 4, 600);
+}
+
 TEST_F(FrHandleTest, CurrentFaceNotQualifyingSettlesFromOlderEntries) {
   // Turned 40 degrees: outside the default window, no votes.
   FrInfo turned = Vote(5, 900);
@@ -260,31 +287,32 @@ TEST_F(FrHandleTest, CurrentFaceNotQualifyingSettlesFromOlderEntries) {
 // always, and the decided user and score once settled or held, in place of
 // the report. That is what a later re-vote of the face counts.
 TEST_F(FrHandleTest, HistoryEntryCarriesTheDecision) {
-  const FrInfo& entry = handle_->history[0].entries[0];
+  // Frame 0's array changes with every execution: read it afresh each time.
+  auto entry = [this]() { return handle_->history[0].entries[0]; };
   // Three reports of user 4 that are not confident enough yet.
   for (int i = 0; i < 3; ++i) RunOne(LowConfidence(4, 300 + 100 * i));
-  EXPECT_EQ(QOR_STATUS_NONE, entry.recognitionStatus);
-  EXPECT_EQ(4, entry.userId);
+  EXPECT_EQ(QOR_STATUS_NONE, entry().recognitionStatus);
+  EXPECT_EQ(4, entry().userId);
   ASSERT_EQ(QOR_OK, QOR_Fr_SetFaceDirThreshold(handle_, 299));
   // The current report names 9, but the three older votes for 4 win.
   EXPECT_FR(RunOne(Vote(9, 800)), QOR_STATUS_SETTLED, 4, (800 + 300 + 400 + 500) / 4);
-  EXPECT_EQ(QOR_STATUS_SETTLED, entry.recognitionStatus);
-  EXPECT_EQ(4, entry.userId);
-  EXPECT_EQ(500, entry.recognitionScore);
+  EXPECT_EQ(QOR_STATUS_SETTLED, entry().recognitionStatus);
+  EXPECT_EQ(4, entry().userId);
+  EXPECT_EQ(500, entry().recognitionScore);
   EXPECT_FR(RunOne(Vote(9, 100)), QOR_STATUS_HELD, 4, 500);
-  EXPECT_EQ(QOR_STATUS_HELD, entry.recognitionStatus);
-  EXPECT_EQ(4, entry.userId);
-  EXPECT_EQ(500, entry.recognitionScore);
+  EXPECT_EQ(QOR_STATUS_HELD, entry().recognitionStatus);
+  EXPECT_EQ(4, entry().userId);
+  EXPECT_EQ(500, entry().recognitionScore);
   // A not-recognised report keeps its user, loses its score.
   RunOne(Vote(QOR_NOT_RECOGNISED, QOR_NOT_RECOGNISED));
-  EXPECT_EQ(QOR_STATUS_NONE, entry.recognitionStatus);
-  EXPECT_EQ(QOR_NOT_RECOGNISED, entry.userId);
-  EXPECT_EQ(-1, entry.recognitionScore);
+  EXPECT_EQ(QOR_STATUS_NONE, entry().recognitionStatus);
+  EXPECT_EQ(QOR_NOT_RECOGNISED, entry().userId);
+  EXPECT_EQ(-1, entry().recognitionScore);
   // Collecting keeps the report as it came (a new face: one vote).
   RunOne(Face(kT + 1, 9, 100));
-  EXPECT_EQ(QOR_STATUS_COLLECTING, entry.recognitionStatus);
-  EXPECT_EQ(9, entry.userId);
-  EXPECT_EQ(100, entry.recognitionScore);
+  EXPECT_EQ(QOR_STATUS_COLLECTING, entry().recognitionStatus);
+  EXPECT_EQ(9, entry().userId);
+  EXPECT_EQ(100, entry().recognitionScore);
 }
 
 TEST_F(FrHandleTest, FacesAreDecidedIndependentlyInInputOrder) {

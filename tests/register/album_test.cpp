@@ -1,9 +1,14 @@
 // Settings entries 10 to 12: the album between the module, a host file and
 // the module's ROM.
 
+#include <chrono>
+#include <climits>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <string>
+
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,6 +219,135 @@ TEST_F(ConsoleAlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
   tool->send(path("missing.bin") + "\n");
   EXPECT_EQ(tool->finish(), 0);
   EXPECT_EQ(tool->output(), start() + settingsMenu() + kLoadPrompt + "exit\n" + invalidPath());
+}
+
+
+// Path lines that name no file: the banner and the prompt again, and nothing
+// is written anywhere. A path of PATH_MAX - 1 characters is still a path.
+struct PathLineCase {
+  const char* name;
+  std::size_t length;  // of the line, or 0 for `dir/album.bin` cut by a zero byte
+  bool opens;
+};
+
+class PathLineTest : public RegisterTest, public ::testing::WithParamInterface<PathLineCase> {};
+
+TEST_P(PathLineTest, Transcript) {
+  const PathLineCase c = GetParam();
+  const std::string good = path("good.bin");
+  std::string line = c.length == 0 ? path("album.bin") + std::string(1, '\0') + "x" : dir_;
+  // Repeated slashes keep the path valid at any length.
+  if (c.length != 0) line += std::string(c.length - dir_.size() - std::strlen("album.bin"), '/') + "album.bin";
+  ASSERT_EQ(line.size(), c.length == 0 ? path("album.bin").size() + 2 : c.length);
+  const RunResult r = run("3\n4\n10\n" + line + "\n" + (c.opens ? "" : good + "\n") + "\n");
+  if (c.opens) {
+    EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
+    EXPECT_EQ(readFile(path("album.bin")), albumOfRom(romPath()));
+  } else {
+    EXPECT_EQ(r.output, start() + entry(kSavePrompt + invalidPath() + kSavePrompt + kSaved));
+    EXPECT_EQ(directoryNames(), (std::vector<std::string>{"good.bin"}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleAlbum, PathLineTest,
+                         ::testing::Values(PathLineCase{"ZeroByteInPath", 0, false},
+                                           PathLineCase{"LongestPath", PATH_MAX - 1, true},
+                                           PathLineCase{"OneCharacterTooLong", PATH_MAX, false}),
+                         [](const ::testing::TestParamInfo<PathLineCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(ConsoleAlbumTest, HugePathLineIsDroppedWithoutBeingStored) {
+  // The peak memory of a run that reached the pause, after a bad path line.
+  const auto peakAfter = [this](const std::string& badLine) {
+    auto tool = startTool();
+    tool->send("3\n4\n10\n" + badLine + "\n" + path("album.bin") + "\n");
+    EXPECT_TRUE(tool->waitFor(start() + settingsMenu() + kSavePrompt + invalidPath() + kSavePrompt + kSaved +
+                              kPause));
+    return tool->peakResidentKb();
+  };
+  const long small = peakAfter("");
+  const long huge = peakAfter(std::string(10u << 20, 'a'));
+  // Kept in memory, the line alone would add 10 MB.
+  EXPECT_LT(huge - small, 2048) << small << " kB without it";
+}
+
+TEST_F(ConsoleAlbumTest, InterruptEndsTheReadOfAPathLineThatDoesNotEnd) {
+  auto tool = startTool();
+  tool->send("3\n4\n10\n");
+  ASSERT_TRUE(tool->waitFor(kSavePrompt));
+  // More than the pipe holds, so the tool is dropping the line by now.
+  tool->send(std::string(1u << 20, 'a'));
+  tool->signal(SIGTERM);
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_EQ(tool->output(), start() + settingsMenu() + kSavePrompt + "exit\n" + invalidPath());
+}
+
+// A named pipe cannot take an album, and opening one must not wait for its
+// other end: the banner comes at once, with or without a reader.
+TEST_F(ConsoleAlbumTest, NamedPipeAtTheSavePromptIsRefusedAtOnce) {
+  for (bool withReader : {false, true}) {
+    SCOPED_TRACE(withReader ? "with a reader" : "without a reader");
+    const std::string fifo = path("album.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = withReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    auto tool = startTool();
+    tool->send("3\n4\n10\n" + fifo + "\n");
+    std::string expected = start() + settingsMenu() + kSavePrompt + invalidPath() + kSavePrompt;
+    ASSERT_TRUE(tool->waitFor(expected));
+    const auto interrupted = std::chrono::steady_clock::now();
+    tool->signal(SIGINT);
+    ASSERT_TRUE(tool->waitFor("exit\n"));
+    // The one more attempt after the interrupt does not wait either.
+    tool->send(fifo + "\n");
+    EXPECT_EQ(tool->finish(), 0);
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                    interrupted)
+                  .count(),
+              promptlyMs());
+    EXPECT_EQ(tool->output(), expected + "exit\n" + invalidPath());
+    if (reader >= 0) {
+      char byte = 0;
+      EXPECT_LE(read(reader, &byte, 1), 0) << "the album went into the pipe";
+      close(reader);
+    }
+    ASSERT_EQ(unlink(fifo.c_str()), 0);
+  }
+}
+
+TEST_F(ConsoleAlbumTest, SaveThatFailsPartWayKeepsThePreviousFile) {
+  makeRom({"--users", "0:1023,1:1023"});
+  const long limit = 8192;
+  ASSERT_GT(albumOfRom(romPath()).size(), static_cast<std::size_t>(limit));
+  const std::string file = path("album.bin");
+  const std::vector<uint8_t> previous(100, 0xAB);
+  writeFile(file, previous);
+  // SIGXFSZ keeps its default action: the tool must not die of it.
+  ChildSetup setup;
+  setup.fileSizeLimit = limit;
+  const RunResult r = runWith("3\n4\n10\n" + file + "\n\n", {}, setup);
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string("Failed to write album file.\n")));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(readFile(file), previous);
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "module.rom"}));
+}
+
+TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) {
+  makeRom({"--users", "5:3"});
+  const std::string file = path("album.bin");
+  const std::string link = path("album.link");
+  writeFile(file, std::vector<uint8_t>(100, 0xAB));
+  ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+  ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
+  const RunResult r = run("3\n4\n10\n" + link + "\n\n");
+  EXPECT_EQ(r.output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(readFile(file), albumOfRom(romPath()));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "album.link", "module.rom"}));
 }
 
 }  // namespace

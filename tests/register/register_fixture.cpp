@@ -2,6 +2,7 @@
 
 #include <ovo/M7X220580.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,10 +31,11 @@ void RegisterTest::makeRom(const std::vector<std::string>& options) {
 }
 
 std::unique_ptr<ToolProcess> RegisterTest::startTool(const std::string& fail,
-                                                     ToolProcess::Terminal terminal) {
+                                                     ToolProcess::Terminal terminal,
+                                                     const ChildSetup& setup) {
   std::vector<std::string> env{"OVO_SIM_ROM=" + romPath()};
   if (!fail.empty()) env.push_back("OVO_SIM_FAIL=" + fail);
-  return std::make_unique<ToolProcess>(std::vector<std::string>{REGISTER_TEST_TOOL}, env, terminal);
+  return std::make_unique<ToolProcess>(std::vector<std::string>{REGISTER_TEST_TOOL}, env, terminal, setup);
 }
 
 RunResult RegisterTest::run(const std::string& input, const std::string& fail) {
@@ -41,14 +43,23 @@ RunResult RegisterTest::run(const std::string& input, const std::string& fail) {
                                      : std::vector<std::string>{"OVO_SIM_FAIL=" + fail});
 }
 
-RunResult RegisterTest::runWith(const std::string& input, const std::vector<std::string>& env) {
+RunResult RegisterTest::runWith(const std::string& input, const std::vector<std::string>& env,
+                                const ChildSetup& setup) {
   std::vector<std::string> all{"OVO_SIM_ROM=" + romPath()};
   all.insert(all.end(), env.begin(), env.end());
-  auto tool = std::make_unique<ToolProcess>(std::vector<std::string>{REGISTER_TEST_TOOL}, all);
+  auto tool = std::make_unique<ToolProcess>(std::vector<std::string>{REGISTER_TEST_TOOL}, all,
+                                            ToolProcess::Terminal::Pipes, setup);
   tool->send(input);
   tool->closeInput();
   const int status = tool->finish();
   return {tool->output(), status};
+}
+
+std::vector<std::string> RegisterTest::directoryNames() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 namespace {

@@ -37,12 +37,17 @@ class RegisterTest : public ::testing::Test {
 
   // Starts the tool on this test's ROM file; `fail` goes to OVO_SIM_FAIL.
   std::unique_ptr<ToolProcess> startTool(const std::string& fail = "",
-                                         ToolProcess::Terminal terminal = ToolProcess::Terminal::Pipes);
+                                         ToolProcess::Terminal terminal = ToolProcess::Terminal::Pipes,
+                                         const ChildSetup& setup = {});
 
   // Feeds the whole input at once, closes it and waits for the end.
   RunResult run(const std::string& input, const std::string& fail = "");
   // The same with further variables ("NAME=value") for the tool.
-  RunResult runWith(const std::string& input, const std::vector<std::string>& env);
+  RunResult runWith(const std::string& input, const std::vector<std::string>& env,
+                    const ChildSetup& setup = {});
+
+  // The names in the test directory, sorted.
+  std::vector<std::string> directoryNames() const;
 
   std::string dir_;
 };

@@ -1,5 +1,6 @@
 // Start-up, the number input, the main menu, interrupts and the end of input.
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -186,6 +187,31 @@ TEST_F(ConsoleStartupTest, CtrlCOnATerminalAtTheMainMenu) {
   tool->send("\x03");  // the terminal's interrupt character: SIGINT
   EXPECT_EQ(tool->finish(), 0);
   EXPECT_EQ(tool->output(), start() + "exit\n");
+}
+
+
+TEST_F(ConsoleStartupTest, ClosedStandardInputIsTheEndOfInput) {
+  ChildSetup setup;
+  setup.closedInput = true;
+  const auto started = std::chrono::steady_clock::now();
+  auto tool = startTool("", ToolProcess::Terminal::Pipes, setup);
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+                .count(),
+            promptlyMs());
+  EXPECT_EQ(tool->output(), rateMenu() + kRatePrompt);
+}
+
+TEST_F(ConsoleStartupTest, OutputClosedByItsReaderEndsTheRunWithStatusZero) {
+  auto tool = startTool();
+  ASSERT_TRUE(tool->waitFor(rateMenu() + kRatePrompt));
+  // Far more screens than a pipe holds; input stays open, so only the lost
+  // output can end the run.
+  std::string input = "3\n";
+  for (int i = 0; i < 2000; ++i) input += "3\n\n";
+  tool->closeOutput();
+  tool->send(input);
+  EXPECT_EQ(tool->finish(), 0);
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <fstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -83,8 +85,10 @@ std::vector<std::string> emulatorPrefix() {
   return words;
 }
 
+int promptlyMs() { return emulatorPrefix().empty() ? 1000 : 10000; }
+
 ToolProcess::ToolProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                         Terminal terminal) {
+                         Terminal terminal, const ChildSetup& setup) {
   // A child that ends early must not take the test down with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<std::string> args = emulatorPrefix();
@@ -118,6 +122,12 @@ ToolProcess::ToolProcess(const std::vector<std::string>& argv, const std::vector
       close(in[1]);
       close(out[0]);
       close(out[1]);
+      if (setup.closedInput) close(STDIN_FILENO);
+      if (setup.fileSizeLimit >= 0) {
+        const rlimit limit{static_cast<rlim_t>(setup.fileSizeLimit), static_cast<rlim_t>(setup.fileSizeLimit)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+      }
+      if (setup.ignoreFileSizeSignal) std::signal(SIGXFSZ, SIG_IGN);
       execvpe(argp[0], argp.data(), envp.data());
       _exit(127);
     }
@@ -156,9 +166,15 @@ void ToolProcess::closeInput() {
   inFd_ = -1;
 }
 
+void ToolProcess::closeOutput() {
+  if (outFd_ >= 0) close(outFd_);
+  outFd_ = -1;
+}
+
 void ToolProcess::signal(int signalNumber) { kill(pid_, signalNumber); }
 
 bool ToolProcess::readSome(int timeoutMs) {
+  if (outFd_ < 0) return false;
   pollfd fd{outFd_, POLLIN, 0};
   const int ready = poll(&fd, 1, timeoutMs);
   if (ready <= 0) return false;
@@ -190,6 +206,15 @@ bool ToolProcess::running() {
   if (exited_) return false;
   if (waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
   return !exited_;
+}
+
+long ToolProcess::peakResidentKb() const {
+  std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.compare(0, 7, "VmHWM:\t") == 0) return std::stol(line.substr(7));
+  }
+  ADD_FAILURE() << "no VmHWM in /proc/" << pid_ << "/status";
+  return -1;
 }
 
 int ToolProcess::finish() {

@@ -14,6 +14,13 @@ namespace register_tests {
 // tool under an emulator.
 constexpr int kWaitMs = 60000;
 
+// What the child gets beyond its pipes (used with Terminal::Pipes).
+struct ChildSetup {
+  bool closedInput = false;           // standard input closed instead of a pipe
+  long fileSizeLimit = -1;            // RLIMIT_FSIZE in bytes; -1 leaves it
+  bool ignoreFileSizeSignal = false;  // SIGXFSZ ignored, so writes fail with EFBIG
+};
+
 class ToolProcess {
  public:
   enum class Terminal { Pipes, PseudoTerminal };
@@ -22,14 +29,16 @@ class ToolProcess {
   // the environment of the test, minus OVO_SIM_* and OVO_REC_*, plus `env`
   // ("NAME=value", replacing an inherited variable of that name).
   ToolProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-              Terminal terminal = Terminal::Pipes);
+              Terminal terminal = Terminal::Pipes, const ChildSetup& setup = {});
   ~ToolProcess();
   ToolProcess(const ToolProcess&) = delete;
   ToolProcess& operator=(const ToolProcess&) = delete;
 
   void send(const std::string& text);
   void closeInput();
+  void closeOutput();  // the read end of the output pipe: writes fail from now
   void signal(int signalNumber);
+  pid_t pid() const { return pid_; }
 
   // Reads until the output so far ends with `tail`; false on timeout or end.
   bool waitFor(const std::string& tail);
@@ -40,6 +49,9 @@ class ToolProcess {
   int finish();
 
   const std::string& output() const { return output_; }
+  // The running child's peak resident memory since it started its program
+  // (the emulator's, which holds the program's), in kilobytes.
+  long peakResidentKb() const;
 
  private:
   bool readSome(int timeoutMs);  // false at end of output or timeout
@@ -54,6 +66,9 @@ class ToolProcess {
 
 // The cross emulator's words, empty for a native build.
 std::vector<std::string> emulatorPrefix();
+
+// How long "at once" may take: a second, ten under the emulator.
+int promptlyMs();
 
 }  // namespace register_tests
 

@@ -1,6 +1,7 @@
-// Counts heap calls made from code linked into the test binary (the library's
-// objects and the test itself), through the linker's --wrap of the C
-// allocator. Calls from shared libraries (libstdc++, GoogleTest) are not seen.
+// Counts heap calls made from code linked into the executable (the library's
+// objects and the test or benchmark itself), through the linker's --wrap of
+// the C allocator. Calls from shared libraries (libstdc++, GoogleTest, Google
+// Benchmark) are not seen.
 #pragma once
 #include <cstdint>
 
@@ -8,6 +9,7 @@ namespace alloc_count {
 struct Counts {
   int64_t allocations;  // malloc, calloc and realloc calls
   int64_t frees;        // free calls with a non-null pointer
+  int64_t bytes;        // bytes asked for by those allocation calls
 };
 Counts now();
 // Makes the next allocation call, counted from now, fail (0 = the next one).
@@ -21,6 +23,7 @@ class AllocScope {
   AllocScope() : start_(alloc_count::now()) {}
   int64_t allocations() const { return alloc_count::now().allocations - start_.allocations; }
   int64_t frees() const { return alloc_count::now().frees - start_.frees; }
+  int64_t bytes() const { return alloc_count::now().bytes - start_.bytes; }
 
  private:
   alloc_count::Counts start_;

@@ -32,6 +32,8 @@ const ScoreCase kScoreCases[] = {
     // 3-4-5 triangle: distance 5 of size 20 is 25 percent.
     {"diagonal", 3, 4, 20, 0, 0, 20, 26},
     {"shrunk_truncated", 0, 0, 67, 0, 0, 100, 34},
+    // No previous size never comes from the API (sizes are checked on input);
+    // these rows defend the score's own contract.
     {"previous_size_0", 0, 0, 20, 0, 0, 0, 2147483647},
     {"previous_size_negative", 0, 0, 20, 0, 0, -1, 2147483647},
     // Single precision throughout gives 69 percent; the same sum in double
@@ -543,6 +545,12 @@ TEST(TrackingCapacity, ListsFillToTrackCapacity) {
   EXPECT_EQ(0, moved[0].trackingId);
 }
 
+// Defence of the module contract, not a state the API can reach: sizes are
+// checked on input, so no previous object lacks one, and with maxDetectCount
+// at most maxTrackCount no list outgrows T. The two tests below plant
+// previous objects without a size (-1) in the history to reach the cut-offs
+// that the tracking steps name.
+//
 // Previous objects that can never match (no size) fill the work list with
 // lost entries; detections past T are dropped and issue no identifier.
 TEST(TrackingCapacity, WorkListFullAtTStopsBeforeNewObjects) {

@@ -1,8 +1,11 @@
 #include "sim_album.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace ovo {
@@ -164,29 +167,55 @@ bool readRom(const std::vector<uint8_t>& rom, Album& album, Settings& settings) 
 }
 
 bool loadRomFile(const std::string& path, Album& album, Settings& settings) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
+  // Without blocking: a named pipe with no writer must not hold the driver.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return false;
+  }
   // One byte more than the largest ROM, so an oversized file reads as damaged.
   std::vector<uint8_t> rom(kMaxRomBytes + 1);
-  const size_t got = std::fread(rom.data(), 1, rom.size(), f);
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
+  size_t got = 0;
+  bool readError = false;
+  while (got < rom.size()) {
+    const ssize_t n = read(fd, rom.data() + got, rom.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      readError = n < 0;
+      break;
+    }
+    got += static_cast<size_t>(n);
+  }
+  close(fd);
   if (readError) return false;
   rom.resize(got);
   return readRom(rom, album, settings);
 }
 
 int32_t saveRomFile(const std::string& path, const Album& album, const Settings& settings) {
+  // Only a regular file (or none) is the module's to replace: a symbolic
+  // link, a device or a named pipe at the path stays as it is.
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : errno != ENOENT) return kErrRomWrite;
   const std::vector<uint8_t> rom = writeRom(album, settings);
   const std::string temp = path + ".tmp." + std::to_string(static_cast<long>(getpid()));
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
-  if (f == nullptr) return kErrRomWrite;
-  bool ok = std::fwrite(rom.data(), 1, rom.size(), f) == rom.size();
-  ok = std::fflush(f) == 0 && ok;
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
+  // O_EXCL: whatever already has that name, a planted link included, is
+  // neither followed nor replaced.
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return kErrRomWrite;
+  bool ok = true;
+  for (size_t done = 0; ok && done < rom.size();) {
+    const ssize_t n = write(fd, rom.data() + done, rom.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
   if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+    unlink(temp.c_str());
     return kErrRomWrite;
   }
   return kOk;

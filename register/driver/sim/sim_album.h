@@ -88,11 +88,15 @@ std::vector<uint8_t> writeRom(const Album& album, const Settings& settings);
 // Parses a ROM file's bytes; false (and nothing changed) when it is damaged.
 bool readRom(const std::vector<uint8_t>& rom, Album& album, Settings& settings);
 
-// Loads the ROM file at path; false when missing, unreadable or damaged.
+// Loads the ROM file at path; false when missing, unreadable, not a regular
+// file or damaged.
 bool loadRomFile(const std::string& path, Album& album, Settings& settings);
 
 // Replaces the ROM file at path: writes a temporary file beside it and renames
-// it over the old one, so a reader sees either the old or the new file whole.
+// it over the old one, so a reader sees either the old or the new file whole
+// and a failed write keeps the old one. kErrRomWrite, with nothing changed,
+// when the path holds something other than a regular file or the temporary
+// file's name is taken.
 int32_t saveRomFile(const std::string& path, const Album& album, const Settings& settings);
 
 }  // namespace sim

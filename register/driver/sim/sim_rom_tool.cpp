@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_album.h"
+
 namespace ovo_sim_rom {
 namespace {
 
@@ -19,10 +21,12 @@ constexpr char kUsage[] =
     "       ovo_sim_rom --help\n"
     "\n"
     "Writes a ROM file of the simulated camera module (libovo-m7x220580.so.1)\n"
-    "at <path>, replacing any file there. The module starts empty with the\n"
-    "defaults; the options register users and change settings, then the album\n"
-    "and settings are saved with saveAlbumToROM. Point OVO_SIM_ROM at the file\n"
-    "to start the console on that module.\n"
+    "at <path>, replacing a regular file there (a failed write keeps it; a\n"
+    "link or other file that is not regular is left alone and fails). The\n"
+    "module starts empty with the defaults; the options register users and\n"
+    "change settings, then the album and settings are saved with\n"
+    "saveAlbumToROM. Point OVO_SIM_ROM at the file to start the console on\n"
+    "that module.\n"
     "\n"
     "Options:\n"
     "  --users U:M[,U:M...]   register user U (0-99) with the data IDs of the bit\n"
@@ -146,31 +150,24 @@ bool check(int32_t status, const char* call, std::ostream& err) {
 int write(const Options& o, std::ostream& err) {
   setenv("OVO_SIM_ROM", o.path.c_str(), 1);
   unsetenv("OVO_SIM_FAIL");
-  // Start from an empty module, not from what the old file holds.
-  if (std::remove(o.path.c_str()) != 0 && errno != ENOENT) {
-    err << "ovo_sim_rom: cannot remove " << o.path << "\n";
-    return kExitDriver;
-  }
+  // The old file stays until saveAlbumToROM replaces it whole, so a failed
+  // write keeps it; the module is emptied and given the defaults instead.
   ovo::M7X220580 module(1, KVZ_UART_BAUD_RATE_115200);
+  const ovo::sim::Settings fresh;
+  if (!check(module.deleteUserAll(kTimeoutMs), "deleteUserAll", err)) return kExitDriver;
   KVZ_IMAGE image{0, 0, nullptr};
   for (const UserArg& u : o.users)
     for (uint8_t d = 0; d < 10; ++d)
       if (((u.mask >> d) & 1u) != 0 && !check(module.addUser(kTimeoutMs, u.userId, d, image), "addUser", err))
         return kExitDriver;
-  if (o.cameraAngle && !check(module.setCameraAngle(kTimeoutMs, *o.cameraAngle), "setCameraAngle", err))
+  if (!check(module.setCameraAngle(kTimeoutMs, o.cameraAngle.value_or(fresh.cameraAngle)), "setCameraAngle",
+             err) ||
+      !check(module.setFaceDetectionAngle(kTimeoutMs, o.pose.value_or(fresh.pose), o.angle.value_or(fresh.angle)),
+             "setFaceDetectionAngle", err) ||
+      !check(module.setThreshold(kTimeoutMs, o.threshold.value_or(fresh.threshold)), "setThreshold", err) ||
+      !check(module.setSizeRange(kTimeoutMs, o.size.value_or(fresh.sizeRange)), "setSizeRange", err) ||
+      !check(module.saveAlbumToROM(kTimeoutMs), "saveAlbumToROM", err))
     return kExitDriver;
-  if (o.pose || o.angle) {
-    int32_t pose = 0;
-    int32_t angle = 0;
-    if (!check(module.getFaceDetectionAngle(kTimeoutMs, pose, angle), "getFaceDetectionAngle", err) ||
-        !check(module.setFaceDetectionAngle(kTimeoutMs, o.pose.value_or(pose), o.angle.value_or(angle)),
-               "setFaceDetectionAngle", err))
-      return kExitDriver;
-  }
-  if (o.threshold && !check(module.setThreshold(kTimeoutMs, *o.threshold), "setThreshold", err))
-    return kExitDriver;
-  if (o.size && !check(module.setSizeRange(kTimeoutMs, *o.size), "setSizeRange", err)) return kExitDriver;
-  if (!check(module.saveAlbumToROM(kTimeoutMs), "saveAlbumToROM", err)) return kExitDriver;
   return kExitOk;
 }
 

@@ -11,7 +11,7 @@ namespace ovo_sim_rom {
 
 // Exit codes of the program.
 constexpr int kExitOk = 0;
-constexpr int kExitDriver = 1;  // a driver call or removing the old file failed
+constexpr int kExitDriver = 1;  // a driver call failed (saveAlbumToROM: the file was not written)
 constexpr int kExitUsage = 2;   // bad command line
 
 // Runs the program with argv[1..argc-1]. Sets OVO_SIM_ROM to the path and
