@@ -84,7 +84,12 @@ void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
   prev->count = kept;
 }
 
-int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2) {
+namespace {
+
+// The score's float steps, inlined into the match's inner loop; the named
+// functions below are these.
+[[gnu::always_inline]] inline int32_t TrPosition(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                                 int32_t s2) {
   // Each step is rounded to single precision as it goes; the truncated
   // percentages, and so the matches, depend on exactly these roundings.
   const int32_t dx = x2 - x1;
@@ -98,21 +103,30 @@ int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   return static_cast<int32_t>(percent);
 }
 
-int32_t TrSizePercent(int32_t s1, int32_t s2) {
+[[gnu::always_inline]] inline int32_t TrSize(int32_t s1, int32_t s2) {
   const float diff = static_cast<float>(s2 - s1);
   const float percent = fabsf(diff) * 100.0f / static_cast<float>(s2);
   return static_cast<int32_t>(percent);
 }
 
+}  // namespace
+
+int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2) {
+  return TrPosition(x1, y1, x2, y2, s2);
+}
+
+int32_t TrSizePercent(int32_t s1, int32_t s2) { return TrSize(s1, s2); }
+
 namespace {
 
 // The body of TrLimitedScore, inline so that the match's inner loop does not
 // pay for a call.
-inline int32_t TrScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                       int32_t positionLimit, int32_t sizeLimit) {
+[[gnu::always_inline]] inline int32_t TrScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
+                                              int32_t y2, int32_t s2, int32_t positionLimit,
+                                              int32_t sizeLimit) {
   if (s2 <= 0) return kTrNoPair;
-  const int32_t position = TrPositionPercent(x1, y1, x2, y2, s2);
-  const int32_t size = TrSizePercent(s1, s2);
+  const int32_t position = TrPosition(x1, y1, x2, y2, s2);
+  const int32_t size = TrSize(s1, s2);
   if (position > positionLimit || size > sizeLimit) return kTrNoPair;
   // A small previous size against a far, large detection overflows int32;
   // the product is held just below the empty-cell mark so such a pair still
@@ -142,13 +156,15 @@ void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2,
     return;
   }
   // Dead bands against the last reported values: x and y move together.
-  const bool keepPosition = TrPositionPercent(x1, y1, x2, y2, s2) <= positionSteadiness;
+  const bool keepPosition = TrPosition(x1, y1, x2, y2, s2) <= positionSteadiness;
   *x = keepPosition ? x2 : x1;
   *y = keepPosition ? y2 : y1;
-  *size = TrSizePercent(s1, s2) <= sizeSteadiness ? s2 : s1;
+  *size = TrSize(s1, s2) <= sizeSteadiness ? s2 : s1;
 }
 
-int32_t TrReach(int32_t percent, int32_t s2) {
+namespace {
+
+[[gnu::always_inline]] inline int32_t TrReachOf(int32_t percent, int32_t s2) {
   // Claim: if |dx| >= D or |dy| >= D, 0 < s2 and 100 D >= k s2 + 1 +
   // (k s2 >> 21), TrPositionPercent is at least k.
   // Each of its float steps rounds to nearest, so each result is at least
@@ -168,6 +184,10 @@ int32_t TrReach(int32_t percent, int32_t s2) {
              ? kTrFar
              : static_cast<int32_t>((reach100 + 99) / 100);
 }
+
+}  // namespace
+
+int32_t TrReach(int32_t percent, int32_t s2) { return TrReachOf(percent, s2); }
 
 namespace {
 
@@ -263,7 +283,7 @@ struct TrBest {
       score = offered;
       c = at;
       runnerUp = kTrNoRunnerUp;
-      reach = TrReach(TrUselessPercent(offered, positionLimit), s2);
+      reach = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
     } else if (offered == score && offered != kTrNoPair) {
       // Every pair of this score lies within reach, so the runner-up is
       // exact: the lowest of them after the best.
