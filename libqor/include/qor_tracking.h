@@ -78,7 +78,8 @@ int32_t QOR_Tr_DeleteHandle(TrackingHandle handle);
 int32_t QOR_Tr_SetDetect(TrackingHandle handle, const TrSource* src);
 /* Matches the input against the last tracked list (without a match limit,
  * QOR_Tr_SetMatchLimit, any leftover detection takes any leftover object
- * before a new identifier is issued). Without a new QOR_Tr_SetDetect it runs on the last input again. */
+ * before a new identifier is issued). Without a new QOR_Tr_SetDetect it runs
+ * on the last input again. */
 int32_t QOR_Tr_Execute(TrackingHandle handle);
 /* Copies the tracked lists out: count, the tracked objects (matched ones in
  * order of match quality, then those kept while lost, then new ones), and
