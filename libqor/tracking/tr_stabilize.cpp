@@ -146,9 +146,13 @@ int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y
   return TrLimitedScore(x1, y1, s1, x2, y2, s2, INT32_MAX, INT32_MAX);
 }
 
-void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
-                     int32_t* size) {
+namespace {
+
+// The body of TrSteadinessXYS, inlined into the match.
+[[gnu::always_inline]] inline void TrSteady(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
+                                            int32_t y2, int32_t s2, int32_t positionSteadiness,
+                                            int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                                            int32_t* size) {
   if (s2 <= 0) {
     *x = x1;
     *y = y1;
@@ -160,6 +164,14 @@ void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2,
   *x = keepPosition ? x2 : x1;
   *y = keepPosition ? y2 : y1;
   *size = TrSize(s1, s2) <= sizeSteadiness ? s2 : s1;
+}
+
+}  // namespace
+
+void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size) {
+  TrSteady(x1, y1, s1, x2, y2, s2, positionSteadiness, sizeSteadiness, x, y, size);
 }
 
 namespace {
@@ -426,8 +438,8 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
     int32_t x = 0;
     int32_t y = 0;
     int32_t size = 0;
-    TrSteadinessXYS(cur->x[c], cur->y[c], cur->size[c], prev->x[p], prev->y[p], prev->size[p],
-                    h->positionSteadiness, h->sizeSteadiness, &x, &y, &size);
+    TrSteady(cur->x[c], cur->y[c], cur->size[c], prev->x[p], prev->y[p], prev->size[p],
+             h->positionSteadiness, h->sizeSteadiness, &x, &y, &size);
     TrPutEntry(work, n, cur->detectIndex[c], prev->trackingId[p], x, y, size,
                (cur->confidence[c] + prev->confidence[p]) / 2, 0);
     ++n;
