@@ -46,6 +46,14 @@ int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
   return GetTrackingSteadinessParam(handle, positionPercent, sizePercent);
 }
 
+int32_t QOR_SetTrMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent) {
+  return SetTrackingMatchLimit(handle, positionPercent, sizePercent);
+}
+
+int32_t QOR_GetTrMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
+  return GetTrackingMatchLimit(handle, positionPercent, sizePercent);
+}
+
 int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold) {
   return SetPropertyThreshold(handle, threshold);
 }

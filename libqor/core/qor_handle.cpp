@@ -342,6 +342,16 @@ int32_t GetTrackingSteadinessParam(QorHandle handle, int32_t* positionPercent,
   return QOR_Tr_GetStedinessParam(handle->tracking, positionPercent, sizePercent);
 }
 
+int32_t SetTrackingMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_SetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t GetTrackingMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_GetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
 int32_t SetPropertyThreshold(QorHandle handle, int32_t threshold) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return QOR_Pe_SetFaceDirThreshold(handle->property, threshold);

@@ -73,6 +73,8 @@ int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies);
 /* Settings. Each applies to one module handle with that module's bounds:
  *   tracking retry count         0 to 300, default 2
  *   tracking steadiness          0 to 100 each (position, size), default 30, 30
+ *   tracking match limit         -1 (off) or 0 to 10000 each (position, size),
+ *                                default -1, -1 (see below)
  *   property threshold           0 to 1000, default 300
  *   property angle window        each -90 to 90, max not below min,
  *                                default udMin -15, udMax 20, lrMin -30, lrMax 30
@@ -89,6 +91,16 @@ int32_t QOR_SetTrSteadinessParam(QorHandle handle, int32_t positionPercent,
                                  int32_t sizePercent);
 int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
                                  int32_t* sizePercent);
+/* The tracking match limit (QOR_Tr_SetMatchLimit in qor_tracking.h). Off by
+ * default: a leftover detection then inherits any leftover identifier,
+ * however far away, which is harmless for one person and hands identities
+ * from one person to another when several are in view. With a limit, a
+ * previous object and a detection that moved by more than positionPercent of
+ * the previous size, or changed size by more than sizePercent, are never
+ * matched: the object goes lost and the detection gets a new identifier.
+ * Faces and bodies alike; QOR_ClearFrameResults keeps the setting. */
+int32_t QOR_SetTrMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent);
+int32_t QOR_GetTrMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent);
 int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold);
 int32_t QOR_GetPeThresholdUse(QorHandle handle, int32_t* threshold);
 int32_t QOR_SetPeAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,

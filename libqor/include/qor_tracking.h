@@ -76,9 +76,10 @@ int32_t QOR_Tr_DeleteHandle(TrackingHandle handle);
  * enabled kind with more than maxDetectCount entries gives QOR_ERR_CAPACITY.
  * On failure the previous input stays. */
 int32_t QOR_Tr_SetDetect(TrackingHandle handle, const TrSource* src);
-/* Matches the input against the last tracked list (no distance limit: any
- * leftover detection takes any leftover object before a new identifier is
- * issued). Without a new QOR_Tr_SetDetect it runs on the last input again. */
+/* Matches the input against the last tracked list (without a match limit,
+ * QOR_Tr_SetMatchLimit, any leftover detection takes any leftover object
+ * before a new identifier is issued). Without a new QOR_Tr_SetDetect it runs
+ * on the last input again. */
 int32_t QOR_Tr_Execute(TrackingHandle handle);
 /* Copies the tracked lists out: count, the tracked objects (matched ones in
  * order of match quality, then those kept while lost, then new ones), and
@@ -98,6 +99,21 @@ int32_t QOR_Tr_SetStedinessParam(TrackingHandle handle, int32_t positionPercent,
                                  int32_t sizePercent);
 int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
                                  int32_t* sizePercent);
+/* Match limit, off by default (-1, -1). A pair of a previous object and a
+ * detection that moved by more than positionPercent of the previous size, or
+ * changed size by more than sizePercent of it, is never matched: the object
+ * goes lost (and may return later under its own identifier) and the
+ * detection, if nothing else takes it, gets a new identifier. Pairs within
+ * the limits match exactly as without them. Without a limit any leftover
+ * detection inherits any leftover identifier, however far away; with several
+ * people in view a limit (50, 50, say) keeps one person's identifier from
+ * passing to another. Each value is -1 (no limit) or 0 to 10000, else
+ * QOR_ERR_VALUE and nothing changes. The limits apply to faces and bodies
+ * alike and survive QOR_Tr_Clear. */
+int32_t QOR_Tr_SetMatchLimit(TrackingHandle handle, int32_t positionPercent,
+                             int32_t sizePercent);
+int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
+                             int32_t* sizePercent);
 
 /* 1 when every count and detection of the enabled kinds is in range (count 0
  * to 35, x and y 0 to 8191, size 20 to 8192, confidence 0 to 1000), else 0.

@@ -79,6 +79,17 @@ TrKindRegions TrWalkKind(TrCarver& c, int32_t maxDetectCount, int32_t maxTrackCo
   return r;
 }
 
+// A kind's x order: its header, then T keys; empty.
+TrXOrder* TrWalkOrder(TrCarver& c, int32_t maxTrackCount) {
+  TrXOrder* order = c.Take<TrXOrder>(1);
+  int32_t* keys = c.Take<int32_t>(maxTrackCount);
+  if (c.Carving()) {
+    order->count = 0;
+    order->keys = keys;
+  }
+  return order;
+}
+
 // The one description of the workspace: measuring and carving both run it, so
 // the size can never disagree with the layout. Returns the bytes used.
 size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDetectCount,
@@ -95,6 +106,12 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
   int32_t* flags = c.Take<int32_t>(QOR_FLAG_COUNT);
   TrackFrame* work = c.Take<TrackFrame>(1);
   int32_t* workArrays = c.Take<int32_t>(kTrFrameArrays * maxTrackCount);
+  TrXOrder* bodyOrder = bodyOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
+  TrXOrder* faceOrder = faceOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
+  int32_t* rank = c.Take<int32_t>(maxTrackCount);
+  int32_t* xs = c.Take<int32_t>(maxTrackCount + 2);
+  int32_t* ys = c.Take<int32_t>(maxTrackCount + 2);
+  int64_t* claims = c.Take<int64_t>(maxTrackCount);
   if (c.Carving()) {
     source->faceCount = 0;
     source->faces = face.input;
@@ -111,6 +128,12 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
     h->distance = distance;
     h->execFlags = flags;
     h->work = work;
+    h->faceOrder = faceOrder;
+    h->bodyOrder = bodyOrder;
+    h->rank = rank;
+    h->xs = xs;
+    h->ys = ys;
+    h->claims = claims;
   }
   return c.Used();
 }
@@ -118,6 +141,10 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
 bool TrCapacityOk(int32_t n) { return n >= 1 && n <= QOR_MAX_DETECTIONS; }
 
 bool TrInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+
+bool TrMatchLimitOk(int32_t v) {
+  return v == kTrMatchLimitOff || TrInRange(v, 0, kTrMatchLimitMax);
+}
 
 // The private pointer check: a null argument is a value error.
 int32_t TrCheckPointer(const void* p) { return p != nullptr ? QOR_OK : QOR_ERR_VALUE; }
@@ -190,6 +217,8 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->sizeSteadiness = kTrSteadinessDefault;
   h->nextFaceId = 0;
   h->nextBodyId = 0;
+  h->positionLimit = kTrMatchLimitOff;
+  h->sizeLimit = kTrMatchLimitOff;
 
   const bool faceOn = flags->faceTracking == 1;
   const bool bodyOn = flags->bodyTracking == 1;
@@ -271,10 +300,12 @@ int32_t TrClear(TrackingHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (TrFlagOn(handle, kTrFlagFace)) {
     TrInitHistory(handle->faceHistory, handle->maxTrackCount);
+    handle->faceOrder->count = 0;
     handle->nextFaceId = 0;
   }
   if (TrFlagOn(handle, kTrFlagBody)) {
     TrInitHistory(handle->bodyHistory, handle->maxTrackCount);
+    handle->bodyOrder->count = 0;
     handle->nextBodyId = 0;
   }
   return QOR_OK;
@@ -312,5 +343,24 @@ int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
   if (rc != QOR_OK) return rc;
   *positionPercent = handle->positionSteadiness;
   *sizePercent = handle->sizeSteadiness;
+  return QOR_OK;
+}
+
+int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (!TrMatchLimitOk(positionPercent)) return QOR_ERR_VALUE;
+  if (!TrMatchLimitOk(sizePercent)) return QOR_ERR_VALUE;
+  handle->positionLimit = positionPercent;
+  handle->sizeLimit = sizePercent;
+  return QOR_OK;
+}
+
+int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  int32_t rc = TrCheckPointer(positionPercent);
+  if (rc == QOR_OK) rc = TrCheckPointer(sizePercent);
+  if (rc != QOR_OK) return rc;
+  *positionPercent = handle->positionLimit;
+  *sizePercent = handle->sizeLimit;
   return QOR_OK;
 }

@@ -14,6 +14,9 @@ constexpr int32_t kTrRetryDefault = 2;
 constexpr int32_t kTrSteadinessMin = 0;
 constexpr int32_t kTrSteadinessMax = 100;
 constexpr int32_t kTrSteadinessDefault = 30;
+// Match limit: -1 turns a limit off (the default), else a percentage.
+constexpr int32_t kTrMatchLimitOff = -1;
+constexpr int32_t kTrMatchLimitMax = 10000;
 
 // Frames kept per kind: index 0 the latest list, index 1 the one before.
 constexpr int32_t kTrHistoryFrames = 2;
@@ -34,6 +37,16 @@ struct TrackFrame {
   int32_t* retry;
 };
 
+// A kind's detections of its latest execution sorted by x. Kept from frame to
+// frame so that the next frame's sort starts almost in order. Each key packs
+// x (0 to 8191, never negative) above the detection index (below 64).
+struct TrXOrder {
+  int32_t count;
+  int32_t* keys;
+};
+constexpr int32_t kTrIndexBits = 6;
+constexpr int32_t kTrIndexMask = (1 << kTrIndexBits) - 1;
+
 // All pointers but workspace point into the workspace block; the pointers of
 // a kind whose flag is off are null.
 struct TrackingHandleRec {
@@ -52,9 +65,28 @@ struct TrackingHandleRec {
   TrResult* bodyResult;
   int32_t* prevToCur;
   int32_t* curToPrev;
+  // The region of a full score table (maxTrackCount squared), kept in the
+  // layout; the nearest-first match scores only the pairs it needs and does
+  // not use it.
   int32_t* distance;
   int32_t* execFlags;
   TrackFrame* work;
+  // Match limits in percent, -1 when off: a pair moving or resizing by more
+  // is never matched.
+  int32_t positionLimit;
+  int32_t sizeLimit;
+  // Carved after the regions above. Kept from frame to frame: each enabled
+  // kind's detections in x order (null when the kind is off). Scratch of the
+  // match: each detection's place in that order; x and y of the detections
+  // in that order, behind one guard entry and followed by another
+  // (maxTrackCount + 2 int32 each); each previous object's claim on its best
+  // free detection.
+  TrXOrder* faceOrder;
+  TrXOrder* bodyOrder;
+  int32_t* rank;
+  int32_t* xs;
+  int32_t* ys;
+  int64_t* claims;
 };
 
 // Workspace size in bytes for these capacities and kinds, padding included.
@@ -81,5 +113,6 @@ int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
 int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
-int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
-                            int32_t* sizePercent);
+int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
+int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);

@@ -43,4 +43,14 @@ int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent
   return TrGetStedinessParam(handle, positionPercent, sizePercent);
 }
 
+int32_t QOR_Tr_SetMatchLimit(TrackingHandle handle, int32_t positionPercent,
+                             int32_t sizePercent) {
+  return TrSetMatchLimit(handle, positionPercent, sizePercent);
+}
+
+int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
+                             int32_t* sizePercent) {
+  return TrGetMatchLimit(handle, positionPercent, sizePercent);
+}
+
 }  // extern "C"

@@ -38,11 +38,11 @@ void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingI
 int32_t TrNextId(int32_t id) { return id == INT32_MAX ? 0 : id + 1; }
 
 // One frame of one kind; history[0] ends up holding the reported list.
-void TrRunKind(TrackingHandleRec* h, TrackFrame* history, const TrDetection* detections,
-               int32_t count, int32_t* nextId, TrResult* result) {
+void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
+               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
   TrSlideRec(history);
   TrCurRec(&history[0], detections, count);
-  TrStabilizeTR(h->work, history, nextId, h);
+  TrStabilizeTR(h->work, history, order, nextId, h);
   TrSetRes(h->work, result);
   TrEditCur(h->work, history);
 }
@@ -51,12 +51,12 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, const TrDetection* det
 
 int32_t QorTrExec(TrackingHandleRec* h) {
   if (TrFlagOn(h, kTrFlagFace)) {
-    TrRunKind(h, h->faceHistory, h->source->faces, h->source->faceCount, &h->nextFaceId,
-              h->faceResult);
+    TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
+              &h->nextFaceId, h->faceResult);
   }
   if (TrFlagOn(h, kTrFlagBody)) {
-    TrRunKind(h, h->bodyHistory, h->source->bodies, h->source->bodyCount, &h->nextBodyId,
-              h->bodyResult);
+    TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
+              &h->nextBodyId, h->bodyResult);
   }
   return 0;
 }
@@ -84,7 +84,12 @@ void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
   prev->count = kept;
 }
 
-int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2) {
+namespace {
+
+// The score's float steps, inlined into the match's inner loop; the named
+// functions below are these.
+[[gnu::always_inline]] inline int32_t TrPosition(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                                 int32_t s2) {
   // Each step is rounded to single precision as it goes; the truncated
   // percentages, and so the matches, depend on exactly these roundings.
   const int32_t dx = x2 - x1;
@@ -98,26 +103,56 @@ int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_
   return static_cast<int32_t>(percent);
 }
 
-int32_t TrSizePercent(int32_t s1, int32_t s2) {
+[[gnu::always_inline]] inline int32_t TrSize(int32_t s1, int32_t s2) {
   const float diff = static_cast<float>(s2 - s1);
   const float percent = fabsf(diff) * 100.0f / static_cast<float>(s2);
   return static_cast<int32_t>(percent);
 }
 
-int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2) {
+}  // namespace
+
+int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2) {
+  return TrPosition(x1, y1, x2, y2, s2);
+}
+
+int32_t TrSizePercent(int32_t s1, int32_t s2) { return TrSize(s1, s2); }
+
+namespace {
+
+// The body of TrLimitedScore, inline so that the match's inner loop does not
+// pay for a call.
+[[gnu::always_inline]] inline int32_t TrScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
+                                              int32_t y2, int32_t s2, int32_t positionLimit,
+                                              int32_t sizeLimit) {
   if (s2 <= 0) return kTrNoPair;
-  const int64_t position = TrPositionPercent(x1, y1, x2, y2, s2);
-  const int64_t size = TrSizePercent(s1, s2);
+  const int32_t position = TrPosition(x1, y1, x2, y2, s2);
+  const int32_t size = TrSize(s1, s2);
+  if (position > positionLimit || size > sizeLimit) return kTrNoPair;
   // A small previous size against a far, large detection overflows int32;
   // the product is held just below the empty-cell mark so such a pair still
   // matches, after every closer one.
-  const int64_t score = (position + 1) * (size + 1);
+  const int64_t score = (static_cast<int64_t>(position) + 1) * (static_cast<int64_t>(size) + 1);
   return score > kTrMaxScore ? kTrMaxScore : static_cast<int32_t>(score);
 }
 
-void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x,
-                     int32_t* y, int32_t* size) {
+}  // namespace
+
+int32_t TrLimitedScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
+                       int32_t positionLimit, int32_t sizeLimit) {
+  return TrScore(x1, y1, s1, x2, y2, s2, positionLimit, sizeLimit);
+}
+
+int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2) {
+  return TrLimitedScore(x1, y1, s1, x2, y2, s2, INT32_MAX, INT32_MAX);
+}
+
+namespace {
+
+// The body of TrSteadinessXYS, inlined into the match.
+[[gnu::always_inline]] inline void TrSteady(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
+                                            int32_t y2, int32_t s2, int32_t positionSteadiness,
+                                            int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                                            int32_t* size) {
   if (s2 <= 0) {
     *x = x1;
     *y = y1;
@@ -125,72 +160,289 @@ void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2,
     return;
   }
   // Dead bands against the last reported values: x and y move together.
-  const bool keepPosition = TrPositionPercent(x1, y1, x2, y2, s2) <= positionSteadiness;
+  const bool keepPosition = TrPosition(x1, y1, x2, y2, s2) <= positionSteadiness;
   *x = keepPosition ? x2 : x1;
   *y = keepPosition ? y2 : y1;
-  *size = TrSizePercent(s1, s2) <= sizeSteadiness ? s2 : s1;
+  *size = TrSize(s1, s2) <= sizeSteadiness ? s2 : s1;
 }
 
-void TrSetDistTbl(int32_t* distance, const TrackFrame* cur, const TrackFrame* prev,
-                  int32_t maxTrackCount) {
-  for (int32_t i = 0; i < maxTrackCount * maxTrackCount; ++i) distance[i] = kTrNoPair;
-  for (int32_t p = 0; p < prev->count; ++p) {
-    for (int32_t c = 0; c < cur->count; ++c) {
-      distance[p * maxTrackCount + c] = TrCheckSameROI(cur->x[c], cur->y[c], cur->size[c],
-                                                       prev->x[p], prev->y[p], prev->size[p]);
+}  // namespace
+
+void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size) {
+  TrSteady(x1, y1, s1, x2, y2, s2, positionSteadiness, sizeSteadiness, x, y, size);
+}
+
+namespace {
+
+[[gnu::always_inline]] inline int32_t TrReachOf(int32_t percent, int32_t s2) {
+  // Claim: if |dx| >= D or |dy| >= D, 0 < s2 and 100 D >= k s2 + 1 +
+  // (k s2 >> 21), TrPositionPercent is at least k.
+  // Each of its float steps rounds to nearest, so each result is at least
+  // the exact one times (1 - u), u = 2^-24: the two squares and their sum
+  // leave the root at least sqrt(dx^2 + dy^2) (1 - u); the double root, its
+  // narrowing, x 100 and / s2 lose at most 2^-53, u, u, u more. So the float
+  // quotient r >= q (1 - 5u) with q = 100 sqrt(dx^2 + dy^2) / s2 >=
+  // 100 D / s2. The margin 1 + (k s2 >> 21) is at least 6u k s2, so
+  // q >= k (1 + 6u) and r >= k (1 + 6u)(1 - 5u) > k for k > 0 (k = 0 holds
+  // trivially): the truncated percentage is at least k. No value is near
+  // the ends of the float range (q <= 100 x 8191 x sqrt 2).
+  const int64_t ks = static_cast<int64_t>(percent) * s2;
+  const int64_t reach100 = ks + 1 + (ks >> 21);
+  // No two positions are kTrFar or more apart, so a reach beyond it is as
+  // good as none.
+  return reach100 >= 100 * static_cast<int64_t>(kTrFar)
+             ? kTrFar
+             : static_cast<int32_t>((reach100 + 99) / 100);
+}
+
+}  // namespace
+
+int32_t TrReach(int32_t percent, int32_t s2) { return TrReachOf(percent, s2); }
+
+namespace {
+
+// The smallest position percentage that makes a pair useless against score
+// `best`: it would score more than best (percent >= best gives a score of
+// at least best + 1), or break the position limit (INT32_MAX when off).
+int32_t TrUselessPercent(int32_t best, int32_t positionLimit) {
+  return best <= positionLimit ? best : positionLimit + 1;
+}
+
+int32_t TrEffectiveLimit(int32_t limit) { return limit == kTrMatchLimitOff ? INT32_MAX : limit; }
+
+// Puts detection c's key into keys[0 .. n], sorted; returns the new count.
+int32_t TrInsertKey(int32_t* keys, int32_t n, const TrackFrame* cur, int32_t c) {
+  const int32_t key = (cur->x[c] << kTrIndexBits) | c;
+  int32_t k = n;
+  for (; k > 0 && keys[k - 1] > key; --k) keys[k] = keys[k - 1];
+  keys[k] = key;
+  return n + 1;
+}
+
+// Far enough from every position that no reach spans it.
+constexpr int32_t kTrOutside = 4 * kTrFar;
+
+// Sorts this frame's detections by x into `order`, starting from last
+// frame's order, which is almost right while detections keep their indices
+// and move little: indices beyond this frame's count are left out and new
+// ones appended, each put in place by insertion. Any start gives the same
+// sorted keys. Then fills each detection's rank and the x and y of the
+// sorted detections, between guards that lie outside every reach.
+void TrSortDetections(const TrackFrame* cur, TrXOrder* order, int32_t* rank, int32_t* xs,
+                      int32_t* ys) {
+  int32_t* keys = order->keys;
+  const int32_t last = order->count;
+  int32_t n = 0;
+  // In place: the key at i is read before anything is written at n <= i.
+  for (int32_t i = 0; i < last; ++i) {
+    const int32_t c = keys[i] & kTrIndexMask;
+    if (c < cur->count) n = TrInsertKey(keys, n, cur, c);
+  }
+  for (int32_t c = last; c < cur->count; ++c) n = TrInsertKey(keys, n, cur, c);
+  order->count = n;
+  xs[0] = -kTrOutside;
+  ys[0] = kTrOutside;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t c = keys[k] & kTrIndexMask;
+    rank[c] = k + 1;
+    xs[k + 1] = cur->x[c];
+    ys[k + 1] = cur->y[c];
+  }
+  xs[n + 1] = 2 * kTrOutside;
+  ys[n + 1] = kTrOutside;
+}
+
+// What the search for one previous object's best detection reads.
+struct TrMatch {
+  const TrackFrame* cur;
+  const TrackFrame* prev;
+  const int32_t* keys;    // detections in x order
+  const int32_t* rank;    // place of each detection in xs and ys
+  const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
+  const int32_t* ys;      // their y, kTrOutside once taken
+  int32_t positionLimit;  // INT32_MAX when off
+  int32_t sizeLimit;      // INT32_MAX when off
+};
+
+// A claim packs (score, detection, previous object) so that claims compare
+// in the order in which the full table scan picks pairs, and below them a
+// second detection of the same score, the runner-up (kTrNoRunnerUp: none).
+constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
+int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp) {
+  return (static_cast<int64_t>(score) << (3 * kTrIndexBits)) | (c << (2 * kTrIndexBits)) |
+         (p << kTrIndexBits) | runnerUp;
+}
+int32_t TrClaimScore(int64_t claim) { return static_cast<int32_t>(claim >> (3 * kTrIndexBits)); }
+int32_t TrClaimField(int64_t claim, int32_t field) {
+  return static_cast<int32_t>(claim >> (field * kTrIndexBits)) & kTrIndexMask;
+}
+constexpr int32_t kTrClaimCur = 2;
+constexpr int32_t kTrClaimPrev = 1;
+constexpr int32_t kTrClaimRunnerUp = 0;
+
+// The best pair of one previous object found so far.
+struct TrBest {
+  int32_t score;
+  int32_t c;
+  int32_t runnerUp;  // lowest other detection of the same score
+  int32_t reach;     // no detection this far away can do better
+
+  // Keeps the smaller (score, index) of the best so far and detection c.
+  void Offer(int32_t offered, int32_t at, int32_t s2, int32_t positionLimit) {
+    if (offered < score) {
+      score = offered;
+      c = at;
+      runnerUp = kTrNoRunnerUp;
+      reach = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
+    } else if (offered == score && offered != kTrNoPair) {
+      // Every pair of this score lies within reach, so the runner-up is
+      // exact: the lowest of them after the best.
+      if (at < c) {
+        runnerUp = c;
+        c = at;
+      } else if (at < runnerUp) {
+        runnerUp = at;
+      }
     }
   }
+};
+
+// The claim of previous object p on its free detection with the smallest
+// (score, index): the pair the full table scan would pick for p (score
+// kTrNoPair when none is left). Detections within reach are visited outward
+// from x2, so the first one out of reach ends a side.
+int64_t TrFindBest(const TrMatch& m, int32_t p) {
+  const int32_t x2 = m.prev->x[p];
+  const int32_t y2 = m.prev->y[p];
+  const int32_t s2 = m.prev->size[p];
+  const int32_t* const xs = m.xs;
+  const int32_t* const ys = m.ys;
+  const int32_t* const cx = m.cur->x;
+  const int32_t* const cy = m.cur->y;
+  const int32_t* const cs = m.cur->size;
+  const int32_t positionLimit = m.positionLimit;
+  const int32_t sizeLimit = m.sizeLimit;
+  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, kTrFar};
+
+  // Last frame's detection of this object often is its best this frame:
+  // scoring it first only narrows the reach sooner, and the walk below still
+  // visits every other detection within reach. Its place is also near x2,
+  // where the walk starts.
+  const int32_t guess = m.prev->detectIndex[p];
+  int32_t guessAt = 0;
+  int32_t split;
+  if (guess >= 0 && guess < m.cur->count && ys[m.rank[guess]] != kTrOutside) {
+    guessAt = m.rank[guess];
+    b.Offer(TrScore(cx[guess], cy[guess], cs[guess], x2, y2, s2, positionLimit, sizeLimit), guess,
+            s2, positionLimit);
+    split = guessAt;
+    while (xs[split - 1] >= x2) --split;
+    while (xs[split] < x2) ++split;
+  } else {
+    split = 1;
+    int32_t hi = m.cur->count + 1;
+    while (split < hi) {
+      const int32_t mid = (split + hi) / 2;
+      if (xs[mid] < x2) {
+        split = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+  }
+
+  // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
+  // walk goes right from split, then left from split - 1, each side nearest
+  // first, so the first detection out of reach ends a side; (xs - x2) x step
+  // is the distance on either side. The reach holds along y as well, and a
+  // taken detection's y lies outside every reach.
+  int32_t step = 1;
+  for (int32_t at = split;; at += step) {
+    if ((xs[at] - x2) * step >= b.reach) {
+      if (step < 0) break;
+      step = -1;
+      at = split;
+      continue;
+    }
+    const int32_t dy = ys[at] - y2;
+    if (dy >= b.reach || -dy >= b.reach || at == guessAt) continue;
+    const int32_t c = m.keys[at - 1] & kTrIndexMask;
+    b.Offer(TrScore(cx[c], cy[c], cs[c], x2, y2, s2, positionLimit, sizeLimit), c, s2,
+            positionLimit);
+  }
+  return TrClaim(b.score, b.c, p, b.runnerUp);
 }
 
-void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
+// Inserts `claim` into claims[0 .. count-1], sorted, moving larger ones up.
+void TrInsertClaim(int64_t* claims, int32_t count, int64_t claim) {
+  int32_t k = count;
+  for (; k > 0 && claims[k - 1] > claim; --k) claims[k] = claims[k - 1];
+  claims[k] = claim;
+}
+
+}  // namespace
+
+void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32_t* nextId,
                    TrackingHandleRec* h) {
   const int32_t T = h->maxTrackCount;
   TrackFrame* cur = &history[0];
   TrackFrame* prev = &history[1];
-  int32_t* dist = h->distance;
   int32_t n = 0;
 
-  for (int32_t i = 0; i < T; ++i) {
-    h->prevToCur[i] = QOR_NONE;
-    h->curToPrev[i] = QOR_NONE;
-  }
   TrDelRetry(prev, h->retryCount);
-  TrSetDistTbl(dist, cur, prev, T);
+  // Only the entries of the two lists are ever read.
+  for (int32_t p = 0; p < prev->count; ++p) h->prevToCur[p] = QOR_NONE;
+  for (int32_t c = 0; c < cur->count; ++c) h->curToPrev[c] = QOR_NONE;
 
-  // The list holds at most T objects: once it is full, whatever is left
-  // (further matches, lost objects, new detections) is dropped.
-  while (n < T) {
-    // Detections outer, previous objects inner, and only a strictly smaller
-    // score replaces the best: equal scores go to the lower detection index,
-    // then to the lower previous index, so ties resolve the same way on
-    // every host.
-    int32_t best = kTrNoPair;
-    int32_t bestP = QOR_NONE;
-    int32_t bestC = QOR_NONE;
-    for (int32_t c = 0; c < cur->count; ++c) {
-      for (int32_t p = 0; p < prev->count; ++p) {
-        if (dist[p * T + c] < best) {
-          best = dist[p * T + c];
-          bestP = p;
-          bestC = c;
-        }
-      }
+  TrSortDetections(cur, order, h->rank, h->xs, h->ys);
+  const TrMatch m{cur,
+                  prev,
+                  order->keys,
+                  h->rank,
+                  h->xs,
+                  h->ys,
+                  TrEffectiveLimit(h->positionLimit),
+                  TrEffectiveLimit(h->sizeLimit)};
+  int64_t* claims = h->claims;
+  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
+
+  // Greedy matching: the pair with the smallest score goes first, equal
+  // scores to the lower detection index, then to the lower previous index,
+  // so ties resolve the same way on every host. A previous object's claim
+  // only worsens as detections are taken, so the first claim in order whose
+  // detection is still free is the best pair of all. A claim on a taken
+  // detection passes to its runner-up if that is free (nothing else scores
+  // as little), else is searched again; it then moves back to its place.
+  for (int32_t head = 0; head < prev->count && n < T;) {
+    const int64_t claim = claims[head];
+    const int32_t score = TrClaimScore(claim);
+    if (score == kTrNoPair) break;
+    const int32_t c = TrClaimField(claim, kTrClaimCur);
+    const int32_t p = TrClaimField(claim, kTrClaimPrev);
+    if (h->curToPrev[c] != QOR_NONE) {
+      const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
+      const int64_t again = runnerUp != kTrNoRunnerUp && h->curToPrev[runnerUp] == QOR_NONE
+                                ? TrClaim(score, runnerUp, p, kTrNoRunnerUp)
+                                : TrFindBest(m, p);
+      int32_t k = head;
+      for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
+      claims[k] = again;
+      continue;
     }
-    if (best == kTrNoPair) break;
-
-    h->curToPrev[bestC] = bestP;
-    h->prevToCur[bestP] = bestC;
+    ++head;
+    h->curToPrev[c] = p;
+    h->prevToCur[p] = c;
+    h->ys[h->rank[c]] = kTrOutside;
     int32_t x = 0;
     int32_t y = 0;
     int32_t size = 0;
-    TrSteadinessXYS(cur->x[bestC], cur->y[bestC], cur->size[bestC], prev->x[bestP],
-                    prev->y[bestP], prev->size[bestP], h->positionSteadiness, h->sizeSteadiness,
-                    &x, &y, &size);
-    TrPutEntry(work, n, cur->detectIndex[bestC], prev->trackingId[bestP], x, y, size,
-               (cur->confidence[bestC] + prev->confidence[bestP]) / 2, 0);
+    TrSteady(cur->x[c], cur->y[c], cur->size[c], prev->x[p], prev->y[p], prev->size[p],
+             h->positionSteadiness, h->sizeSteadiness, &x, &y, &size);
+    TrPutEntry(work, n, cur->detectIndex[c], prev->trackingId[p], x, y, size,
+               (cur->confidence[c] + prev->confidence[p]) / 2, 0);
     ++n;
-    for (int32_t c = 0; c < cur->count; ++c) dist[bestP * T + c] = kTrNoPair;
-    for (int32_t p = 0; p < prev->count; ++p) dist[p * T + bestC] = kTrNoPair;
   }
 
   // Lost objects keep their last reported values and count one more miss.
@@ -218,8 +470,9 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
 void TrSetRes(const TrackFrame* work, TrResult* result) {
   result->count = work->count;
   for (int32_t i = 0; i < work->count; ++i) {
-    result->entries[i] = TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
-                                        work->y[i],           work->size[i],       work->confidence[i]};
+    result->entries[i] =
+        TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
+                       work->y[i],           work->size[i],       work->confidence[i]};
   }
 }
 

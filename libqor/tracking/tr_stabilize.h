@@ -16,15 +16,13 @@ int32_t QorTrExec(TrackingHandleRec* h);
 
 void TrSlideRec(TrackFrame* history);
 void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count);
-void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
+void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32_t* nextId,
                    TrackingHandleRec* h);
 void TrDelRetry(TrackFrame* prev, int32_t retryCount);
-void TrSetDistTbl(int32_t* distance, const TrackFrame* cur, const TrackFrame* prev,
-                  int32_t maxTrackCount);
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2);
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x,
-                     int32_t* y, int32_t* size);
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size);
 void TrSetRes(const TrackFrame* work, TrResult* result);
 void TrEditCur(const TrackFrame* work, TrackFrame* history);
 
@@ -32,3 +30,16 @@ void TrEditCur(const TrackFrame* work, TrackFrame* history);
 // and size change in percent of the previous size s2 (> 0), truncated.
 int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2);
 int32_t TrSizePercent(int32_t s1, int32_t s2);
+
+// TrCheckSameROI under match limits (percentages, INT32_MAX when off): a pair
+// beyond either limit scores kTrNoPair, as if it were no pair at all.
+int32_t TrLimitedScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
+                       int32_t positionLimit, int32_t sizeLimit);
+
+// One more than the largest distance between two positions (0 to 8191).
+constexpr int32_t kTrFar = QOR_POS_MAX + 1;
+
+// The distance along x or along y (at most kTrFar) from which every pair
+// with previous size s2 has a position percentage of at least `percent`
+// (>= 0), whatever the other coordinate: the search bound of the match.
+int32_t TrReach(int32_t percent, int32_t s2);

@@ -40,7 +40,12 @@ namespace {
 // The longest path a system call takes, without its terminating zero.
 constexpr std::size_t kPathLimit = PATH_MAX - 1;
 
-constexpr int kOpenFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+// Opens without waiting for the other end of a named pipe or for a device.
+// The descriptor stays non-blocking: a write to a device that is slow to take
+// the album waits in writeAll, where an interrupt can end the wait.
+int openWithoutBlocking(const std::string& path, int access) {
+  return open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+}
 
 void printInvalidPath() {
   printSeparator();
@@ -72,6 +77,10 @@ struct SavePlan {
   std::string target;     // empty: the descriptor is the device itself
   std::string temporary;
   mode_t mode = 0;        // permission bits the new file gets
+  // Owner and group the new file keeps; -1 leaves the creator's.
+  uid_t owner = static_cast<uid_t>(-1);
+  gid_t group = static_cast<gid_t>(-1);
+  bool made = false;      // `target` was made empty for this save
 };
 
 std::string directoryOf(const std::string& path) {
@@ -102,7 +111,16 @@ int openForSave(const std::string& path, SavePlan& plan) {
   plan = SavePlan{};
   // Opened without creating or truncating: only to learn what is there and
   // whether this user may write it.
-  const int fd = open(path.c_str(), O_WRONLY | kOpenFlags);
+  int fd = openWithoutBlocking(path, O_WRONLY);
+  struct stat link {};
+  if (fd < 0 && errno == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // A link to a file not made yet: the file is made where the link points,
+    // as an open for writing makes it, then replaced like any other; a failed
+    // save removes it again.
+    fd = openWithoutBlocking(path, O_WRONLY | O_CREAT);
+    if (fd < 0) return -1;
+    plan.made = true;
+  }
   if (fd >= 0) {
     struct stat st {};
     const bool known = fstat(fd, &st) == 0;
@@ -113,7 +131,11 @@ int openForSave(const std::string& path, SavePlan& plan) {
     if (!known || !S_ISREG(st.st_mode) || !resolve(path, file)) return -1;
     plan.target = file;
     plan.mode = st.st_mode & 07777;
-    return createTemporary(directoryOf(file), plan);
+    plan.owner = st.st_uid;
+    plan.group = st.st_gid;
+    const int temporary = createTemporary(directoryOf(file), plan);
+    if (temporary < 0 && plan.made) unlink(file.c_str());
+    return temporary;
   }
   if (errno != ENOENT) return -1;
   // A new file gets the permission bits of any file created here.
@@ -128,10 +150,13 @@ int openForSave(const std::string& path, SavePlan& plan) {
   return createTemporary(directory, plan);
 }
 
+// False when a write fails, or when an interrupt comes while a device that is
+// not ready holds the album up.
 bool writeAll(int fd, const uint8_t* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && waitForRoom(fd)) continue;
     if (n <= 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -161,12 +186,19 @@ void saveAlbumToHost(RunState& run) {
   }
   bool written = writeAll(run.file.fd(), run.album.data(), static_cast<std::size_t>(run.albumSize));
   if (!plan.target.empty()) {
+    // The old file's owner and group, so a save by root leaves a user's
+    // album that user's; then its permission bits, which a change of owner
+    // may clear.
+    if (fchown(run.file.fd(), plan.owner, plan.group) != 0) {
+      // Not this user's to give away: the file stays the creator's.
+    }
     written = written && fchmod(run.file.fd(), plan.mode) == 0 && fsync(run.file.fd()) == 0;
   }
   written = run.file.close() && written;
   if (!plan.target.empty()) {
     written = written && std::rename(plan.temporary.c_str(), plan.target.c_str()) == 0;
     if (!written) unlink(plan.temporary.c_str());
+    if (!written && plan.made) unlink(plan.target.c_str());
   }
   if (!written) {
     std::cout << "Failed to write album file.\n";
@@ -179,7 +211,7 @@ void loadAlbumFromHost(RunState& run) {
   // Opened for reading and writing so that only a writable file is taken;
   // its content is not changed.
   if (!openByPathPrompt(run, "Input File Path from load Album : ", [](const std::string& path) {
-        return open(path.c_str(), O_RDWR | kOpenFlags);
+        return openWithoutBlocking(path, O_RDWR);
       })) {
     return;
   }

@@ -180,8 +180,9 @@ void installSignalHandlers() {
   struct sigaction action {};
   action.sa_handler = sig_handler;
   sigemptyset(&action.sa_mask);
-  // Restarting keeps output writes whole; every read of standard input waits
-  // in poll(), which an interrupt always ends, and no open blocks.
+  // Restarting keeps output writes whole; every read of standard input and
+  // every wait for a device to take the album is a poll(), which an
+  // interrupt always ends, and no open blocks.
   action.sa_flags = SA_RESTART;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
@@ -246,6 +247,21 @@ void discardOneCharacter() {
   std::istream& in = input();
   in.get();
   in.clear();
+}
+
+bool waitForRoom(int fd) {
+  for (;;) {
+    pollfd fds[2] = {{fd, POLLOUT, 0}, {wakeReadFd.load(), POLLIN, 0}};
+    const nfds_t count = fds[1].fd >= 0 ? 2 : 1;
+    const int ready = poll(fds, count, -1);
+    if (ready < 0 && errno == EINTR) continue;  // the handler's byte follows
+    if (ready < 0) return true;                 // let write() report the descriptor's state
+    if (count == 2 && fds[1].revents != 0) {
+      drainWakePipe();
+      return false;
+    }
+    if (fds[0].revents != 0) return true;
+  }
 }
 
 void printSeparator() { std::cout << std::string(kSeparatorWidth, '*') << '\n'; }

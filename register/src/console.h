@@ -53,6 +53,10 @@ LineRead readLine(std::string& line, std::size_t limit);
 // Reads and drops one character, waiting for it; used by the pause.
 void discardOneCharacter();
 
+// Waits until the non-blocking `fd` takes output again (true), or gives up
+// when an interrupt comes meanwhile (false).
+bool waitForRoom(int fd);
+
 // Screen pieces.
 void printSeparator();
 void printMenu(const char* title, std::initializer_list<const char*> items);

@@ -1,4 +1,4 @@
-// The public API end to end: argument checks of all 26 functions, settings,
+// The public API end to end: argument checks of all 28 functions, settings,
 // the frame pipeline through tracking, property and recognition
 // stabilisation, and the allocation guarantees.
 #include <gtest/gtest.h>
@@ -71,6 +71,8 @@ const CallCase kNullHandle[] = {
     {"SetTrSteadinessParam", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 30, 30); }},
     {"GetTrSteadinessParam",
      [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, nullptr); }},
+    {"SetTrMatchLimit", [](QorHandle h) { return QOR_SetTrMatchLimit(h, -1, -1); }},
+    {"GetTrMatchLimit", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, nullptr); }},
     {"SetPeThresholdUse", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 300); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"SetPeAngleUse", [](QorHandle h) { return QOR_SetPeAngleUse(h, -15, 20, -30, 30); }},
@@ -103,6 +105,8 @@ const CallCase kNullPointer[] = {
     {"GetTrSteadinessPosition",
      [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, &g_b); }},
     {"GetTrSteadinessSize", [](QorHandle h) { return QOR_GetTrSteadinessParam(h, &g_a, nullptr); }},
+    {"GetTrMatchLimitPosition", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, &g_b); }},
+    {"GetTrMatchLimitSize", [](QorHandle h) { return QOR_GetTrMatchLimit(h, &g_a, nullptr); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"GetPeAngleUdMin", [](QorHandle h) { return QOR_GetPeAngleUse(h, nullptr, &g_b, &g_c, &g_d); }},
     {"GetPeAngleUdMax", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, nullptr, &g_c, &g_d); }},
@@ -205,6 +209,12 @@ Values Angle(QorHandle h) {
   return r;
 }
 
+Values TrMatchLimit(QorHandle h) {
+  Values r = V(kUnset);
+  EXPECT_EQ(QOR_GetTrMatchLimit(h, &r.v[0], &r.v[1]), QOR_OK);
+  return r;
+}
+
 const Getter kTrRetry = One<QOR_GetTrRetryCount>;
 const Getter kPeThreshold = One<QOR_GetPeThresholdUse>;
 const Getter kPeAngle = Angle<QOR_GetPeAngleUse>;
@@ -231,6 +241,8 @@ const SettingRow kSettingRows[] = {
     {"tr_retry", kTrRetry, V(2), [](QorHandle h) { return QOR_SetTrRetryCount(h, 9); }, V(9)},
     {"tr_steadiness", TrSteadiness, V(30, 30),
      [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 11, 12); }, V(11, 12)},
+    {"tr_match_limit", TrMatchLimit, V(-1, -1),
+     [](QorHandle h) { return QOR_SetTrMatchLimit(h, 13, 14); }, V(13, 14)},
     {"pe_threshold", kPeThreshold, V(300), [](QorHandle h) { return QOR_SetPeThresholdUse(h, 301); },
      V(301)},
     {"pe_angle", kPeAngle, V(-15, 20, -30, 30),
@@ -268,6 +280,8 @@ const SettingCase kSettings[] = {
      kTrRetry, V(2)},
     {"steadiness_size_101", [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 50, 101); },
      QOR_ERR_VALUE, TrSteadiness, V(30, 30)},
+    {"match_limit_size_10001", [](QorHandle h) { return QOR_SetTrMatchLimit(h, 50, 10001); },
+     QOR_ERR_VALUE, TrMatchLimit, V(-1, -1)},
     {"pe_threshold_1001", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 1001); }, QOR_ERR_VALUE,
      kPeThreshold, V(300)},
     {"pe_threshold_0", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 0); }, QOR_OK,
@@ -439,6 +453,27 @@ TEST_F(Api, FaceKeptWhileUndetectedCarriesItsHeldUser) {
   EXPECT_EQ(kept.userId, 10);
   EXPECT_EQ(kept.recognitionScore, 900);
   EXPECT_EQ(kept.dirStatus, QOR_STATUS_COLLECTING) << "older samples still in the window";
+}
+
+// The match limit reaches the tracker and survives a clear: after it, a far
+// body still gets a new identifier while the old one is kept lost.
+TEST_F(Api, MatchLimitReachesTheTrackerAndSurvivesClear) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetTrMatchLimit(handle, 50, 60), QOR_OK);
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  int32_t a = kUnset, b = kUnset;
+  ASSERT_EQ(QOR_GetTrMatchLimit(handle, &a, &b), QOR_OK);
+  EXPECT_EQ(a, 50);
+  EXPECT_EQ(b, 60);
+  Run(MakeFrame(0, 1));
+  FrameResult far = MakeFrame(0, 1);
+  far.bodies.body[0].x = 5000;
+  Run(far);
+  ASSERT_EQ(bodyCount, 2);
+  EXPECT_EQ(bodies[0].trackingId, 0);
+  EXPECT_EQ(bodies[0].x, 100);
+  EXPECT_EQ(bodies[1].trackingId, 1);
+  EXPECT_EQ(bodies[1].x, 5000);
 }
 
 TEST_F(Api, ClearRestartsIdentifiersAndStabilisation) {

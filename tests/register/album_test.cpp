@@ -7,9 +7,13 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "register_fixture.h"
@@ -222,6 +226,73 @@ TEST_F(ConsoleAlbumTest, InterruptAtPathPromptWithABadPathEndsWithoutTransfer) {
 }
 
 
+// A pseudo-terminal in raw mode, so the album passes through it unchanged.
+struct RawTerminal {
+  RawTerminal() {
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return;
+    termios raw {};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    if (const char* name = ttyname(slave)) device = name;
+  }
+  ~RawTerminal() {
+    close(slave);
+    close(master);
+  }
+  int master = -1;
+  int slave = -1;
+  std::string device;  // empty when no terminal could be made
+};
+
+// Forty data IDs: several times what a terminal buffers.
+const std::vector<std::string> kLargeAlbum{"--users", "0:1023,1:1023,2:1023,3:1023"};
+
+TEST_F(ConsoleAlbumTest, SaveToATerminalWaitsForItsReader) {
+  makeRom(kLargeAlbum);
+  const std::vector<uint8_t> expected = albumOfRom(romPath());
+  RawTerminal terminal;
+  ASSERT_FALSE(terminal.device.empty());
+  auto tool = startTool();
+  tool->send("3\n4\n10\n" + terminal.device + "\n\n");
+  // The reader comes late: by then the terminal's buffer is full.
+  pollfd ready{terminal.master, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  std::vector<uint8_t> received(expected.size());
+  std::size_t got = 0;
+  while (got < received.size() && poll(&ready, 1, kWaitMs) == 1) {
+    const ssize_t n = read(terminal.master, received.data() + got, received.size() - got);
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  received.resize(got);
+  tool->closeInput();
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_EQ(tool->output(), start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(received, expected);
+}
+
+TEST_F(ConsoleAlbumTest, InterruptEndsASaveThatATerminalHoldsUp) {
+  makeRom(kLargeAlbum);
+  RawTerminal terminal;
+  ASSERT_FALSE(terminal.device.empty());
+  auto tool = startTool();
+  tool->send("3\n4\n10\n" + terminal.device + "\n");
+  // Nothing reads the terminal: once its buffer is full the save waits.
+  pollfd ready{terminal.master, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, kWaitMs), 1);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto interrupted = std::chrono::steady_clock::now();
+  tool->signal(SIGINT);
+  EXPECT_EQ(tool->finish(), 0);
+  EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - interrupted)
+                .count(),
+            promptlyMs());
+  EXPECT_EQ(tool->output(),
+            start() + settingsMenu() + kSavePrompt + "exit\n" + "Failed to write album file.\n");
+}
+
 // Path lines that name no file: the banner and the prompt again, and nothing
 // is written anywhere. A path of PATH_MAX - 1 characters is still a path.
 struct PathLineCase {
@@ -332,11 +403,13 @@ TEST_F(ConsoleAlbumTest, SaveThatFailsPartWayKeepsThePreviousFile) {
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "module.rom"}));
 }
 
-TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) {
+TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissionsAndOwner) {
   makeRom({"--users", "5:3"});
   const std::string file = path("album.bin");
   const std::string link = path("album.link");
   writeFile(file, std::vector<uint8_t>(100, 0xAB));
+  // Another user's file, where this user may give it away (root).
+  const bool givenAway = chown(file.c_str(), 4242, 4343) == 0;
   ASSERT_EQ(chmod(file.c_str(), 0640), 0);
   ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
   const RunResult r = run("3\n4\n10\n" + link + "\n\n");
@@ -347,7 +420,30 @@ TEST_F(ConsoleAlbumTest, SaveThroughALinkReplacesTheFileAndKeepsItsPermissions) 
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (givenAway) {
+    EXPECT_EQ(st.st_uid, 4242u);
+    EXPECT_EQ(st.st_gid, 4343u);
+  }
   EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.bin", "album.link", "module.rom"}));
+}
+
+TEST_F(ConsoleAlbumTest, SaveThroughALinkToAMissingFileMakesThatFile) {
+  makeRom({"--users", "0:1023,1:1023"});
+  const std::string file = path("album.bin");
+  const std::string link = path("album.link");
+  ASSERT_EQ(symlink("album.bin", link.c_str()), 0);
+  // A save that fails leaves no file behind the link; one that succeeds
+  // writes the file it names. The link stays in both.
+  ChildSetup small;
+  small.fileSizeLimit = 8192;
+  EXPECT_EQ(runWith("3\n4\n10\n" + link + "\n\n", {}, small).output,
+            start() + entry(kSavePrompt + std::string("Failed to write album file.\n")));
+  EXPECT_EQ(directoryNames(), (std::vector<std::string>{"album.link", "module.rom"}));
+  EXPECT_EQ(run("3\n4\n10\n" + link + "\n\n").output, start() + entry(kSavePrompt + std::string(kSaved)));
+  EXPECT_EQ(readFile(file), albumOfRom(romPath()));
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
 }
 
 }  // namespace

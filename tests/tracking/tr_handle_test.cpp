@@ -174,6 +174,11 @@ void AddKind(std::vector<Region>& out, const TrackFrame* history, const TrDetect
   out.push_back(R("result entries", result->entries, t));
 }
 
+void AddOrder(std::vector<Region>& out, const TrXOrder* order, int32_t t) {
+  out.push_back(R("x order header", order, 1));
+  out.push_back(R("x order keys", order->keys, t));
+}
+
 struct LayoutCase {
   bool face;
   bool body;
@@ -205,6 +210,13 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   regions.push_back(R("flags", h->execFlags, QOR_FLAG_COUNT));
   regions.push_back(R("work header", h->work, 1));
   AddFrameArrays(regions, *h->work, t);
+  // The match's own regions follow the listed ones.
+  if (c.body) AddOrder(regions, h->bodyOrder, t);
+  if (c.face) AddOrder(regions, h->faceOrder, t);
+  regions.push_back(R("rank", h->rank, t));
+  regions.push_back(R("xs", h->xs, t + 2));
+  regions.push_back(R("ys", h->ys, t + 2));
+  regions.push_back(R("claims", h->claims, t));
 
   const auto base = reinterpret_cast<uintptr_t>(h->workspace);
   const size_t size = TrCalcTrSize(c.maxDetect, c.maxTrack, c.face, c.body);
@@ -219,11 +231,13 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   }
   EXPECT_EQ(base + size, end);
   if (!c.face) {
+    EXPECT_EQ(nullptr, h->faceOrder);
     EXPECT_EQ(nullptr, h->faceHistory);
     EXPECT_EQ(nullptr, h->faceResult);
     EXPECT_EQ(nullptr, h->source->faces);
   }
   if (!c.body) {
+    EXPECT_EQ(nullptr, h->bodyOrder);
     EXPECT_EQ(nullptr, h->bodyHistory);
     EXPECT_EQ(nullptr, h->bodyResult);
     EXPECT_EQ(nullptr, h->source->bodies);
@@ -449,6 +463,19 @@ const CodeCase kCodeCases[] = {
     {"getsteady_null_size",
      [](TrackingHandle h) { return QOR_Tr_GetStedinessParam(h, &g_int, nullptr); },
      QOR_ERR_VALUE},
+    {"setlimit_null_handle_bad_values",
+     [](TrackingHandle) { return QOR_Tr_SetMatchLimit(nullptr, -2, -2); }, QOR_ERR_HANDLE},
+    {"setlimit_off_off", [](TrackingHandle h) { return QOR_Tr_SetMatchLimit(h, -1, -1); },
+     QOR_OK},
+    {"setlimit_0_10000", [](TrackingHandle h) { return QOR_Tr_SetMatchLimit(h, 0, 10000); },
+     QOR_OK},
+    {"getlimit_null_all",
+     [](TrackingHandle) { return QOR_Tr_GetMatchLimit(nullptr, nullptr, nullptr); },
+     QOR_ERR_HANDLE},
+    {"getlimit_null_pos",
+     [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, nullptr, &g_int); }, QOR_ERR_VALUE},
+    {"getlimit_null_size",
+     [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, &g_int, nullptr); }, QOR_ERR_VALUE},
 };
 
 class CodeTest : public ::testing::TestWithParam<CodeCase> {};
@@ -491,6 +518,30 @@ TEST(TrackingSettings, DefaultsRoundTripAndRejectedValuesKeepOld) {
   int32_t untouched = 1234;
   EXPECT_EQ(QOR_ERR_VALUE, QOR_Tr_GetStedinessParam(h.get(), &untouched, nullptr));
   EXPECT_EQ(1234, untouched);
+}
+
+// Off (-1, -1) by default. Anything but -1 or 0 to 10000 is refused and
+// leaves both values as they were; TrClear keeps them like every setting.
+TEST(TrackingSettings, MatchLimitDefaultRangeAndClear) {
+  TrHandlePtr h = MakeTracker(true, true, 2, 2);
+  int32_t pos = -9;
+  int32_t size = -9;
+  ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+  EXPECT_EQ(-1, pos);
+  EXPECT_EQ(-1, size);
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(h.get(), 40, 60));
+  const int32_t refused[][2] = {{-2, 50},    {10001, 50}, {50, -2},
+                                {50, 10001}, {INT32_MIN, 50}, {50, INT32_MAX}};
+  for (const auto& r : refused) {
+    EXPECT_EQ(QOR_ERR_VALUE, QOR_Tr_SetMatchLimit(h.get(), r[0], r[1])) << r[0] << " " << r[1];
+    ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+    EXPECT_EQ(40, pos);
+    EXPECT_EQ(60, size);
+  }
+  ASSERT_EQ(QOR_OK, QOR_Tr_Clear(h.get()));
+  ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
+  EXPECT_EQ(40, pos);
+  EXPECT_EQ(60, size);
 }
 
 TEST(TrackingSetDetect, RejectedInputKeepsPreviousInput) {

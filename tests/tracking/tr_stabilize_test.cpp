@@ -76,6 +76,33 @@ TEST(TrackingScore, SizePercentUsesPreviousSizeAsScale) {
   EXPECT_EQ(0, TrSizePercent(50, 50));
 }
 
+// The search bound: from TrReach(k, s2) pixels along x or y on, every pair
+// with previous size s2 has a position percentage of at least k. Checked at
+// every distance against the float steps themselves, with the other
+// coordinate 0 (where the percentage is smallest) and not; and the bound is
+// never more than one percent short of the exact one.
+TEST(TrackingScore, ReachHoldsAtEveryDistance) {
+  for (int32_t s2 : {20, 21, 97, 100, 199, 200, 1000, 4097, 6644, 8191, 8192}) {
+    for (int32_t d = 0; d <= 8191; ++d) {
+      int32_t k = 100 * d / s2 + 1;
+      while (k > 0 && TrReach(k, s2) > d) --k;
+      EXPECT_LE(100 * d / s2 - 1, k) << "s2 " << s2 << " d " << d;
+      EXPECT_GE(TrPositionPercent(d, 0, 0, 0, s2), k) << "s2 " << s2 << " d " << d;
+      EXPECT_GE(TrPositionPercent(0, d, 0, 0, s2), k) << "s2 " << s2 << " d " << d;
+      EXPECT_GE(TrPositionPercent(d, (7 * d) % 8192, 0, 0, s2), k) << "s2 " << s2 << " d " << d;
+    }
+  }
+  EXPECT_EQ(kTrFar, TrReach(kTrNoPair, 20));
+}
+
+// Single precision gives (815, 4241) of size 20 one percent less than exact
+// arithmetic does (21592, not 21593); the bound claims no more than that.
+TEST(TrackingScore, ReachRespectsAFloatStepBelowTheExactValue) {
+  EXPECT_EQ(21592, TrPositionPercent(815, 4241, 0, 0, 20));
+  EXPECT_EQ(21593, static_cast<int32_t>(std::sqrt(815.0 * 815.0 + 4241.0 * 4241.0) * 100.0 / 20.0));
+  EXPECT_GT(TrReach(21593, 20), 4241);
+}
+
 // ---------------------------------------------------------------- dead bands
 
 struct SteadyCase {
@@ -243,6 +270,58 @@ TEST(TrackingMatch, TieAcrossPairsGoesToLowerDetectionIndexFirst) {
   EXPECT_EQ((TrackingObject{1, 0, 100, 100, 50, 500}), out[1]);
 }
 
+// Detection 1 scores 21593 in single precision and detection 0 21594; worked
+// exactly both would score 21594 and the lower index would win.
+TEST(TrackingMatch, SinglePrecisionScoreDecides) {
+  Tracker tr;
+  tr.Faces({Det(0, 0, 20)});
+  auto out = tr.Faces({Det(73, 4318, 20), Det(815, 4241, 20)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ(0, out[0].trackingId);
+  EXPECT_EQ(1, out[0].detectIndex);
+  EXPECT_EQ(1, out[1].trackingId);
+  EXPECT_EQ(0, out[1].detectIndex);
+}
+
+// Four objects on the corners of a square, four detections on the middles of
+// its sides: every detection scores 11 against two objects. Detection 0 goes
+// to object 0; object 1 then passes to its other detection of score 11, and
+// so on around the square.
+TEST(TrackingMatch, CrowdedEqualScoresFollowTheScanOrder) {
+  Tracker tr;
+  tr.Faces({Det(90, 90, 100), Det(110, 90, 100), Det(90, 110, 100), Det(110, 110, 100)});
+  auto out = tr.Faces({Det(100, 90, 100), Det(90, 100, 100), Det(110, 100, 100),
+                       Det(100, 110, 100)});
+  ASSERT_EQ(4u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 90, 90, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 2, 90, 110, 100, 500}), out[1]);
+  EXPECT_EQ((TrackingObject{2, 1, 110, 90, 100, 500}), out[2]);
+  EXPECT_EQ((TrackingObject{3, 3, 110, 110, 100, 500}), out[3]);
+
+  // Two objects on one spot and three detections 10 away: the second object
+  // passes to the lower of the two detections left.
+  Tracker two;
+  two.Faces({Det(100, 100, 100), Det(100, 100, 100)});
+  auto pair = two.Faces({Det(110, 100, 100), Det(90, 100, 100), Det(100, 110, 100)});
+  ASSERT_EQ(3u, pair.size());
+  EXPECT_EQ((TrackingObject{0, 0, 100, 100, 100, 500}), pair[0]);
+  EXPECT_EQ((TrackingObject{1, 1, 100, 100, 100, 500}), pair[1]);
+  EXPECT_EQ((TrackingObject{2, 2, 100, 110, 100, 500}), pair[2]);
+}
+
+// Object 2 (at 200) scores 101 against detections 0 and 1, which objects 0
+// and 1 take exactly; its next pair, detection 2, scores more and is only
+// found by searching again.
+TEST(TrackingMatch, PairTakenTwiceIsSearchedAgain) {
+  Tracker tr;
+  tr.Faces({Det(100, 100, 100), Det(300, 100, 100), Det(200, 100, 100)});
+  auto out = tr.Faces({Det(100, 100, 100), Det(300, 100, 100), Det(380, 100, 100)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 100, 100, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 1, 300, 100, 100, 500}), out[1]);
+  EXPECT_EQ((TrackingObject{2, 2, 380, 100, 100, 500}), out[2]);
+}
+
 TEST(TrackingMatch, NoDistanceLimit) {
   Tracker tr;
   tr.Faces({Det(10, 10, 40)});
@@ -364,6 +443,74 @@ TEST(TrackingLost, TrDelRetryKeepsOrderOfSurvivors) {
   EXPECT_EQ(14, f.trackingId[2]);
   EXPECT_EQ(4, f.x[2]);
   EXPECT_EQ(2, f.retry[2]);
+}
+
+// ---------------------------------------------------------------- match limit
+
+TEST(TrackingMatchLimit, FarNewFaceGetsNewIdentifierAndOldOneReturns) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  tr.Faces({Det(100, 100, 100)});
+  auto far = tr.Faces({Det(3000, 3000, 100)});
+  ASSERT_EQ(2u, far.size());
+  EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), far[0]);
+  EXPECT_EQ((TrackingObject{0, 1, 3000, 3000, 100, 500}), far[1]);
+  auto back = tr.Faces({Det(3000, 3000, 100), Det(100, 100, 100)});
+  ASSERT_EQ(2u, back.size());
+  EXPECT_EQ((TrackingObject{0, 1, 3000, 3000, 100, 500}), back[0]);
+  EXPECT_EQ((TrackingObject{1, 0, 100, 100, 100, 500}), back[1]);
+}
+
+struct LimitCase {
+  const char* name;
+  int32_t x, size;  // the detection after an object at x 1000 of size 100
+  bool matched;
+};
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
+
+const LimitCase kLimitCases[] = {
+    {"position_at_limit", 1050, 100, true}, {"position_one_beyond", 1051, 100, false},
+    {"grown_to_limit", 1000, 150, true},    {"grown_one_beyond", 1000, 151, false},
+    {"shrunk_to_limit", 1000, 50, true},    {"shrunk_one_beyond", 1000, 49, false},
+};
+
+class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+// Limits of 50 percent: a pair exactly at a limit matches, one percent
+// beyond it does not.
+TEST_P(LimitTest, PairAtTheLimitMatches) {
+  const LimitCase& c = GetParam();
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  tr.Faces({Det(1000, 1000, 100)});
+  auto out = tr.Faces({Det(c.x, 1000, c.size)});
+  ASSERT_EQ(c.matched ? 1u : 2u, out.size());
+  EXPECT_EQ(c.matched ? 0 : -1, out[0].detectIndex);
+  EXPECT_EQ(0, out[0].trackingId);
+  if (!c.matched) {
+    EXPECT_EQ(1, out[1].trackingId);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, LimitTest, ::testing::ValuesIn(kLimitCases), TrCaseName());
+
+// Two objects passing each other, the first one's detection shrunk by noise:
+// it scores less against the other object (far, but of its size) than
+// against its own, so without a limit the identifiers swap.
+TEST(TrackingMatchLimit, PassingObjectsKeepTheirIdentifiers) {
+  for (bool limit : {false, true}) {
+    Tracker tr;
+    if (limit) {
+      ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+    }
+    tr.Faces({Det(1079, 573, 205), Det(1035, 500, 141)});
+    auto out = tr.Faces({Det(1107, 573, 135), Det(972, 500, 118)});
+    ASSERT_EQ(2u, out.size()) << limit;
+    for (const TrackingObject& o : out) {
+      EXPECT_EQ(limit ? o.detectIndex : 1 - o.detectIndex, o.trackingId) << limit;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- identifiers
