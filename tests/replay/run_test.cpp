@@ -145,6 +145,7 @@ TEST(ReplayRun, SettingsOutOfRangeAreRefusedBeforeReading) {
   const Case cases[] = {
       {{"--retry-count", "301"}, "--retry-count 301: refused by the library (accepted: 0 to 300)"},
       {{"--steadiness", "101,0"}, "--steadiness 101,0: refused by the library (accepted: 0 to 100 each)"},
+      {{"--match-limit", "50,10001"}, "--match-limit 50,10001: refused by the library (accepted: -1 (no limit) or 0 to 10000 each)"},
       {{"--property-angle", "10,5,0,0"},
        "--property-angle 10,5,0,0: refused by the library (accepted: -90 to 90 each, a maximum not below its minimum)"},
       {{"--property-frames", "0"}, "--property-frames 0: refused by the library (accepted: 1 to 20)"},

@@ -214,7 +214,7 @@ TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
   qor_replay::SummaryOptions options;
   options.people = &people;
   const std::vector<qor_replay::Settings> combos =
-      qor_replay::Combinations({{{1}, {6}}, {{0, 0}, {30, 30}}, {}, {}, {}, {}, {}, {}, {}}, qor_replay::Settings::AllFlags());
+      qor_replay::Combinations({{{1}, {6}}, {{0, 0}, {30, 30}}, {}, {}, {}, {}, {}, {}, {}, {}}, qor_replay::Settings::AllFlags());
   ASSERT_EQ(combos.size(), 4u);
   const std::vector<qor_replay::Figures> rows = qor_replay::Sweep(rec, combos, options, 2, nullptr);
   // The third row: retry count 6, steadiness 0,0.

@@ -14,8 +14,9 @@ const SettingDef kSettings[] = {
     {"steadiness", "POS,SIZE: position and size dead band, percent of the size", 2,
      "0 to 100 each",
      [](QorHandle h, const int32_t* v) { return QOR_SetTrSteadinessParam(h, v[0], v[1]); }},
-    // --match-limit POS,SIZE goes here, in this form, once the library has
-    // the setter QOR_SetTrMatchLimit(handle, positionPercent, sizePercent).
+    {"match-limit", "POS,SIZE: largest move and size change a match may make, percent of the size (-1: none)", 2,
+     "-1 (no limit) or 0 to 10000 each",
+     [](QorHandle h, const int32_t* v) { return QOR_SetTrMatchLimit(h, v[0], v[1]); }},
     {"property-threshold", "least direction confidence of a property sample", 1, "0 to 1000",
      [](QorHandle h, const int32_t* v) { return QOR_SetPeThresholdUse(h, v[0]); }},
     {"property-angle", "UDMIN,UDMAX,LRMIN,LRMAX: direction window of a property sample", 4,
