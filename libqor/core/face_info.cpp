@@ -5,6 +5,8 @@
 
 #include "qor_flags.h"
 
+namespace qor {
+
 namespace {
 
 // Every group of the record whose flag is on takes its clear value: no
@@ -341,3 +343,5 @@ void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* fa
     r.recognitionScore = e.recognitionScore;
   }
 }
+
+}  // namespace qor

@@ -10,6 +10,8 @@
 #include "qor_tracking.h"
 #include "qor_types.h"
 
+namespace qor {
+
 // What the camera module reported for one face, its tracking identifier and
 // the stabilised values the modules returned. Apart from the identity pair
 // the fields form seven groups, each belonging to the flag of the same name;
@@ -78,5 +80,7 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
                      const ExecuteFlags* flags, bool distinctIds);
 void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
                      bool distinctIds);
+
+}  // namespace qor
 
 #endif  // QOR_CORE_FACE_INFO_H

@@ -2,6 +2,8 @@
 #include "qor_api.h"
 #include "qor_flags.h"
 
+namespace qor {
+
 namespace {
 
 // Accepted ranges of the face properties (the detection ranges live in
@@ -122,30 +124,36 @@ bool IsValidFace(const FrameFace& f, const FaceChecks& c) {
 
 }  // namespace
 
+}  // namespace qor
+
+extern "C" {
+
 int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
   if (frame == nullptr || flags == nullptr) return 0;
 
-  if (FlagOn(flags->bodyTracking) && !IsValidBodies(&frame->bodies)) return 0;
+  if (qor::FlagOn(flags->bodyTracking) && !qor::IsValidBodies(&frame->bodies)) return 0;
 
   const FrameFaceList* faces = &frame->faces;
-  const bool anyProperty = AnyFaceProperty(flags);
+  const bool anyProperty = qor::AnyFaceProperty(flags);
   // The face walk below indexes the QOR_MAX_FACES entries by faceCount, so the count is
   // held to its range whenever it runs, with or without faceTracking.
-  if ((FlagOn(flags->faceTracking) || anyProperty) &&
-      !InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
+  if ((qor::FlagOn(flags->faceTracking) || anyProperty) &&
+      !qor::InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
     return 0;
   }
 
   // The verdict is one truth value, so each face is judged in every enabled
   // group at once: no order of the checks can change it.
-  const FaceChecks checks = {FlagOn(flags->faceTracking), anyProperty,
-                             FlagOn(flags->age),          FlagOn(flags->gender),
-                             FlagOn(flags->gaze),         FlagOn(flags->blink),
-                             FlagOn(flags->expression),   FlagOn(flags->recognition)};
+  const qor::FaceChecks checks = {qor::FlagOn(flags->faceTracking), anyProperty,
+                                  qor::FlagOn(flags->age),          qor::FlagOn(flags->gender),
+                                  qor::FlagOn(flags->gaze),         qor::FlagOn(flags->blink),
+                                  qor::FlagOn(flags->expression),   qor::FlagOn(flags->recognition)};
   // Without any face group the count was not held to its range: read no face.
   if (!checks.position && !anyProperty) return 1;
   for (int32_t i = 0; i < faces->faceCount; ++i) {
-    if (!IsValidFace(faces->face[i], checks)) return 0;
+    if (!qor::IsValidFace(faces->face[i], checks)) return 0;
   }
   return 1;
 }
+
+}  // extern "C"

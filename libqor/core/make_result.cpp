@@ -4,6 +4,8 @@
 
 #include "qor_flags.h"
 
+namespace qor {
+
 namespace {
 
 // The first record with the identifier, or null. While identifiers are
@@ -94,3 +96,5 @@ void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* r
     results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
   }
 }
+
+}  // namespace qor

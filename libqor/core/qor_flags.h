@@ -4,6 +4,8 @@
 
 #include "qor_types.h"
 
+namespace qor {
+
 // A flag is on only when it holds exactly 1; 2 or -1 count as off.
 inline bool FlagOn(int32_t flag) { return flag == 1; }
 
@@ -32,5 +34,7 @@ inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
                     FlagOn(flags->expression), FlagOn(flags->gaze), FlagOn(flags->direction),
                     FlagOn(flags->blink)};
 }
+
+}  // namespace qor
 
 #endif  // QOR_CORE_QOR_FLAGS_H

@@ -15,22 +15,8 @@
 #include "qor_tracking.h"
 #include "tracking_objects.h"
 
-namespace {
-
-// Every module handle and every list sized by them holds this many objects.
-// It must be at least QOR_MAX_FACES so that no detection of a full frame is
-// dropped, and the face list, the tracking result arrays and the property and
-// recognition lists all share it, so none of them can overflow another.
-constexpr int32_t kTrackCapacity = QOR_MAX_FACES;
-// The face list holds a full frame and one record per tracked object.
-constexpr int32_t kFaceListCapacity = QOR_MAX_FACES;
-static_assert(kFaceListCapacity >= QOR_MAX_FACES && kFaceListCapacity >= kTrackCapacity,
-              "the face list must hold a full frame and a full tracking list");
-static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIES,
-              "the tracker must keep every detection of a full frame");
-
-}  // namespace
-
+// The handle record stays in the global namespace: the public header names
+// it as the opaque QorHandle.
 struct QorHandleRec {
   void* workspace;
   ExecuteFlags flags;  // working flags, fixed for the handle's life
@@ -39,7 +25,7 @@ struct QorHandleRec {
   RecognitionHandle recognition;
 
   FrameResult* frame;  // the last accepted frame (a copy of what Execute reads)
-  FaceRecord* faceList;
+  qor::FaceRecord* faceList;
   // Leading places of the face list that may differ from a cleared record;
   // every place behind them is cleared.
   int32_t faceListUsed;
@@ -60,6 +46,24 @@ struct QorHandleRec {
   FrInfoList frInfo;
   FrResultList frResult;
 };
+
+namespace qor {
+
+namespace {
+
+// Every module handle and every list sized by them holds this many objects.
+// It must be at least QOR_MAX_FACES so that no detection of a full frame is
+// dropped, and the face list, the tracking result arrays and the property and
+// recognition lists all share it, so none of them can overflow another.
+constexpr int32_t kTrackCapacity = QOR_MAX_FACES;
+// The face list holds a full frame and one record per tracked object.
+constexpr int32_t kFaceListCapacity = QOR_MAX_FACES;
+static_assert(kFaceListCapacity >= QOR_MAX_FACES && kFaceListCapacity >= kTrackCapacity,
+              "the face list must hold a full frame and a full tracking list");
+static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIES,
+              "the tracker must keep every detection of a full frame");
+
+}  // namespace
 
 namespace {
 
@@ -229,7 +233,7 @@ void NoteFaceIdWrap(QorHandleRec* h) {
 
 // Detections into the tracker, the tracked lists back, and their
 // identifiers onto the face records.
-int32_t TrackFrame(QorHandleRec* h) {
+int32_t TrackObjects(QorHandleRec* h) {
   const ExecuteFlags* flags = &h->flags;
   const FrameResult* frame = h->frame;
   if (FlagOn(flags->faceTracking)) {
@@ -279,7 +283,7 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
-  int32_t rc = TrackFrame(handle);
+  int32_t rc = TrackObjects(handle);
   if (rc != QOR_OK) return rc;
 
   const bool properties = AnyFaceProperty(flags);
@@ -425,3 +429,5 @@ int32_t GetRecognitionRatio(QorHandle handle, int32_t* ratioPercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return QOR_Fr_GetMinRatio(handle->recognition, ratioPercent);
 }
+
+}  // namespace qor

@@ -4,6 +4,8 @@
 #include "pe_handle.h"
 #include "qor_property.h"
 
+namespace qor {
+
 namespace {
 
 constexpr int32_t kPeAngleMin = -180;
@@ -73,14 +75,20 @@ bool EntryOk(const PeInfo& e, const ExecuteFlags& f, bool anyProperty) {
 
 }  // namespace
 
+}  // namespace qor
+
+extern "C" {
+
 int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   if (list == nullptr || flags == nullptr) return 0;
   // Entries are read below; a list claiming faces without an array is refused
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
-  const bool anyProperty = AnyProperty(*flags);
+  const bool anyProperty = qor::AnyProperty(*flags);
   for (int32_t i = 0; i < list->count; ++i) {
-    if (!EntryOk(list->entries[i], *flags, anyProperty)) return 0;
+    if (!qor::EntryOk(list->entries[i], *flags, anyProperty)) return 0;
   }
   return 1;
 }
+
+}  // extern "C"

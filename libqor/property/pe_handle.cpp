@@ -8,6 +8,8 @@
 
 #include "pe_stabilize.h"
 
+namespace qor {
+
 namespace {
 
 // Every word of a history entry starts as -1 (empty). All bits set is -1 in
@@ -78,6 +80,9 @@ int32_t PeCalcPeSize(int32_t maxFaces) {
   return static_cast<int32_t>(PeLayoutFor(maxFaces).total);
 }
 
+namespace {
+
+// Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void PeSharePeSize(PropertyHandle handle) {
   const PeLayout l = PeLayoutFor(handle->maxFaces);
   void* base = handle->workspace;
@@ -98,6 +103,8 @@ void PeSharePeSize(PropertyHandle handle) {
   run->index[1] = index + (1 << l.indexBits);
   run->indexBits = l.indexBits;
 }
+
+}  // namespace
 
 PeRunning* PeRunningOf(PropertyHandle handle) {
   return PeRegion<PeRunning>(handle->workspace, PeLayoutFor(handle->maxFaces).running);
@@ -284,3 +291,5 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount) {
   *frameCount = handle->frameCount;
   return QOR_OK;
 }
+
+}  // namespace qor

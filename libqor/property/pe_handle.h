@@ -6,6 +6,8 @@
 
 #include "qor_property.h"
 
+namespace qor {
+
 // Settings: defaults and accepted ranges.
 constexpr int32_t kPeDefaultDirUDMin = -15;
 constexpr int32_t kPeDefaultDirUDMax = 20;
@@ -20,6 +22,10 @@ constexpr int32_t kPeFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kPeMaxFacesMin = 1;
 constexpr int32_t kPeMaxFacesMax = QOR_MAX_FACES;
 
+}  // namespace qor
+
+// The handle record stays in the global namespace: the public header names
+// it as the opaque handle type.
 struct PropertyHandleRec {
   void* workspace;            // the one block holding every array below
   int32_t maxFaces;           // capacity in faces per frame
@@ -34,6 +40,8 @@ struct PropertyHandleRec {
   PeResultList resultFaces;   // result of the last PeExecute
   ExecuteFlags* execFlags;    // copy of the creation flags
 };
+
+namespace qor {
 
 // The settings that decide which history entries are samples.
 struct PeWindow {
@@ -103,9 +111,9 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 
 // Byte size of the workspace block for maxFaces faces (1 to 35).
 int32_t PeCalcPeSize(int32_t maxFaces);
-// Points the handle's arrays into its workspace; needs workspace and maxFaces.
-void PeSharePeSize(PropertyHandle handle);
 // The running state in the handle's workspace.
 PeRunning* PeRunningOf(PropertyHandle handle);
+
+}  // namespace qor
 
 #endif  // QOR_PE_HANDLE_H

@@ -4,6 +4,8 @@
 
 #include "pe_handle.h"
 
+namespace qor {
+
 namespace {
 
 // One sample per history frame is the normal case. A tracking identifier that
@@ -434,6 +436,10 @@ int32_t PeExpressID(const int32_t* values) {
   return bestIndex;
 }
 
+namespace {
+
+// Moves every history frame one older; the oldest frame is lost and its array
+// becomes frame 0.
 void PeSlideFacesRec(PeInfoList* history) {
   // Frames are re-linked, not copied: the oldest frame's array becomes frame
   // 0, which PeCurFaces then fills. Only the first `count` entries of a frame
@@ -444,6 +450,7 @@ void PeSlideFacesRec(PeInfoList* history) {
   history[0] = oldest;
 }
 
+// Copies the current frame into history frame 0.
 void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
   history[0].count = currentFaces->count;
   for (int32_t i = 0; i < currentFaces->count; ++i) {
@@ -451,6 +458,8 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
   }
 }
 
+// Computes one result per face of history frame 0 from the running sums of
+// `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
@@ -553,6 +562,8 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   run->window = w;
 }
 
+}  // namespace
+
 int32_t QorPeExec(PropertyHandleRec* handle) {
   PeRunning* run = PeRunningOf(handle);
   const PeWindow w{handle->dirThreshold, handle->dirUDMin, handle->dirUDMax, handle->dirLRMin,
@@ -574,3 +585,5 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
                 handle->execFlags, run);
   return QOR_OK;
 }
+
+}  // namespace qor

@@ -3,6 +3,8 @@
 
 #include "qor_recognition.h"
 
+namespace qor {
+
 namespace {
 
 constexpr int32_t kFrAngleMin = -180;
@@ -36,6 +38,10 @@ bool IsValidRecognition(const FrInfo& e) {
 
 }  // namespace
 
+}  // namespace qor
+
+extern "C" {
+
 int32_t QOR_FrIsValidValue(const FrInfoList* list) {
   if (list == nullptr) return 0;
   // Entries that would be read but are not there make the list unusable.
@@ -44,7 +50,9 @@ int32_t QOR_FrIsValidValue(const FrInfoList* list) {
   // pass: no order of the checks can change it.
   for (int32_t i = 0; i < list->count; ++i) {
     const FrInfo& e = list->entries[i];
-    if (!IsValidDirection(e) || !IsValidRecognition(e)) return 0;
+    if (!qor::IsValidDirection(e) || !qor::IsValidRecognition(e)) return 0;
   }
   return 1;
 }
+
+}  // extern "C"

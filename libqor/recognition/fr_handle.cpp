@@ -7,6 +7,8 @@
 
 #include "fr_stabilize.h"
 
+namespace qor {
+
 namespace {
 
 int32_t FrIsValidPointer(const void* p) { return p != nullptr ? QOR_OK : QOR_ERR_VALUE; }
@@ -79,6 +81,9 @@ void FrResetHistory(RecognitionHandle handle) {
 
 int32_t CalcFrSize(int32_t maxFaces) { return static_cast<int32_t>(FrLayoutOf(maxFaces).total); }
 
+namespace {
+
+// Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void ShareFrSize(RecognitionHandle handle) {
   const FrLayout l = FrLayoutOf(handle->maxFaces);
   const size_t frameBytes = static_cast<size_t>(handle->maxFaces) * sizeof(FrInfo);
@@ -93,6 +98,8 @@ void ShareFrSize(RecognitionHandle handle) {
   }
   handle->resultFaces.entries = static_cast<FrResult*>(static_cast<void*>(block + l.results));
 }
+
+}  // namespace
 
 FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
   const FrLayout l = FrLayoutOf(handle->maxFaces);
@@ -261,3 +268,5 @@ int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio) {
   *minRatio = handle->minRatio;
   return QOR_OK;
 }
+
+}  // namespace qor

@@ -7,6 +7,8 @@
 #include "fr_stabilize.h"
 #include "qor_recognition.h"
 
+namespace qor {
+
 // Settings: defaults and accepted ranges.
 constexpr int32_t kFrDefaultDirUDMax = 20;
 constexpr int32_t kFrDefaultDirUDMin = -15;
@@ -24,6 +26,10 @@ constexpr int32_t kFrMinRatioMax = 100;
 constexpr int32_t kFrMaxFacesMin = 1;
 constexpr int32_t kFrMaxFacesMax = QOR_MAX_FACES;
 
+}  // namespace qor
+
+// The handle record stays in the global namespace: the public header names
+// it as the opaque handle type.
 struct RecognitionHandleRec {
   void* workspace;           // the one block holding every array below
   int32_t maxFaces;          // capacity in faces per frame
@@ -38,6 +44,8 @@ struct RecognitionHandleRec {
   FrInfoList* history;       // QOR_HISTORY_FRAMES frames, 0 the newest
   FrResultList resultFaces;  // result of the last FrExecute
 };
+
+namespace qor {
 
 RecognitionHandle FrCreateHandle(int32_t maxFaces);
 int32_t FrDeleteHandle(RecognitionHandle handle);
@@ -59,10 +67,10 @@ int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio);
 // Byte size of the workspace block for maxFaces faces (1 to 35), padding
 // between its regions included.
 int32_t CalcFrSize(int32_t maxFaces);
-// Points the handle's arrays into its workspace; needs workspace and maxFaces.
-void ShareFrSize(RecognitionHandle handle);
 // The execution's scratch tables, which follow the handle's arrays in the
 // workspace.
 FrVoteTables FrVoteTablesOf(RecognitionHandle handle);
+
+}  // namespace qor
 
 #endif  // QOR_FR_HANDLE_H

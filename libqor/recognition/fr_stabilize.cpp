@@ -6,6 +6,8 @@
 
 #include "fr_handle.h"
 
+namespace qor {
+
 namespace {
 
 constexpr int32_t kFrPercent = 100;
@@ -242,6 +244,10 @@ void FrCopyReport(FrInfo* dst, const FrInfo* src) {
   dst->recognitionScore = src->recognitionScore;
 }
 
+namespace {
+
+// Moves every history frame one older; the oldest frame is lost and its
+// entry array becomes frame 0's.
 void FrSlideFacesRec(FrInfoList* history) {
   // Only the first count entries of a frame are ever read, so handing frame i's
   // count and array on to frame i + 1 gives the same frames as copying them.
@@ -250,6 +256,9 @@ void FrSlideFacesRec(FrInfoList* history) {
   history[0] = oldest;
 }
 
+// Copies the current frame into history frame 0, every status -1. The status
+// words of currentFaces hold -1 from creation on (FrSetDetect never writes
+// them), so whole entries are copied.
 void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
   frame0->count = currentFaces->count;
   if (currentFaces->count <= 0) return;
@@ -257,6 +266,9 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
          sizeof(FrInfo) * static_cast<size_t>(currentFaces->count));
 }
 
+// Decides every face of history frame 0: writes one result per face and the
+// decided status (and, once settled or held, user and score) into frame 0.
+// The masks of frames 1..19 must match the window; frame 0's is made here.
 void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, int32_t minRatio, const FrVoteTables* tables) {
@@ -323,6 +335,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
   for (int32_t s = 0; s < slots; ++s) tables->buckets[tables->slots[s].bucket].slot = QOR_NONE;
 }
 
+}  // namespace
+
 void FrClearIdTable(const FrVoteTables* tables) {
   for (int32_t b = 0; b < kFrIdBuckets; ++b) tables->buckets[b].slot = QOR_NONE;
 }
@@ -344,3 +358,5 @@ int32_t QorFrExec(RecognitionHandleRec* handle) {
                 handle->minRatio, &tables);
   return QOR_OK;
 }
+
+}  // namespace qor

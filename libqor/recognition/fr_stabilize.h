@@ -8,6 +8,9 @@
 
 struct RecognitionHandleRec;
 
+namespace qor {
+
+
 // Votes come from history frames 1 to 19 once frame 0 has been looked at.
 constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
 // Buckets of the identifier table: a power of two, at least twice the
@@ -77,22 +80,11 @@ int32_t QorFrExec(RecognitionHandleRec* handle);
 // FrCurFaces so both take the same words.
 void FrCopyReport(FrInfo* dst, const FrInfo* src);
 
-// Moves every history frame one older; the oldest frame is lost and its
-// entry array becomes frame 0's.
-void FrSlideFacesRec(FrInfoList* history);
-// Copies the current frame into history frame 0, every status -1. The status
-// words of currentFaces hold -1 from creation on (FrSetDetect never writes
-// them), so whole entries are copied.
-void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces);
-// Decides every face of history frame 0: writes one result per face and the
-// decided status (and, once settled or held, user and score) into frame 0.
-// The masks of frames 1..19 must match the window; frame 0's is made here.
-void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
-                   int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
-                   int32_t frameCount, int32_t minRatio, const FrVoteTables* tables);
 // Empties every vote mask: for a history without entries.
 void FrClearVoteMasks(const FrVoteTables* tables);
 // Empties the identifier table: once, at creation.
 void FrClearIdTable(const FrVoteTables* tables);
+
+}  // namespace qor
 
 #endif  // QOR_FR_STABILIZE_H

@@ -3,6 +3,7 @@
 
 #include "qor_tracking.h"
 
+namespace qor {
 namespace {
 
 bool TrInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
@@ -24,10 +25,15 @@ bool TrKindValid(int32_t count, const TrDetection* detections) {
 }
 
 }  // namespace
+}  // namespace qor
 
-extern "C" int32_t QOR_TrIsValidValue(const TrSource* src, const ExecuteFlags* flags) {
+extern "C" {
+
+int32_t QOR_TrIsValidValue(const TrSource* src, const ExecuteFlags* flags) {
   if (src == nullptr || flags == nullptr) return 0;
-  if (flags->bodyTracking == 1 && !TrKindValid(src->bodyCount, src->bodies)) return 0;
-  if (flags->faceTracking == 1 && !TrKindValid(src->faceCount, src->faces)) return 0;
+  if (flags->bodyTracking == 1 && !qor::TrKindValid(src->bodyCount, src->bodies)) return 0;
+  if (flags->faceTracking == 1 && !qor::TrKindValid(src->faceCount, src->faces)) return 0;
   return 1;
 }
+
+}  // extern "C"

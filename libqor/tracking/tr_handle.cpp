@@ -7,6 +7,8 @@
 
 #include "tr_stabilize.h"
 
+namespace qor {
+
 namespace {
 
 // Walks the workspace regions in their fixed order. Without a block it only
@@ -167,24 +169,7 @@ void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
   }
 }
 
-// Empties every history frame of one kind.
-void TrInitHistory(TrackFrame* history, int32_t capacity) {
-  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
-}
-
-}  // namespace
-
-size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
-  return TrWalkWorkspace(nullptr, nullptr, maxDetectCount, maxTrackCount, faceOn, bodyOn);
-}
-
-void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) {
-  TrWalkWorkspace(h, static_cast<unsigned char*>(block), h->maxDetectCount, h->maxTrackCount,
-                  faceOn, bodyOn);
-}
-
-bool TrFlagOn(const TrackingHandleRec* h, int32_t index) { return h->execFlags[index] == 1; }
-
+// Empties a TrackFrame: count 0 and every entry back to its unset values.
 void TrInitFrame(TrackFrame* frame, int32_t capacity) {
   frame->count = 0;
   for (int32_t i = 0; i < capacity; ++i) {
@@ -197,6 +182,26 @@ void TrInitFrame(TrackFrame* frame, int32_t capacity) {
     frame->retry[i] = QOR_NONE;
   }
 }
+
+// Empties every history frame of one kind.
+void TrInitHistory(TrackFrame* history, int32_t capacity) {
+  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
+}
+
+// Carves `block` (TrCalcTrSize bytes, malloc-aligned) and sets the handle's
+// pointers; the handle's capacities must be set.
+void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) {
+  TrWalkWorkspace(h, static_cast<unsigned char*>(block), h->maxDetectCount, h->maxTrackCount,
+                  faceOn, bodyOn);
+}
+
+}  // namespace
+
+size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
+  return TrWalkWorkspace(nullptr, nullptr, maxDetectCount, maxTrackCount, faceOn, bodyOn);
+}
+
+bool TrFlagOn(const TrackingHandleRec* h, int32_t index) { return h->execFlags[index] == 1; }
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                               int32_t maxTrackCount) {
@@ -364,3 +369,5 @@ int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t
   *sizePercent = handle->sizeLimit;
   return QOR_OK;
 }
+
+}  // namespace qor

@@ -12,6 +12,9 @@
 #include "tr_handle.h"
 #include "tr_test_support.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 // ---------------------------------------------------------------- creation
