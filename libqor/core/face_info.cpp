@@ -230,7 +230,9 @@ void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const Tracking
       ++p;
     } else {
       // The tracker's list was full and dropped this detection. Stay at p:
-      // the face that moved into it is matched next.
+      // the face that moved into it is matched next. The stabiliser's tracker
+      // fills its list only under a match limit (QOR_SetTrMatchLimit);
+      // without one, every detection has its tracking entry.
       RemoveFace(faces, p, capacity, g);
     }
   }

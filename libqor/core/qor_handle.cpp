@@ -247,6 +247,11 @@ int32_t TrackObjects(QorHandleRec* h) {
     SetTrackingObjectBody(&frame->bodies, h->bodyObjects);
     SetSrcTrBody(frame->bodies.bodyCount, h->bodyObjects, &h->source);
   }
+  // The module calls below cannot fail from the API: the frame passed
+  // QOR_IsValidValue under the same flags, its counts are within the
+  // capacities the modules were created with, and every pointer is the
+  // handle's own. The codes are passed on all the same, so that a module
+  // that refuses its input stops the frame instead of leaving it half done.
   int32_t rc = QOR_Tr_SetDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc == QOR_OK) rc = QOR_Tr_GetResult(h->tracking, &h->faceResult, &h->bodyResult);
@@ -262,6 +267,8 @@ int32_t TrackObjects(QorHandleRec* h) {
   return QOR_OK;
 }
 
+// As in TrackObjects, the codes cannot be other than QOR_OK from the API:
+// the inputs are made from validated frames and cleared records.
 int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
   int32_t rc = QOR_Pe_SetDetect(h->property, &h->peInfo);
@@ -283,6 +290,8 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
+  // Execute fails only where a module refuses its input, which the
+  // stabiliser's own inputs never make it do (see TrackObjects).
   int32_t rc = TrackObjects(handle);
   if (rc != QOR_OK) return rc;
 

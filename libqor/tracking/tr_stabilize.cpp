@@ -389,6 +389,13 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   int64_t* claims = h->claims;
   for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
 
+  // The list holds at most T objects: the `n < T` cut-offs below drop what
+  // is left once it is full. Without a match limit the list is only as long
+  // as the longer of the two lists (every pass pairs one more), so with
+  // maxDetectCount <= maxTrackCount, as the stabiliser creates its tracker,
+  // they never cut. Under a match limit fewer pairs form: a full list of lost
+  // objects beside a frame of far detections fills the list with the lost
+  // ones, and the detections get no identifier.
   // Greedy matching: the pair with the smallest score goes first, equal
   // scores to the lower detection index, then to the lower previous index,
   // so ties resolve the same way on every host. A previous object's claim
