@@ -63,41 +63,23 @@ static_assert(kFaceListCapacity >= QOR_MAX_FACES && kFaceListCapacity >= kTrackC
 static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIES,
               "the tracker must keep every detection of a full frame");
 
-}  // namespace
-
-namespace {
-
-size_t AlignUp(size_t offset, size_t alignment) {
-  return (offset + alignment - 1) / alignment * alignment;
-}
-
-// Reserves `count` objects of T at the next suitably aligned offset; with a
-// null base it only measures.
-template <typename T>
-T* Carve(unsigned char* base, size_t* offset, int32_t count) {
-  *offset = AlignUp(*offset, alignof(T));
-  T* region = base != nullptr ? static_cast<T*>(static_cast<void*>(base + *offset)) : nullptr;
-  *offset += sizeof(T) * static_cast<size_t>(count);
-  return region;
-}
-
-// The workspace, region by region. Measuring (base null) and carving walk the
+// The workspace, region by region. Measuring (no block) and carving walk the
 // same code, so the size always matches the carving.
-size_t LayOutWorkspace(QorHandleRec* h, unsigned char* base) {
-  size_t offset = 0;
-  FrameResult* frame = Carve<FrameResult>(base, &offset, 1);
-  FaceRecord* faceList = Carve<FaceRecord>(base, &offset, kFaceListCapacity);
-  TrackingObject* faceObjects = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrackingObject* bodyObjects = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrDetection* faceDetections = Carve<TrDetection>(base, &offset, QOR_MAX_FACES);
-  TrDetection* bodyDetections = Carve<TrDetection>(base, &offset, QOR_MAX_BODIES);
-  TrackingObject* faceTracked = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrackingObject* bodyTracked = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  PeInfo* peInfo = Carve<PeInfo>(base, &offset, kTrackCapacity);
-  PeResult* peResult = Carve<PeResult>(base, &offset, kTrackCapacity);
-  FrInfo* frInfo = Carve<FrInfo>(base, &offset, kTrackCapacity);
-  FrResult* frResult = Carve<FrResult>(base, &offset, kTrackCapacity);
-  if (h != nullptr) {
+size_t LayOutWorkspace(QorHandleRec* h, void* block) {
+  WorkspaceCarver c(block);
+  FrameResult* frame = c.Take<FrameResult>(1);
+  FaceRecord* faceList = c.Take<FaceRecord>(kFaceListCapacity);
+  TrackingObject* faceObjects = c.Take<TrackingObject>(kTrackCapacity);
+  TrackingObject* bodyObjects = c.Take<TrackingObject>(kTrackCapacity);
+  TrDetection* faceDetections = c.Take<TrDetection>(QOR_MAX_FACES);
+  TrDetection* bodyDetections = c.Take<TrDetection>(QOR_MAX_BODIES);
+  TrackingObject* faceTracked = c.Take<TrackingObject>(kTrackCapacity);
+  TrackingObject* bodyTracked = c.Take<TrackingObject>(kTrackCapacity);
+  PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
+  PeResult* peResult = c.Take<PeResult>(kTrackCapacity);
+  FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
+  FrResult* frResult = c.Take<FrResult>(kTrackCapacity);
+  if (c.Carving()) {
     h->frame = frame;
     h->faceList = faceList;
     h->faceObjects = faceObjects;
@@ -111,7 +93,7 @@ size_t LayOutWorkspace(QorHandleRec* h, unsigned char* base) {
     h->frInfo.entries = frInfo;
     h->frResult.entries = frResult;
   }
-  return offset;
+  return c.Used();
 }
 
 // Every property follows faces by tracking identifier and selects its samples
@@ -160,7 +142,7 @@ QorHandle CreateHandle(const ExecuteFlags* flags) {
   if (flags == nullptr) return nullptr;
   QorHandleRec* h = static_cast<QorHandleRec*>(malloc(sizeof(QorHandleRec)));
   if (h == nullptr) return nullptr;
-  memset(h, 0, sizeof(*h));
+  *h = QorHandleRec{};
   h->flags = WorkingFlags(flags);
 
   h->workspace = malloc(LayOutWorkspace(nullptr, nullptr));
@@ -168,7 +150,7 @@ QorHandle CreateHandle(const ExecuteFlags* flags) {
     ReleaseHandle(h);
     return nullptr;
   }
-  LayOutWorkspace(h, static_cast<unsigned char*>(h->workspace));
+  LayOutWorkspace(h, h->workspace);
 
   h->tracking = QOR_Tr_CreateHandle(&h->flags, QOR_MAX_DETECTIONS, kTrackCapacity);
   if (h->tracking != nullptr) h->property = QOR_Pe_CreateHandle(&h->flags, kTrackCapacity);

@@ -1,9 +1,10 @@
 // pe_handle.h - the property handle record and its operations.
-#ifndef QOR_PE_HANDLE_H
-#define QOR_PE_HANDLE_H
+#ifndef QOR_PROPERTY_PE_HANDLE_H
+#define QOR_PROPERTY_PE_HANDLE_H
 
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_property.h"
 
 namespace qor {
@@ -43,15 +44,6 @@ struct PropertyHandleRec {
 
 namespace qor {
 
-// The settings that decide which history entries are samples.
-struct PeWindow {
-  int32_t threshold;
-  int32_t udMin;
-  int32_t udMax;
-  int32_t lrMin;
-  int32_t lrMax;
-};
-
 // Sample count and sums of one property of one identifier.
 struct PeSum {
   int32_t n;
@@ -88,11 +80,8 @@ struct PeRunning {
   int8_t* index[2];
   int32_t indexBits;  // log2 of the slots per index
   int32_t valid;      // 0: sums and the frame-1 index must be rebuilt
-  PeWindow window;    // the settings the sums were made with
+  DirWindow window;   // the settings the sums were made with
 };
-
-// True when a flag word switches its feature on.
-inline bool PeFlagOn(int32_t word) { return word == 1; }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
 int32_t PeDeleteHandle(PropertyHandle handle);
@@ -116,4 +105,4 @@ PeRunning* PeRunningOf(PropertyHandle handle);
 
 }  // namespace qor
 
-#endif  // QOR_PE_HANDLE_H
+#endif  // QOR_PROPERTY_PE_HANDLE_H

@@ -49,12 +49,12 @@ struct PeCycle {
 };
 
 // Conditions 2..5 of a sample: detected, confident, inside the window.
-bool PeInWindow(const PeInfo& e, const PeWindow& w) {
-  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold && e.dirUD >= w.udMin &&
-         e.dirUD <= w.udMax && e.dirLR >= w.lrMin && e.dirLR <= w.lrMax;
+bool PeInWindow(const PeInfo& e, const DirWindow& w) {
+  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
+         InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax);
 }
 
-bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const PeWindow& w) {
+bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const DirWindow& w) {
   return e.trackingId == trackingId && PeInWindow(e, w);
 }
 
@@ -103,7 +103,7 @@ bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confi
 
 // Samples of one property of one face, newest frame first, entry order within
 // a frame.
-void PeGather(const PeInfoList* history, int32_t trackingId, const PeWindow& w, PeSample kind,
+void PeGather(const PeInfoList* history, int32_t trackingId, const DirWindow& w, PeSample kind,
               PeSamples* out) {
   out->n = 0;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
@@ -146,7 +146,7 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
 }
 
 // Status of a property without memory: collecting while any sample exists.
-int32_t PeWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
+int32_t DirWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
 
 // The property flags, decoded once per frame.
 struct PeOn {
@@ -159,8 +159,8 @@ struct PeOn {
 };
 
 PeOn PeOnFor(const ExecuteFlags& f) {
-  return PeOn{PeFlagOn(f.age),        PeFlagOn(f.gender), PeFlagOn(f.gaze),
-              PeFlagOn(f.expression), PeFlagOn(f.blink),  PeFlagOn(f.direction)};
+  return PeOn{FlagOn(f.age),        FlagOn(f.gender), FlagOn(f.gaze),
+              FlagOn(f.expression), FlagOn(f.blink),  FlagOn(f.direction)};
 }
 
 template <int32_t kSign>
@@ -217,7 +217,7 @@ int32_t PeVoteCount(const PeSums& s) {
 }
 
 // The gathered samples of one property as a count and sums.
-PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const PeWindow& w,
+PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow& w,
                   PeSample kind) {
   PeSamples g;
   PeGather(history, trackingId, w, kind, &g);
@@ -231,7 +231,7 @@ PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const PeWindow&
 
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
-void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const PeWindow& w,
+void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const DirWindow& w,
                 const PeOn& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
@@ -288,7 +288,7 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
     }
   }
   if (on.gaze) {
-    r->gazeStatus = PeWindowStatus(s.gazeLR.n);
+    r->gazeStatus = DirWindowStatus(s.gazeLR.n);
     r->gazeConfidence = QOR_NONE;
     r->gazeLR = PeMeanValue(s.gazeLR);
     r->gazeUD = PeMeanValue(s.gazeUD);
@@ -296,15 +296,15 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
   if (on.expression) {
     r->expression = PeExpressID(s.votes);
     r->expressionConfidence = QOR_NONE;
-    r->expressionStatus = PeWindowStatus(PeVoteCount(s));
+    r->expressionStatus = DirWindowStatus(PeVoteCount(s));
   }
   if (on.blink) {
-    r->blinkStatus = PeWindowStatus(s.blinkLeft.n);
+    r->blinkStatus = DirWindowStatus(s.blinkLeft.n);
     r->blinkLeft = PeMeanValue(s.blinkLeft);
     r->blinkRight = PeMeanValue(s.blinkRight);
   }
   if (on.direction) {
-    r->dirStatus = PeWindowStatus(s.dirN);
+    r->dirStatus = DirWindowStatus(s.dirN);
     r->dirConfidence = QOR_NONE;
     r->dirLR = PeMean(s.dirLR, s.dirN);
     r->dirRoll = PeMean(s.dirRoll, s.dirN);
@@ -345,14 +345,9 @@ void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* 
   }
 }
 
-bool PeSameWindow(const PeWindow& a, const PeWindow& b) {
-  return a.threshold == b.threshold && a.udMin == b.udMin && a.udMax == b.udMax &&
-         a.lrMin == b.lrMin && a.lrMax == b.lrMax;
-}
-
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
-void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
+void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
                    const PeOn& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
   for (int32_t i = 0; i < oldest.count; ++i) {
@@ -366,7 +361,7 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, const PeOn& on,
+void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const PeOn& on,
                  const bool* need) {
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
@@ -382,11 +377,11 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, c
 }  // namespace
 
 void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  const bool gender = PeFlagOn(flags->gender);
-  const bool age = PeFlagOn(flags->age);
-  const bool expression = PeFlagOn(flags->expression);
-  const bool gaze = PeFlagOn(flags->gaze);
-  const bool blink = PeFlagOn(flags->blink);
+  const bool gender = FlagOn(flags->gender);
+  const bool age = FlagOn(flags->age);
+  const bool expression = FlagOn(flags->expression);
+  const bool gaze = FlagOn(flags->gaze);
+  const bool blink = FlagOn(flags->blink);
   if (gender && age && expression && gaze && blink) {
     // Every property is on, so every word is taken: copy the entry whole.
     *dst = *src;
@@ -463,7 +458,7 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
 void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
-  const PeWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
+  const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
   const PeOn on = PeOnFor(*flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
@@ -566,10 +561,9 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
 
 int32_t QorPeExec(PropertyHandleRec* handle) {
   PeRunning* run = PeRunningOf(handle);
-  const PeWindow w{handle->dirThreshold, handle->dirUDMin, handle->dirUDMax, handle->dirLRMin,
-                   handle->dirLRMax};
+  const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
-  if (run->valid != 0 && !PeSameWindow(run->window, w)) run->valid = 0;
+  if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
   if (run->valid != 0) PeLeaveOldest(handle->history, run, w, PeOnFor(*handle->execFlags));
   PeSlideFacesRec(handle->history);
   // Frame 0's sums and index now belong to frame 1; frame 1's are reused.

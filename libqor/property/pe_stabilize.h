@@ -1,6 +1,6 @@
 // pe_stabilize.h - the per-frame stabilisation of the property module.
-#ifndef QOR_PE_STABILIZE_H
-#define QOR_PE_STABILIZE_H
+#ifndef QOR_PROPERTY_PE_STABILIZE_H
+#define QOR_PROPERTY_PE_STABILIZE_H
 
 #include <stdint.h>
 
@@ -27,4 +27,4 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags);
 
 }  // namespace qor
 
-#endif  // QOR_PE_STABILIZE_H
+#endif  // QOR_PROPERTY_PE_STABILIZE_H

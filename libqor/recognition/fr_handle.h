@@ -1,6 +1,6 @@
 // fr_handle.h - the recognition handle record and its operations.
-#ifndef QOR_FR_HANDLE_H
-#define QOR_FR_HANDLE_H
+#ifndef QOR_RECOGNITION_FR_HANDLE_H
+#define QOR_RECOGNITION_FR_HANDLE_H
 
 #include <stdint.h>
 
@@ -73,4 +73,4 @@ FrVoteTables FrVoteTablesOf(RecognitionHandle handle);
 
 }  // namespace qor
 
-#endif  // QOR_FR_HANDLE_H
+#endif  // QOR_RECOGNITION_FR_HANDLE_H

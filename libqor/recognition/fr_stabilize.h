@@ -1,9 +1,10 @@
 // fr_stabilize.h - the per-frame recognition vote.
-#ifndef QOR_FR_STABILIZE_H
-#define QOR_FR_STABILIZE_H
+#ifndef QOR_RECOGNITION_FR_STABILIZE_H
+#define QOR_RECOGNITION_FR_STABILIZE_H
 
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_recognition.h"
 
 struct RecognitionHandleRec;
@@ -24,16 +25,6 @@ constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits
 // A gathered vote is kept as frame << kFrVoteFrameShift | entry index.
 constexpr int32_t kFrVoteFrameShift = 8;
 static_assert(QOR_MAX_FACES <= (1 << kFrVoteFrameShift), "an entry index must fit below the frame");
-
-// The direction window and confidence a face needs for its report to count.
-struct FrVoteWindow {
-  int32_t dirThreshold;
-  int32_t dirUDMax;
-  int32_t dirUDMin;
-  int32_t dirLRMax;
-  int32_t dirLRMin;
-};
-static_assert(sizeof(FrVoteWindow) == 5 * sizeof(int32_t), "FrVoteWindow is 5 int32");
 
 // A bucket of the identifier table: an identifier of frame 0 and its slot,
 // or slot -1 when empty.
@@ -68,7 +59,7 @@ struct FrVoteTables {
   int32_t* faceSlot;        // maxFaces: the slot of each entry of frame 0
   uint32_t* masks;          // QOR_HISTORY_FRAMES x kFrMaskWords: per history frame,
                             // the entries that qualify as votes under maskWindow
-  FrVoteWindow* maskWindow;  // the settings the masks were made with
+  DirWindow* maskWindow;    // the settings the masks were made with
 };
 
 // Enters currentFaces into the history and decides every face of it into
@@ -87,4 +78,4 @@ void FrClearIdTable(const FrVoteTables* tables);
 
 }  // namespace qor
 
-#endif  // QOR_FR_STABILIZE_H
+#endif  // QOR_RECOGNITION_FR_STABILIZE_H

@@ -6,6 +6,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_tracking.h"
 
 namespace qor {
@@ -75,7 +76,7 @@ struct TrackingHandleRec {
   // layout; the nearest-first match scores only the pairs it needs and does
   // not use it.
   int32_t* distance;
-  int32_t* execFlags;
+  ExecuteFlags* execFlags;
   qor::TrackFrame* work;
   // Match limits in percent, -1 when off: a pair moving or resizing by more
   // is never matched.
@@ -99,11 +100,6 @@ namespace qor {
 
 // Workspace size in bytes for these capacities and kinds, padding included.
 size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn);
-
-// Whether the flag word `index` of the handle's copy is on (exactly 1).
-bool TrFlagOn(const TrackingHandleRec* h, int32_t index);
-constexpr int32_t kTrFlagBody = 2;  // ExecuteFlags.bodyTracking
-constexpr int32_t kTrFlagFace = 3;  // ExecuteFlags.faceTracking
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                               int32_t maxTrackCount);

@@ -479,11 +479,11 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
 }  // namespace
 
 int32_t QorTrExec(TrackingHandleRec* h) {
-  if (TrFlagOn(h, kTrFlagFace)) {
+  if (FlagOn(h->execFlags->faceTracking)) {
     TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
               &h->nextFaceId, h->faceResult);
   }
-  if (TrFlagOn(h, kTrFlagBody)) {
+  if (FlagOn(h->execFlags->bodyTracking)) {
     TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
               &h->nextBodyId, h->bodyResult);
   }

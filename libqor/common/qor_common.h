@@ -1,0 +1,107 @@
+// qor_common.h - what every part of libqor shares inside the library: reading
+// a flag, the range check, the direction window of the property and
+// recognition modules, and the carving of a workspace block.
+#ifndef QOR_COMMON_QOR_COMMON_H
+#define QOR_COMMON_QOR_COMMON_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "qor_types.h"
+
+namespace qor {
+
+// A flag is on only when it holds exactly 1; 2 or -1 count as off.
+inline bool FlagOn(int32_t flag) { return flag == 1; }
+
+// True when any per-face property (including recognition) is selected.
+inline bool AnyFaceProperty(const ExecuteFlags* flags) {
+  return FlagOn(flags->gender) || FlagOn(flags->age) || FlagOn(flags->recognition) ||
+         FlagOn(flags->expression) || FlagOn(flags->gaze) || FlagOn(flags->direction) ||
+         FlagOn(flags->blink);
+}
+
+// lo <= v <= hi, bounds included, for lo <= hi (every range of the library
+// and every window the setters accept), in one unsigned comparison: below
+// lo, v - lo wraps to a value above hi - lo.
+inline bool InRange(int32_t v, int32_t lo, int32_t hi) {
+  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
+         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+}
+
+// A property value or confidence: its range, or no value.
+inline bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
+  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
+}
+
+// A direction angle of a module record: its range, or no angle (-128 is an
+// angle like any other here).
+inline bool InAngleRangeOrNoAngle(int32_t v) {
+  return InRange(v, QOR_ANGLE_MIN, QOR_ANGLE_MAX) || v == QOR_NO_ANGLE;
+}
+
+// A reported user: a registered one, -1 (a vote like any user), not
+// recognised or no value.
+inline bool IsValidUserId(int32_t v) {
+  return InRange(v, QOR_USER_ID_MIN, QOR_USER_ID_MAX) || v == QOR_NONE ||
+         v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
+}
+
+// A recognition score: its range, not recognised or no value.
+inline bool IsValidRecognitionScore(int32_t v) {
+  return InRange(v, QOR_CONF_MIN, QOR_CONF_MAX) || v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
+}
+
+// The settings that decide which entries of the property and recognition
+// histories count: the least direction confidence and the direction window,
+// bounds included, in the order of the setters' arguments.
+struct DirWindow {
+  int32_t threshold;
+  int32_t udMin;
+  int32_t udMax;
+  int32_t lrMin;
+  int32_t lrMax;
+};
+static_assert(sizeof(DirWindow) == 5 * sizeof(int32_t), "DirWindow is 5 int32");
+
+inline bool SameWindow(const DirWindow& a, const DirWindow& b) {
+  return a.threshold == b.threshold && a.udMin == b.udMin && a.udMax == b.udMax &&
+         a.lrMin == b.lrMin && a.lrMax == b.lrMax;
+}
+
+// The window of a module handle, taken field by field by name.
+template <typename Handle>
+DirWindow WindowOf(const Handle* h) {
+  return DirWindow{h->dirThreshold, h->dirUDMin, h->dirUDMax, h->dirLRMin, h->dirLRMax};
+}
+
+// Walks a workspace block region by region in a fixed order. Without a block
+// it only measures, so a module's size computation and its carving are one
+// walk and cannot disagree. Every region starts at the alignment of what it
+// holds, so headers with pointers stay aligned after an odd number of int32
+// on 32- and 64-bit hosts alike; malloc aligns the block for anything.
+class WorkspaceCarver {
+ public:
+  explicit WorkspaceCarver(void* block) : block_(static_cast<unsigned char*>(block)), used_(0) {}
+
+  // The next `count` objects of T: their address, or null while measuring.
+  template <typename T>
+  T* Take(int32_t count) {
+    const size_t align = alignof(T);
+    used_ = (used_ + align - 1) / align * align;
+    T* at = nullptr;
+    if (block_ != nullptr) at = static_cast<T*>(static_cast<void*>(block_ + used_));
+    used_ += sizeof(T) * static_cast<size_t>(count);
+    return at;
+  }
+  bool Carving() const { return block_ != nullptr; }
+  size_t Used() const { return used_; }
+
+ private:
+  unsigned char* block_;
+  size_t used_;
+};
+
+}  // namespace qor
+
+#endif  // QOR_COMMON_QOR_COMMON_H
