@@ -6,8 +6,42 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include "qor_types.h"
+
+// The seven property groups, each selected by the ExecuteFlags flag of its
+// name, described once: per group its first field and number of words in
+// the face record (FaceRecord) and in the property module's entry (PeInfo,
+// which has no recognition words). Within each of these records the words
+// of a group follow each other, so the copies and clears of whole groups
+// walk this list.
+//   X(flag, face record's first field, words, PeInfo's first field, words)
+#define QOR_PROPERTY_GROUPS(X)                            \
+  X(gender, genderStatus, 3, gender, 3)                   \
+  X(age, ageStatus, 3, age, 3)                            \
+  X(recognition, recognitionStatus, 3, detectIndex, 0)    \
+  X(expression, expressionStatus, 8, expressionScore, 6)  \
+  X(gaze, gazeUD, 4, gazeLR, 2)                           \
+  X(direction, dirRoll, 5, dirLR, 4)                      \
+  X(blink, blinkLeft, 3, blinkLeft, 2)
+
+// The stabilised words of each group, in the order in which FaceResult and
+// PeResult hold them (the two agree within every group; the face record
+// orders them its own way): X(flag, field). The property module returns the
+// first six groups, the recognition module the last.
+#define QOR_PROPERTY_RESULT_FIELDS(X)                                                   \
+  X(direction, dirStatus) X(direction, dirConfidence) X(direction, dirLR)               \
+  X(direction, dirUD) X(direction, dirRoll)                                             \
+  X(age, ageStatus) X(age, ageConfidence) X(age, age)                                   \
+  X(gender, genderStatus) X(gender, genderConfidence) X(gender, gender)                 \
+  X(gaze, gazeStatus) X(gaze, gazeConfidence) X(gaze, gazeUD) X(gaze, gazeLR)           \
+  X(blink, blinkStatus) X(blink, blinkLeft) X(blink, blinkRight)                        \
+  X(expression, expressionStatus) X(expression, expressionConfidence)                   \
+  X(expression, expression)
+#define QOR_RECOGNITION_RESULT_FIELDS(X)                                                \
+  X(recognition, recognitionStatus) X(recognition, recognitionScore)                    \
+  X(recognition, userId)
 
 namespace qor {
 
@@ -16,9 +50,24 @@ inline bool FlagOn(int32_t flag) { return flag == 1; }
 
 // True when any per-face property (including recognition) is selected.
 inline bool AnyFaceProperty(const ExecuteFlags* flags) {
-  return FlagOn(flags->gender) || FlagOn(flags->age) || FlagOn(flags->recognition) ||
-         FlagOn(flags->expression) || FlagOn(flags->gaze) || FlagOn(flags->direction) ||
-         FlagOn(flags->blink);
+#define QOR_FLAG_ON(flag, faceFirst, faceWords, peFirst, peWords) FlagOn(flags->flag) ||
+  return QOR_PROPERTY_GROUPS(QOR_FLAG_ON) false;
+#undef QOR_FLAG_ON
+}
+
+// Whole groups of words of one record, at a byte offset into it: copied from
+// another record of the same type, or every word set to -1.
+template <typename Record>
+void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
+  memcpy(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset,
+         static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
+         sizeof(int32_t) * static_cast<size_t>(words));
+}
+template <typename Record>
+void ClearWords(Record* dst, size_t offset, int32_t words) {
+  // All bits set is -1 in every int32_t word.
+  memset(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset, 0xFF,
+         sizeof(int32_t) * static_cast<size_t>(words));
 }
 
 // lo <= v <= hi, bounds included, for lo <= hi (every range of the library

@@ -5,6 +5,7 @@
 #ifndef QOR_CORE_FACE_INFO_H
 #define QOR_CORE_FACE_INFO_H
 
+#include "qor_common.h"
 #include "qor_property.h"
 #include "qor_recognition.h"
 #include "qor_tracking.h"
@@ -53,6 +54,10 @@ struct FaceRecord {
   int32_t blinkStatus;
 };
 static_assert(sizeof(FaceRecord) == 31 * sizeof(int32_t), "FaceRecord is 31 int32");
+#define QOR_FACE_WORDS(flag, faceFirst, faceWords, peFirst, peWords) +faceWords
+static_assert(2 QOR_PROPERTY_GROUPS(QOR_FACE_WORDS) == 31,
+              "the identity pair and the groups cover the face record");
+#undef QOR_FACE_WORDS
 
 // Fills places 0..faceCount-1 from the frame's faces (statuses -1, the
 // reported values of each enabled group) and clears every further place up

@@ -11,19 +11,17 @@ namespace qor {
 // records word by word would otherwise read the flags again after each store,
 // since both are int32.
 struct FaceGroups {
-  bool gender;
-  bool age;
-  bool recognition;
-  bool expression;
-  bool gaze;
-  bool direction;
-  bool blink;
+#define QOR_GROUP_BOOL(flag, faceFirst, faceWords, peFirst, peWords) bool flag;
+  QOR_PROPERTY_GROUPS(QOR_GROUP_BOOL)
+#undef QOR_GROUP_BOOL
 };
 
 inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
-  return FaceGroups{FlagOn(flags->gender),     FlagOn(flags->age),  FlagOn(flags->recognition),
-                    FlagOn(flags->expression), FlagOn(flags->gaze), FlagOn(flags->direction),
-                    FlagOn(flags->blink)};
+  FaceGroups g;
+#define QOR_GROUP_READ(flag, faceFirst, faceWords, peFirst, peWords) g.flag = FlagOn(flags->flag);
+  QOR_PROPERTY_GROUPS(QOR_GROUP_READ)
+#undef QOR_GROUP_READ
+  return g;
 }
 
 }  // namespace qor

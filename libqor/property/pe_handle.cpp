@@ -167,37 +167,13 @@ int32_t PeClear(PropertyHandle handle) {
     PeInfoList& frame = handle->history[f];
     frame.count = 0;
     for (int32_t i = 0; i < handle->maxFaces; ++i) {
-      PeInfo& e = frame.entries[i];
-      e.detectIndex = QOR_NONE;
-      e.trackingId = QOR_NONE;
-      if (FlagOn(fl->direction)) {
-        e.dirLR = QOR_NONE;
-        e.dirUD = QOR_NONE;
-        e.dirRoll = QOR_NONE;
-        e.dirConfidence = QOR_NONE;
-      }
-      if (FlagOn(fl->age)) {
-        e.age = QOR_NONE;
-        e.ageConfidence = QOR_NONE;
-        e.ageStatus = QOR_NONE;
-      }
-      if (FlagOn(fl->gender)) {
-        e.gender = QOR_NONE;
-        e.genderConfidence = QOR_NONE;
-        e.genderStatus = QOR_NONE;
-      }
-      if (FlagOn(fl->gaze)) {
-        e.gazeLR = QOR_NONE;
-        e.gazeUD = QOR_NONE;
-      }
-      if (FlagOn(fl->blink)) {
-        e.blinkLeft = QOR_NONE;
-        e.blinkRight = QOR_NONE;
-      }
-      if (FlagOn(fl->expression)) {
-        for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) e.expressionScore[k] = QOR_NONE;
-        e.expressionDegree = QOR_NONE;
-      }
+      PeInfo* e = &frame.entries[i];
+      e->detectIndex = QOR_NONE;
+      e->trackingId = QOR_NONE;
+#define QOR_CLEAR_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
+  if (peWords > 0 && FlagOn(fl->flag)) ClearWords(e, offsetof(PeInfo, peFirst), peWords);
+      QOR_PROPERTY_GROUPS(QOR_CLEAR_GROUP)
+#undef QOR_CLEAR_GROUP
     }
   }
   return QOR_OK;

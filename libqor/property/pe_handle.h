@@ -9,6 +9,11 @@
 
 namespace qor {
 
+#define QOR_PE_WORDS(flag, faceFirst, faceWords, peFirst, peWords) +peWords
+static_assert(2 QOR_PROPERTY_GROUPS(QOR_PE_WORDS) == sizeof(PeInfo) / sizeof(int32_t),
+              "the identity pair and the groups cover PeInfo");
+#undef QOR_PE_WORDS
+
 // Settings: defaults and accepted ranges.
 constexpr int32_t kPeDefaultDirUDMin = -15;
 constexpr int32_t kPeDefaultDirUDMax = 20;

@@ -2,6 +2,8 @@
 // stabilisation of direction, age, gender, gaze, blink and expression.
 #include "pe_stabilize.h"
 
+#include <cstddef>
+
 #include "pe_handle.h"
 
 namespace qor {
@@ -377,46 +379,23 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, 
 }  // namespace
 
 void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  const bool gender = FlagOn(flags->gender);
-  const bool age = FlagOn(flags->age);
-  const bool expression = FlagOn(flags->expression);
-  const bool gaze = FlagOn(flags->gaze);
-  const bool blink = FlagOn(flags->blink);
-  if (gender && age && expression && gaze && blink) {
+  if (FlagOn(flags->gender) && FlagOn(flags->age) && FlagOn(flags->expression) &&
+      FlagOn(flags->gaze) && FlagOn(flags->blink)) {
     // Every property is on, so every word is taken: copy the entry whole.
     *dst = *src;
-    dst->genderStatus = QOR_NONE;
-    dst->ageStatus = QOR_NONE;
-    return;
+  } else {
+    // The identity and the direction are always taken (every property
+    // selects its samples by the direction); a direction group that is on
+    // copies the same words again.
+    CopyWords(dst, src, 0, offsetof(PeInfo, age) / sizeof(int32_t));
+#define QOR_TAKE_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
+  if (peWords > 0 && FlagOn(flags->flag)) CopyWords(dst, src, offsetof(PeInfo, peFirst), peWords);
+    QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
+#undef QOR_TAKE_GROUP
   }
-  dst->detectIndex = src->detectIndex;
-  dst->trackingId = src->trackingId;
-  dst->dirLR = src->dirLR;
-  dst->dirUD = src->dirUD;
-  dst->dirRoll = src->dirRoll;
-  dst->dirConfidence = src->dirConfidence;
-  if (gender) {
-    dst->gender = src->gender;
-    dst->genderConfidence = src->genderConfidence;
-    dst->genderStatus = QOR_NONE;
-  }
-  if (age) {
-    dst->age = src->age;
-    dst->ageConfidence = src->ageConfidence;
-    dst->ageStatus = QOR_NONE;
-  }
-  if (expression) {
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
-    dst->expressionDegree = src->expressionDegree;
-  }
-  if (gaze) {
-    dst->gazeLR = src->gazeLR;
-    dst->gazeUD = src->gazeUD;
-  }
-  if (blink) {
-    dst->blinkLeft = src->blinkLeft;
-    dst->blinkRight = src->blinkRight;
-  }
+  // The statuses belong to the module, never to the caller.
+  if (FlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
+  if (FlagOn(flags->age)) dst->ageStatus = QOR_NONE;
 }
 
 int32_t PeExpressID(const int32_t* values) {
