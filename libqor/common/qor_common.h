@@ -124,6 +124,60 @@ DirWindow WindowOf(const Handle* h) {
   return DirWindow{h->dirThreshold, h->dirUDMin, h->dirUDMax, h->dirLRMin, h->dirLRMax};
 }
 
+// The direction window and threshold settings of the property and
+// recognition modules, whose handles hold the same fields and accept the same
+// values: each bound -90 to 90, a maximum not below its minimum, the four
+// stored or none; a threshold 0 to 1000. Null handle first, then the values
+// (or the output pointers, before anything is written).
+constexpr int32_t kDirWindowMin = -90;
+constexpr int32_t kDirWindowMax = 90;
+
+template <typename Handle>
+int32_t SetDirWindow(Handle* h, int32_t udMin, int32_t udMax, int32_t lrMin, int32_t lrMax) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (!InRange(udMin, kDirWindowMin, kDirWindowMax) ||
+      !InRange(udMax, kDirWindowMin, kDirWindowMax) || udMax < udMin ||
+      !InRange(lrMin, kDirWindowMin, kDirWindowMax) ||
+      !InRange(lrMax, kDirWindowMin, kDirWindowMax) || lrMax < lrMin) {
+    return QOR_ERR_VALUE;
+  }
+  h->dirUDMin = udMin;
+  h->dirUDMax = udMax;
+  h->dirLRMin = lrMin;
+  h->dirLRMax = lrMax;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t GetDirWindow(const Handle* h, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                     int32_t* lrMax) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (udMin == nullptr || udMax == nullptr || lrMin == nullptr || lrMax == nullptr) {
+    return QOR_ERR_VALUE;
+  }
+  *udMin = h->dirUDMin;
+  *udMax = h->dirUDMax;
+  *lrMin = h->dirLRMin;
+  *lrMax = h->dirLRMax;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t SetDirThreshold(Handle* h, int32_t threshold) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (!InRange(threshold, QOR_CONF_MIN, QOR_CONF_MAX)) return QOR_ERR_VALUE;
+  h->dirThreshold = threshold;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t GetDirThreshold(const Handle* h, int32_t* threshold) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (threshold == nullptr) return QOR_ERR_VALUE;
+  *threshold = h->dirThreshold;
+  return QOR_OK;
+}
+
 // Walks a workspace block region by region in a fixed order. Without a block
 // it only measures, so a module's size computation and its carving are one
 // walk and cannot disagree. Every region starts at the alignment of what it

@@ -146,6 +146,18 @@ int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t tr
   return -1;
 }
 
+// The identity pair and the direction, which both modules take whatever the
+// flags: every property and the vote select their samples by the direction.
+template <typename Entry>
+void TakeIdentityAndDirection(const FaceRecord& r, Entry* e) {
+  e->detectIndex = r.detectIndex;
+  e->trackingId = r.trackingId;
+  e->dirLR = r.dirLR;
+  e->dirUD = r.dirUD;
+  e->dirRoll = r.dirRoll;
+  e->dirConfidence = r.dirConfidence;
+}
+
 }  // namespace
 
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
@@ -194,12 +206,7 @@ void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     PeInfo& e = peInfo->entries[i];
-    e.detectIndex = r.detectIndex;
-    e.trackingId = r.trackingId;
-    e.dirLR = r.dirLR;
-    e.dirUD = r.dirUD;
-    e.dirRoll = r.dirRoll;
-    e.dirConfidence = r.dirConfidence;
+    TakeIdentityAndDirection(r, &e);
     e.age = r.age;
     e.ageConfidence = r.ageConfidence;
     e.gender = r.gender;
@@ -220,12 +227,7 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     FrInfo& e = frInfo->entries[i];
-    e.detectIndex = r.detectIndex;
-    e.trackingId = r.trackingId;
-    e.dirLR = r.dirLR;
-    e.dirUD = r.dirUD;
-    e.dirRoll = r.dirRoll;
-    e.dirConfidence = r.dirConfidence;
+    TakeIdentityAndDirection(r, &e);
     e.userId = r.userId;
     e.recognitionScore = r.recognitionScore;
   }

@@ -181,45 +181,20 @@ int32_t PeClear(PropertyHandle handle) {
 
 int32_t PeSetFaceDirMinMax(PropertyHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                            int32_t lrMax) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(udMin, kPeDirWindowMin, kPeDirWindowMax)) return QOR_ERR_VALUE;
-  if (!InRange(udMax, kPeDirWindowMin, kPeDirWindowMax)) return QOR_ERR_VALUE;
-  if (udMax < udMin) return QOR_ERR_VALUE;
-  if (!InRange(lrMin, kPeDirWindowMin, kPeDirWindowMax)) return QOR_ERR_VALUE;
-  if (!InRange(lrMax, kPeDirWindowMin, kPeDirWindowMax)) return QOR_ERR_VALUE;
-  if (lrMax < lrMin) return QOR_ERR_VALUE;
-  handle->dirUDMin = udMin;
-  handle->dirUDMax = udMax;
-  handle->dirLRMin = lrMin;
-  handle->dirLRMax = lrMax;
-  return QOR_OK;
+  return SetDirWindow(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t PeGetFaceDirMinMax(PropertyHandle handle, int32_t* udMin, int32_t* udMax,
                            int32_t* lrMin, int32_t* lrMax) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (udMin == nullptr || udMax == nullptr || lrMin == nullptr || lrMax == nullptr) {
-    return QOR_ERR_VALUE;
-  }
-  *udMin = handle->dirUDMin;
-  *udMax = handle->dirUDMax;
-  *lrMin = handle->dirLRMin;
-  *lrMax = handle->dirLRMax;
-  return QOR_OK;
+  return GetDirWindow(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t PeSetFaceDirThreshold(PropertyHandle handle, int32_t threshold) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(threshold, QOR_CONF_MIN, QOR_CONF_MAX)) return QOR_ERR_VALUE;
-  handle->dirThreshold = threshold;
-  return QOR_OK;
+  return SetDirThreshold(handle, threshold);
 }
 
 int32_t PeGetFaceDirThreshold(PropertyHandle handle, int32_t* threshold) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (threshold == nullptr) return QOR_ERR_VALUE;
-  *threshold = handle->dirThreshold;
-  return QOR_OK;
+  return GetDirThreshold(handle, threshold);
 }
 
 int32_t PeSetFrameCount(PropertyHandle handle, int32_t frameCount) {

@@ -14,15 +14,14 @@ static_assert(2 QOR_PROPERTY_GROUPS(QOR_PE_WORDS) == sizeof(PeInfo) / sizeof(int
               "the identity pair and the groups cover PeInfo");
 #undef QOR_PE_WORDS
 
-// Settings: defaults and accepted ranges.
+// Settings: defaults and accepted ranges (the direction window and
+// threshold are checked as in qor_common.h).
 constexpr int32_t kPeDefaultDirUDMin = -15;
 constexpr int32_t kPeDefaultDirUDMax = 20;
 constexpr int32_t kPeDefaultDirLRMin = -30;
 constexpr int32_t kPeDefaultDirLRMax = 30;
 constexpr int32_t kPeDefaultDirThreshold = 300;
 constexpr int32_t kPeDefaultFrameCount = 5;
-constexpr int32_t kPeDirWindowMin = -90;
-constexpr int32_t kPeDirWindowMax = 90;
 constexpr int32_t kPeFrameCountMin = 1;
 constexpr int32_t kPeFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kPeMaxFacesMin = 1;

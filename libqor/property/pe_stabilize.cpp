@@ -148,7 +148,7 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
 }
 
 // Status of a property without memory: collecting while any sample exists.
-int32_t DirWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
+int32_t PeWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
 
 // The property flags, decoded once per frame.
 struct PeOn {
@@ -290,7 +290,7 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
     }
   }
   if (on.gaze) {
-    r->gazeStatus = DirWindowStatus(s.gazeLR.n);
+    r->gazeStatus = PeWindowStatus(s.gazeLR.n);
     r->gazeConfidence = QOR_NONE;
     r->gazeLR = PeMeanValue(s.gazeLR);
     r->gazeUD = PeMeanValue(s.gazeUD);
@@ -298,15 +298,15 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
   if (on.expression) {
     r->expression = PeExpressID(s.votes);
     r->expressionConfidence = QOR_NONE;
-    r->expressionStatus = DirWindowStatus(PeVoteCount(s));
+    r->expressionStatus = PeWindowStatus(PeVoteCount(s));
   }
   if (on.blink) {
-    r->blinkStatus = DirWindowStatus(s.blinkLeft.n);
+    r->blinkStatus = PeWindowStatus(s.blinkLeft.n);
     r->blinkLeft = PeMeanValue(s.blinkLeft);
     r->blinkRight = PeMeanValue(s.blinkRight);
   }
   if (on.direction) {
-    r->dirStatus = DirWindowStatus(s.dirN);
+    r->dirStatus = PeWindowStatus(s.dirN);
     r->dirConfidence = QOR_NONE;
     r->dirLR = PeMean(s.dirLR, s.dirN);
     r->dirRoll = PeMean(s.dirRoll, s.dirN);

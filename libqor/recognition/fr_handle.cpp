@@ -163,45 +163,20 @@ int32_t FrClear(RecognitionHandle handle) {
 
 int32_t FrSetFaceDirMinMax(RecognitionHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                            int32_t lrMax) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(udMin, kFrDirWindowMin, kFrDirWindowMax) ||
-      !InRange(udMax, kFrDirWindowMin, kFrDirWindowMax) ||
-      !InRange(lrMin, kFrDirWindowMin, kFrDirWindowMax) ||
-      !InRange(lrMax, kFrDirWindowMin, kFrDirWindowMax) || udMax < udMin || lrMax < lrMin) {
-    return QOR_ERR_VALUE;
-  }
-  handle->dirUDMin = udMin;
-  handle->dirUDMax = udMax;
-  handle->dirLRMin = lrMin;
-  handle->dirLRMax = lrMax;
-  return QOR_OK;
+  return SetDirWindow(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t FrGetFaceDirMinMax(RecognitionHandle handle, int32_t* udMin, int32_t* udMax,
                            int32_t* lrMin, int32_t* lrMax) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (udMin == nullptr || udMax == nullptr || lrMin == nullptr || lrMax == nullptr) {
-    return QOR_ERR_VALUE;
-  }
-  *udMin = handle->dirUDMin;
-  *udMax = handle->dirUDMax;
-  *lrMin = handle->dirLRMin;
-  *lrMax = handle->dirLRMax;
-  return QOR_OK;
+  return GetDirWindow(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t FrSetFaceDirThreshold(RecognitionHandle handle, int32_t threshold) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(threshold, QOR_CONF_MIN, QOR_CONF_MAX)) return QOR_ERR_VALUE;
-  handle->dirThreshold = threshold;
-  return QOR_OK;
+  return SetDirThreshold(handle, threshold);
 }
 
 int32_t FrGetFaceDirThreshold(RecognitionHandle handle, int32_t* threshold) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (threshold == nullptr) return QOR_ERR_VALUE;
-  *threshold = handle->dirThreshold;
-  return QOR_OK;
+  return GetDirThreshold(handle, threshold);
 }
 
 int32_t FrSetFrameCount(RecognitionHandle handle, int32_t frameCount) {

@@ -9,7 +9,8 @@
 
 namespace qor {
 
-// Settings: defaults and accepted ranges.
+// Settings: defaults and accepted ranges (the direction window and
+// threshold are checked as in qor_common.h).
 constexpr int32_t kFrDefaultDirUDMax = 20;
 constexpr int32_t kFrDefaultDirUDMin = -15;
 constexpr int32_t kFrDefaultDirLRMax = 30;
@@ -17,8 +18,6 @@ constexpr int32_t kFrDefaultDirLRMin = -30;
 constexpr int32_t kFrDefaultDirThreshold = 300;
 constexpr int32_t kFrDefaultFrameCount = 5;
 constexpr int32_t kFrDefaultMinRatio = 60;
-constexpr int32_t kFrDirWindowMin = -90;
-constexpr int32_t kFrDirWindowMax = 90;
 constexpr int32_t kFrFrameCountMin = 0;
 constexpr int32_t kFrFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kFrMinRatioMin = 0;
