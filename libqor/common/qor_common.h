@@ -55,6 +55,23 @@ inline bool AnyFaceProperty(const ExecuteFlags* flags) {
 #undef QOR_FLAG_ON
 }
 
+// The seven property groups of ExecuteFlags, read once: a conversion that writes
+// records word by word would otherwise read the flags again after each store,
+// since both are int32.
+struct FaceGroups {
+#define QOR_GROUP_BOOL(flag, faceFirst, faceWords, peFirst, peWords) bool flag;
+  QOR_PROPERTY_GROUPS(QOR_GROUP_BOOL)
+#undef QOR_GROUP_BOOL
+};
+
+inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
+  FaceGroups g;
+#define QOR_GROUP_READ(flag, faceFirst, faceWords, peFirst, peWords) g.flag = FlagOn(flags->flag);
+  QOR_PROPERTY_GROUPS(QOR_GROUP_READ)
+#undef QOR_GROUP_READ
+  return g;
+}
+
 // Whole groups of words of one record, at a byte offset into it: copied from
 // another record of the same type, or every word set to -1.
 template <typename Record>

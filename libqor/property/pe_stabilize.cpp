@@ -150,21 +150,6 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
 // Status of a property without memory: collecting while any sample exists.
 int32_t PeWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
 
-// The property flags, decoded once per frame.
-struct PeOn {
-  bool age;
-  bool gender;
-  bool gaze;
-  bool expression;
-  bool blink;
-  bool direction;
-};
-
-PeOn PeOnFor(const ExecuteFlags& f) {
-  return PeOn{FlagOn(f.age),        FlagOn(f.gender), FlagOn(f.gaze),
-              FlagOn(f.expression), FlagOn(f.blink),  FlagOn(f.direction)};
-}
-
 template <int32_t kSign>
 void PeCountSum(PeSum* s, int32_t value, int32_t confidence) {
   s->n += kSign;
@@ -181,7 +166,7 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each enabled property's own condition as in PeTakeSample.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, const PeOn& on) {
+void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
   s->windowN += kSign;
   if (on.direction) {
     s->dirN += kSign;
@@ -234,7 +219,7 @@ PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
 void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const DirWindow& w,
-                const PeOn& on, int32_t above) {
+                const FaceGroups& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
   };
@@ -266,7 +251,7 @@ void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const 
 // Writes the result of one face from its samples, and the age and gender
 // status (and a settled or held value) back into its frame-0 entry.
 void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prevGender,
-              int32_t frameCount, const PeOn& on, PeResult* r, PeInfo* e0) {
+              int32_t frameCount, const FaceGroups& on, PeResult* r, PeInfo* e0) {
   if (on.age) {
     const PeCycle c = PeRunCycle(s.age, frameCount, PeMeanValue, prevAge);
     r->ageStatus = c.status;
@@ -350,7 +335,7 @@ void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* 
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
 void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
-                   const PeOn& on) {
+                   const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
@@ -363,7 +348,7 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const PeOn& on,
+void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
                  const bool* need) {
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
@@ -438,7 +423,7 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
   const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
-  const PeOn on = PeOnFor(*flags);
+  const FaceGroups on = GroupsOf(flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
   const int32_t bits = run->indexBits;
@@ -543,7 +528,7 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, PeOnFor(*handle->execFlags));
+  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, GroupsOf(handle->execFlags));
   PeSlideFacesRec(handle->history);
   // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
   PeSums* sums = run->sums[0];
