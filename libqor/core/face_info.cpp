@@ -3,100 +3,44 @@
 // modules.
 #include "face_info.h"
 
+#include <cstddef>
+
 #include "qor_flags.h"
+
+namespace qor {
 
 namespace {
 
-// Every group of the record whose flag is on takes its clear value: no
-// value, no angle, status none. The identity pair is always cleared.
-void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
-  FaceRecord& r = faces[place];
-  r.detectIndex = QOR_NONE;
-  r.trackingId = QOR_NONE;
-  if (g.gender) {
-    r.genderStatus = QOR_STATUS_NONE;
-    r.genderConfidence = QOR_NO_VALUE;
-    r.gender = QOR_NO_VALUE;
-  }
-  if (g.age) {
-    r.ageStatus = QOR_STATUS_NONE;
-    r.ageConfidence = QOR_NO_VALUE;
-    r.age = QOR_NO_VALUE;
-  }
-  if (g.recognition) {
-    r.recognitionStatus = QOR_STATUS_NONE;
-    r.recognitionScore = QOR_NO_VALUE;
-    r.userId = QOR_NO_VALUE;
-  }
-  if (g.expression) {
-    r.expressionStatus = QOR_STATUS_NONE;
-    r.expression = QOR_NO_VALUE;
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r.expressionScore[k] = QOR_NO_VALUE;
-    r.expressionConfidence = QOR_NO_VALUE;
-  }
-  if (g.gaze) {
-    r.gazeUD = QOR_NO_VALUE;
-    r.gazeLR = QOR_NO_VALUE;
-    r.gazeStatus = QOR_STATUS_NONE;
-    r.gazeConfidence = QOR_NO_VALUE;
-  }
-  if (g.direction) {
-    r.dirRoll = QOR_NO_ANGLE;
-    r.dirUD = QOR_NO_ANGLE;
-    r.dirLR = QOR_NO_ANGLE;
-    r.dirStatus = QOR_STATUS_NONE;
-    r.dirConfidence = QOR_NO_VALUE;
-  }
-  if (g.blink) {
-    r.blinkLeft = QOR_NO_VALUE;
-    r.blinkRight = QOR_NO_VALUE;
-    r.blinkStatus = QOR_STATUS_NONE;
-  }
-}
+// The record every cleared place equals in its identity pair and in the
+// groups it clears: no value, no angle, status none.
+constexpr FaceRecord kClearedFace = {
+    QOR_NONE,                                                                  // identity
+    QOR_NONE,
+    QOR_STATUS_NONE, QOR_NO_VALUE, QOR_NO_VALUE,                               // gender
+    QOR_STATUS_NONE, QOR_NO_VALUE, QOR_NO_VALUE,                               // age
+    QOR_STATUS_NONE, QOR_NO_VALUE, QOR_NO_VALUE,                               // recognition
+    QOR_STATUS_NONE, QOR_NO_VALUE,                                             // expression
+    {QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE},
+    QOR_NO_VALUE,
+    QOR_NO_VALUE, QOR_NO_VALUE, QOR_STATUS_NONE, QOR_NO_VALUE,                 // gaze
+    QOR_NO_ANGLE, QOR_NO_ANGLE, QOR_NO_ANGLE, QOR_STATUS_NONE, QOR_NO_VALUE,   // direction
+    QOR_NO_VALUE, QOR_NO_VALUE, QOR_STATUS_NONE,                               // blink
+};
 
 // Copies the identity pair and every enabled group.
 void CopyFace(const FaceRecord* src, FaceRecord* dst, const FaceGroups& g) {
   dst->detectIndex = src->detectIndex;
   dst->trackingId = src->trackingId;
-  if (g.gender) {
-    dst->genderStatus = src->genderStatus;
-    dst->genderConfidence = src->genderConfidence;
-    dst->gender = src->gender;
-  }
-  if (g.age) {
-    dst->ageStatus = src->ageStatus;
-    dst->ageConfidence = src->ageConfidence;
-    dst->age = src->age;
-  }
-  if (g.recognition) {
-    dst->recognitionStatus = src->recognitionStatus;
-    dst->recognitionScore = src->recognitionScore;
-    dst->userId = src->userId;
-  }
-  if (g.expression) {
-    dst->expressionStatus = src->expressionStatus;
-    dst->expression = src->expression;
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
-    dst->expressionConfidence = src->expressionConfidence;
-  }
-  if (g.gaze) {
-    dst->gazeUD = src->gazeUD;
-    dst->gazeLR = src->gazeLR;
-    dst->gazeStatus = src->gazeStatus;
-    dst->gazeConfidence = src->gazeConfidence;
-  }
-  if (g.direction) {
-    dst->dirRoll = src->dirRoll;
-    dst->dirUD = src->dirUD;
-    dst->dirLR = src->dirLR;
-    dst->dirStatus = src->dirStatus;
-    dst->dirConfidence = src->dirConfidence;
-  }
-  if (g.blink) {
-    dst->blinkLeft = src->blinkLeft;
-    dst->blinkRight = src->blinkRight;
-    dst->blinkStatus = src->blinkStatus;
-  }
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
+  if (g.flag) CopyWords(dst, src, offsetof(FaceRecord, faceFirst), faceWords);
+  QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
+#undef QOR_COPY_GROUP
+}
+
+// Every group of the record whose flag is on takes its clear value; the
+// identity pair is always cleared.
+void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
+  CopyFace(&kClearedFace, &faces[place], g);
 }
 
 // The reported values of face `f` in every enabled group, statuses preset to
@@ -202,6 +146,18 @@ int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t tr
   return -1;
 }
 
+// The identity pair and the direction, which both modules take whatever the
+// flags: every property and the vote select their samples by the direction.
+template <typename Entry>
+void TakeIdentityAndDirection(const FaceRecord& r, Entry* e) {
+  e->detectIndex = r.detectIndex;
+  e->trackingId = r.trackingId;
+  e->dirLR = r.dirLR;
+  e->dirUD = r.dirUD;
+  e->dirRoll = r.dirRoll;
+  e->dirConfidence = r.dirConfidence;
+}
+
 }  // namespace
 
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
@@ -228,7 +184,9 @@ void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const Tracking
       ++p;
     } else {
       // The tracker's list was full and dropped this detection. Stay at p:
-      // the face that moved into it is matched next.
+      // the face that moved into it is matched next. The stabiliser's tracker
+      // fills its list only under a match limit (QOR_SetTrMatchLimit);
+      // without one, every detection has its tracking entry.
       RemoveFace(faces, p, capacity, g);
     }
   }
@@ -248,12 +206,7 @@ void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     PeInfo& e = peInfo->entries[i];
-    e.detectIndex = r.detectIndex;
-    e.trackingId = r.trackingId;
-    e.dirLR = r.dirLR;
-    e.dirUD = r.dirUD;
-    e.dirRoll = r.dirRoll;
-    e.dirConfidence = r.dirConfidence;
+    TakeIdentityAndDirection(r, &e);
     e.age = r.age;
     e.ageConfidence = r.ageConfidence;
     e.gender = r.gender;
@@ -274,12 +227,7 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     FrInfo& e = frInfo->entries[i];
-    e.detectIndex = r.detectIndex;
-    e.trackingId = r.trackingId;
-    e.dirLR = r.dirLR;
-    e.dirUD = r.dirUD;
-    e.dirRoll = r.dirRoll;
-    e.dirConfidence = r.dirConfidence;
+    TakeIdentityAndDirection(r, &e);
     e.userId = r.userId;
     e.recognitionScore = r.recognitionScore;
   }
@@ -292,40 +240,11 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
     FaceRecord& r = faces[i];
     const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
     if (k < 0) continue;
-    const PeResult* e = &peResult->entries[k];
-    if (g.gender) {
-      r.genderStatus = e->genderStatus;
-      r.gender = e->gender;
-      r.genderConfidence = e->genderConfidence;
-    }
-    if (g.age) {
-      r.ageStatus = e->ageStatus;
-      r.age = e->age;
-      r.ageConfidence = e->ageConfidence;
-    }
-    if (g.expression) {
-      r.expressionStatus = e->expressionStatus;
-      r.expression = e->expression;
-      r.expressionConfidence = e->expressionConfidence;
-    }
-    if (g.gaze) {
-      r.gazeStatus = e->gazeStatus;
-      r.gazeConfidence = e->gazeConfidence;
-      r.gazeLR = e->gazeLR;
-      r.gazeUD = e->gazeUD;
-    }
-    if (g.direction) {
-      r.dirUD = e->dirUD;
-      r.dirRoll = e->dirRoll;
-      r.dirLR = e->dirLR;
-      r.dirStatus = e->dirStatus;
-      r.dirConfidence = e->dirConfidence;
-    }
-    if (g.blink) {
-      r.blinkLeft = e->blinkLeft;
-      r.blinkRight = e->blinkRight;
-      r.blinkStatus = e->blinkStatus;
-    }
+    const PeResult& e = peResult->entries[k];
+#define QOR_TAKE_RESULT(flag, field) \
+  if (g.flag) r.field = e.field;
+    QOR_PROPERTY_RESULT_FIELDS(QOR_TAKE_RESULT)
+#undef QOR_TAKE_RESULT
   }
 }
 
@@ -336,8 +255,10 @@ void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* fa
     const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
     if (k < 0) continue;
     const FrResult& e = frResult->entries[k];
-    r.recognitionStatus = e.recognitionStatus;
-    r.userId = e.userId;
-    r.recognitionScore = e.recognitionScore;
+#define QOR_TAKE_RESULT(flag, field) r.field = e.field;
+    QOR_RECOGNITION_RESULT_FIELDS(QOR_TAKE_RESULT)
+#undef QOR_TAKE_RESULT
   }
 }
+
+}  // namespace qor

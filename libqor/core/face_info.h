@@ -5,10 +5,13 @@
 #ifndef QOR_CORE_FACE_INFO_H
 #define QOR_CORE_FACE_INFO_H
 
+#include "qor_common.h"
 #include "qor_property.h"
 #include "qor_recognition.h"
 #include "qor_tracking.h"
 #include "qor_types.h"
+
+namespace qor {
 
 // What the camera module reported for one face, its tracking identifier and
 // the stabilised values the modules returned. Apart from the identity pair
@@ -51,6 +54,10 @@ struct FaceRecord {
   int32_t blinkStatus;
 };
 static_assert(sizeof(FaceRecord) == 31 * sizeof(int32_t), "FaceRecord is 31 int32");
+#define QOR_FACE_WORDS(flag, faceFirst, faceWords, peFirst, peWords) +faceWords
+static_assert(2 QOR_PROPERTY_GROUPS(QOR_FACE_WORDS) == 31,
+              "the identity pair and the groups cover the face record");
+#undef QOR_FACE_WORDS
 
 // Fills places 0..faceCount-1 from the frame's faces (statuses -1, the
 // reported values of each enabled group) and clears every further place up
@@ -78,5 +85,7 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
                      const ExecuteFlags* flags, bool distinctIds);
 void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
                      bool distinctIds);
+
+}  // namespace qor
 
 #endif  // QOR_CORE_FACE_INFO_H

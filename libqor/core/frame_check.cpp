@@ -2,37 +2,9 @@
 #include "qor_api.h"
 #include "qor_flags.h"
 
+namespace qor {
+
 namespace {
-
-// Accepted ranges of the face properties (the detection ranges live in
-// qor_types.h).
-constexpr int32_t kAngleMin = -180;
-constexpr int32_t kAngleMax = 179;
-constexpr int32_t kAgeMin = 0;
-constexpr int32_t kAgeMax = 75;
-constexpr int32_t kGenderMin = 0;
-constexpr int32_t kGenderMax = 1;
-constexpr int32_t kGazeMin = -90;
-constexpr int32_t kGazeMax = 90;
-constexpr int32_t kBlinkMin = 1;
-constexpr int32_t kBlinkMax = 1000;
-constexpr int32_t kExpressionDegreeMin = -100;
-constexpr int32_t kExpressionDegreeMax = 100;
-constexpr int32_t kExpressionScoreMin = 0;
-constexpr int32_t kExpressionScoreMax = 100;
-constexpr int32_t kUserIdMin = 0;
-constexpr int32_t kUserIdMax = 499;
-
-// lo <= v <= hi (with lo <= hi) in one unsigned comparison: below lo, v - lo
-// wraps to a value above hi - lo.
-bool InRange(int32_t v, int32_t lo, int32_t hi) {
-  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
-         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
-}
-
-bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
-  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
-}
 
 bool IsValidDetection(int32_t x, int32_t y, int32_t size, int32_t confidence) {
   return InRange(x, QOR_POS_MIN, QOR_POS_MAX) && InRange(y, QOR_POS_MIN, QOR_POS_MAX) &&
@@ -55,37 +27,37 @@ bool IsValidFacePosition(const FrameFace& f) {
 }
 
 bool IsValidDirection(const FrameFace& f) {
-  return InRange(f.dirLR, kAngleMin, kAngleMax) && InRange(f.dirUD, kAngleMin, kAngleMax) &&
-         InRange(f.dirRoll, kAngleMin, kAngleMax) &&
+  return InRange(f.dirLR, QOR_ANGLE_MIN, QOR_ANGLE_MAX) && InRange(f.dirUD, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
+         InRange(f.dirRoll, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
          InRange(f.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 bool IsValidAge(const FrameFace& f) {
-  return InRangeOrNoValue(f.age, kAgeMin, kAgeMax) &&
+  return InRangeOrNoValue(f.age, QOR_AGE_MIN, QOR_AGE_MAX) &&
          InRangeOrNoValue(f.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 bool IsValidGender(const FrameFace& f) {
-  return InRangeOrNoValue(f.gender, kGenderMin, kGenderMax) &&
+  return InRangeOrNoValue(f.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) &&
          InRangeOrNoValue(f.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 bool IsValidGaze(const FrameFace& f) {
-  return InRangeOrNoValue(f.gazeLR, kGazeMin, kGazeMax) &&
-         InRangeOrNoValue(f.gazeUD, kGazeMin, kGazeMax);
+  return InRangeOrNoValue(f.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) &&
+         InRangeOrNoValue(f.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX);
 }
 
 bool IsValidBlink(const FrameFace& f) {
-  return InRangeOrNoValue(f.blinkLeft, kBlinkMin, kBlinkMax) &&
-         InRangeOrNoValue(f.blinkRight, kBlinkMin, kBlinkMax);
+  return InRangeOrNoValue(f.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) &&
+         InRangeOrNoValue(f.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX);
 }
 
 bool IsValidExpression(const FrameFace& f) {
-  if (!InRangeOrNoValue(f.expressionDegree, kExpressionDegreeMin, kExpressionDegreeMax)) {
+  if (!InRangeOrNoValue(f.expressionDegree, QOR_EXPRESSION_DEGREE_MIN, QOR_EXPRESSION_DEGREE_MAX)) {
     return false;
   }
   for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
-    if (!InRangeOrNoValue(f.expressionScore[k], kExpressionScoreMin, kExpressionScoreMax)) {
+    if (!InRangeOrNoValue(f.expressionScore[k], QOR_EXPRESSION_SCORE_MIN, QOR_EXPRESSION_SCORE_MAX)) {
       return false;
     }
   }
@@ -93,12 +65,7 @@ bool IsValidExpression(const FrameFace& f) {
 }
 
 bool IsValidRecognition(const FrameFace& f) {
-  const bool user = InRange(f.userId, kUserIdMin, kUserIdMax) || f.userId == QOR_NONE ||
-                    f.userId == QOR_NOT_RECOGNISED || f.userId == QOR_NO_VALUE;
-  const bool score = InRange(f.recognitionScore, QOR_CONF_MIN, QOR_CONF_MAX) ||
-                     f.recognitionScore == QOR_NOT_RECOGNISED ||
-                     f.recognitionScore == QOR_NO_VALUE;
-  return user && score;
+  return IsValidUserId(f.userId) && IsValidRecognitionScore(f.recognitionScore);
 }
 
 // The groups of face checks that the flags bring in.
@@ -122,30 +89,36 @@ bool IsValidFace(const FrameFace& f, const FaceChecks& c) {
 
 }  // namespace
 
+}  // namespace qor
+
+extern "C" {
+
 int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
   if (frame == nullptr || flags == nullptr) return 0;
 
-  if (FlagOn(flags->bodyTracking) && !IsValidBodies(&frame->bodies)) return 0;
+  if (qor::FlagOn(flags->bodyTracking) && !qor::IsValidBodies(&frame->bodies)) return 0;
 
   const FrameFaceList* faces = &frame->faces;
-  const bool anyProperty = AnyFaceProperty(flags);
+  const bool anyProperty = qor::AnyFaceProperty(flags);
   // The face walk below indexes the QOR_MAX_FACES entries by faceCount, so the count is
   // held to its range whenever it runs, with or without faceTracking.
-  if ((FlagOn(flags->faceTracking) || anyProperty) &&
-      !InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
+  if ((qor::FlagOn(flags->faceTracking) || anyProperty) &&
+      !qor::InRange(faces->faceCount, 0, QOR_MAX_FACES)) {
     return 0;
   }
 
   // The verdict is one truth value, so each face is judged in every enabled
   // group at once: no order of the checks can change it.
-  const FaceChecks checks = {FlagOn(flags->faceTracking), anyProperty,
-                             FlagOn(flags->age),          FlagOn(flags->gender),
-                             FlagOn(flags->gaze),         FlagOn(flags->blink),
-                             FlagOn(flags->expression),   FlagOn(flags->recognition)};
+  const qor::FaceChecks checks = {qor::FlagOn(flags->faceTracking), anyProperty,
+                                  qor::FlagOn(flags->age),          qor::FlagOn(flags->gender),
+                                  qor::FlagOn(flags->gaze),         qor::FlagOn(flags->blink),
+                                  qor::FlagOn(flags->expression),   qor::FlagOn(flags->recognition)};
   // Without any face group the count was not held to its range: read no face.
   if (!checks.position && !anyProperty) return 1;
   for (int32_t i = 0; i < faces->faceCount; ++i) {
-    if (!IsValidFace(faces->face[i], checks)) return 0;
+    if (!qor::IsValidFace(faces->face[i], checks)) return 0;
   }
   return 1;
 }
+
+}  // extern "C"

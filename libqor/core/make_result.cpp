@@ -4,6 +4,8 @@
 
 #include "qor_flags.h"
 
+namespace qor {
+
 namespace {
 
 // The first record with the identifier, or null. While identifiers are
@@ -20,44 +22,11 @@ const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32
 }
 
 void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
-  if (g.direction) {
-    out->dirStatus = r.dirStatus;
-    out->dirConfidence = r.dirConfidence;
-    out->dirLR = r.dirLR;
-    out->dirUD = r.dirUD;
-    out->dirRoll = r.dirRoll;
-  }
-  if (g.age) {
-    out->ageStatus = r.ageStatus;
-    out->ageConfidence = r.ageConfidence;
-    out->age = r.age;
-  }
-  if (g.gender) {
-    out->genderStatus = r.genderStatus;
-    out->genderConfidence = r.genderConfidence;
-    out->gender = r.gender;
-  }
-  if (g.gaze) {
-    out->gazeStatus = r.gazeStatus;
-    out->gazeConfidence = r.gazeConfidence;
-    out->gazeUD = r.gazeUD;
-    out->gazeLR = r.gazeLR;
-  }
-  if (g.blink) {
-    out->blinkStatus = r.blinkStatus;
-    out->blinkLeft = r.blinkLeft;
-    out->blinkRight = r.blinkRight;
-  }
-  if (g.expression) {
-    out->expressionStatus = r.expressionStatus;
-    out->expressionConfidence = r.expressionConfidence;
-    out->expression = r.expression;
-  }
-  if (g.recognition) {
-    out->recognitionStatus = r.recognitionStatus;
-    out->recognitionScore = r.recognitionScore;
-    out->userId = r.userId;
-  }
+#define QOR_GIVE_RESULT(flag, field) \
+  if (g.flag) out->field = r.field;
+  QOR_PROPERTY_RESULT_FIELDS(QOR_GIVE_RESULT)
+  QOR_RECOGNITION_RESULT_FIELDS(QOR_GIVE_RESULT)
+#undef QOR_GIVE_RESULT
 }
 
 }  // namespace
@@ -94,3 +63,5 @@ void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* r
     results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
   }
 }
+
+}  // namespace qor

@@ -8,6 +8,8 @@
 #include "qor_result.h"
 #include "qor_tracking.h"
 
+namespace qor {
+
 // One FaceResult per tracking entry, in tracking order: the tracker's six
 // fields, then every enabled group of the first face record with the same
 // tracking identifier (among the first trackingCount places). Fields of
@@ -21,5 +23,7 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
 
 // A field-for-field copy of count tracked bodies.
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results);
+
+}  // namespace qor
 
 #endif  // QOR_CORE_MAKE_RESULT_H

@@ -6,112 +6,112 @@
 
 extern "C" {
 
-int32_t QOR_GetVersion(int32_t* major, int32_t* minor) { return GetVersion(major, minor); }
+int32_t QOR_GetVersion(int32_t* major, int32_t* minor) { return qor::GetVersion(major, minor); }
 
-QorHandle QOR_CreateHandle(const ExecuteFlags* flags) { return CreateHandle(flags); }
+QorHandle QOR_CreateHandle(const ExecuteFlags* flags) { return qor::CreateHandle(flags); }
 
-void QOR_DeleteHandle(QorHandle handle) { (void)DeleteHandle(handle); }
+void QOR_DeleteHandle(QorHandle handle) { (void)qor::DeleteHandle(handle); }
 
 int32_t QOR_SetFrameResult(QorHandle handle, const FrameResult* frame) {
-  return SetFrameResult(handle, frame);
+  return qor::SetFrameResult(handle, frame);
 }
 
-int32_t QOR_ClearFrameResults(QorHandle handle) { return Clear(handle); }
+int32_t QOR_ClearFrameResults(QorHandle handle) { return qor::Clear(handle); }
 
-int32_t QOR_Execute(QorHandle handle) { return Execute(handle); }
+int32_t QOR_Execute(QorHandle handle) { return qor::Execute(handle); }
 
 int32_t QOR_GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
-  return GetFaces(handle, count, faces);
+  return qor::GetFaces(handle, count, faces);
 }
 
 int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
-  return GetBodies(handle, count, bodies);
+  return qor::GetBodies(handle, count, bodies);
 }
 
 int32_t QOR_SetTrRetryCount(QorHandle handle, int32_t retryCount) {
-  return SetTrackingRetryCount(handle, retryCount);
+  return qor::SetTrackingRetryCount(handle, retryCount);
 }
 
 int32_t QOR_GetTrRetryCount(QorHandle handle, int32_t* retryCount) {
-  return GetTrackingRetryCount(handle, retryCount);
+  return qor::GetTrackingRetryCount(handle, retryCount);
 }
 
 int32_t QOR_SetTrSteadinessParam(QorHandle handle, int32_t positionPercent,
                                  int32_t sizePercent) {
-  return SetTrackingSteadinessParam(handle, positionPercent, sizePercent);
+  return qor::SetTrackingSteadinessParam(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
                                  int32_t* sizePercent) {
-  return GetTrackingSteadinessParam(handle, positionPercent, sizePercent);
+  return qor::GetTrackingSteadinessParam(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_SetTrMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent) {
-  return SetTrackingMatchLimit(handle, positionPercent, sizePercent);
+  return qor::SetTrackingMatchLimit(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_GetTrMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
-  return GetTrackingMatchLimit(handle, positionPercent, sizePercent);
+  return qor::GetTrackingMatchLimit(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold) {
-  return SetPropertyThreshold(handle, threshold);
+  return qor::SetPropertyThreshold(handle, threshold);
 }
 
 int32_t QOR_GetPeThresholdUse(QorHandle handle, int32_t* threshold) {
-  return GetPropertyThreshold(handle, threshold);
+  return qor::GetPropertyThreshold(handle, threshold);
 }
 
 int32_t QOR_SetPeAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                           int32_t lrMax) {
-  return SetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
+  return qor::SetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t QOR_GetPeAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
                           int32_t* lrMax) {
-  return GetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
+  return qor::GetPropertyAngle(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t QOR_SetPeCompleteFrameCount(QorHandle handle, int32_t frameCount) {
-  return SetPropertyFrameCount(handle, frameCount);
+  return qor::SetPropertyFrameCount(handle, frameCount);
 }
 
 int32_t QOR_GetPeCompleteFrameCount(QorHandle handle, int32_t* frameCount) {
-  return GetPropertyFrameCount(handle, frameCount);
+  return qor::GetPropertyFrameCount(handle, frameCount);
 }
 
 int32_t QOR_SetFrThresholdUse(QorHandle handle, int32_t threshold) {
-  return SetRecognitionThreshold(handle, threshold);
+  return qor::SetRecognitionThreshold(handle, threshold);
 }
 
 int32_t QOR_GetFrThresholdUse(QorHandle handle, int32_t* threshold) {
-  return GetRecognitionThreshold(handle, threshold);
+  return qor::GetRecognitionThreshold(handle, threshold);
 }
 
 int32_t QOR_SetFrAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                           int32_t lrMax) {
-  return SetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
+  return qor::SetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t QOR_GetFrAngleUse(QorHandle handle, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
                           int32_t* lrMax) {
-  return GetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
+  return qor::GetRecognitionAngle(handle, udMin, udMax, lrMin, lrMax);
 }
 
 int32_t QOR_SetFrCompleteFrameCount(QorHandle handle, int32_t frameCount) {
-  return SetRecognitionFrameCount(handle, frameCount);
+  return qor::SetRecognitionFrameCount(handle, frameCount);
 }
 
 int32_t QOR_GetFrCompleteFrameCount(QorHandle handle, int32_t* frameCount) {
-  return GetRecognitionFrameCount(handle, frameCount);
+  return qor::GetRecognitionFrameCount(handle, frameCount);
 }
 
 int32_t QOR_SetFrMinRatio(QorHandle handle, int32_t ratioPercent) {
-  return SetRecognitionRatio(handle, ratioPercent);
+  return qor::SetRecognitionRatio(handle, ratioPercent);
 }
 
 int32_t QOR_GetFrMinRatio(QorHandle handle, int32_t* ratioPercent) {
-  return GetRecognitionRatio(handle, ratioPercent);
+  return qor::GetRecognitionRatio(handle, ratioPercent);
 }
 
 }  // extern "C"

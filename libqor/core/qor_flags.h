@@ -1,36 +1,9 @@
-// Reading ExecuteFlags inside the stabilisation core.
+// Reading ExecuteFlags inside the stabilisation core: FlagOn, AnyFaceProperty
+// and the decoded FaceGroups of qor_common.h.
 #ifndef QOR_CORE_QOR_FLAGS_H
 #define QOR_CORE_QOR_FLAGS_H
 
+#include "qor_common.h"
 #include "qor_types.h"
-
-// A flag is on only when it holds exactly 1; 2 or -1 count as off.
-inline bool FlagOn(int32_t flag) { return flag == 1; }
-
-// True when any per-face property (including recognition) is selected.
-inline bool AnyFaceProperty(const ExecuteFlags* flags) {
-  return FlagOn(flags->gender) || FlagOn(flags->age) || FlagOn(flags->recognition) ||
-         FlagOn(flags->expression) || FlagOn(flags->gaze) || FlagOn(flags->direction) ||
-         FlagOn(flags->blink);
-}
-
-// The seven face groups of ExecuteFlags, read once: a conversion that writes
-// records word by word would otherwise read the flags again after each store,
-// since both are int32.
-struct FaceGroups {
-  bool gender;
-  bool age;
-  bool recognition;
-  bool expression;
-  bool gaze;
-  bool direction;
-  bool blink;
-};
-
-inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
-  return FaceGroups{FlagOn(flags->gender),     FlagOn(flags->age),  FlagOn(flags->recognition),
-                    FlagOn(flags->expression), FlagOn(flags->gaze), FlagOn(flags->direction),
-                    FlagOn(flags->blink)};
-}
 
 #endif  // QOR_CORE_QOR_FLAGS_H

@@ -15,22 +15,8 @@
 #include "qor_tracking.h"
 #include "tracking_objects.h"
 
-namespace {
-
-// Every module handle and every list sized by them holds this many objects.
-// It must be at least QOR_MAX_FACES so that no detection of a full frame is
-// dropped, and the face list, the tracking result arrays and the property and
-// recognition lists all share it, so none of them can overflow another.
-constexpr int32_t kTrackCapacity = QOR_MAX_FACES;
-// The face list holds a full frame and one record per tracked object.
-constexpr int32_t kFaceListCapacity = QOR_MAX_FACES;
-static_assert(kFaceListCapacity >= QOR_MAX_FACES && kFaceListCapacity >= kTrackCapacity,
-              "the face list must hold a full frame and a full tracking list");
-static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIES,
-              "the tracker must keep every detection of a full frame");
-
-}  // namespace
-
+// The handle record stays in the global namespace: the public header names
+// it as the opaque QorHandle.
 struct QorHandleRec {
   void* workspace;
   ExecuteFlags flags;  // working flags, fixed for the handle's life
@@ -39,7 +25,7 @@ struct QorHandleRec {
   RecognitionHandle recognition;
 
   FrameResult* frame;  // the last accepted frame (a copy of what Execute reads)
-  FaceRecord* faceList;
+  qor::FaceRecord* faceList;
   // Leading places of the face list that may differ from a cleared record;
   // every place behind them is cleared.
   int32_t faceListUsed;
@@ -61,39 +47,39 @@ struct QorHandleRec {
   FrResultList frResult;
 };
 
+namespace qor {
+
 namespace {
 
-size_t AlignUp(size_t offset, size_t alignment) {
-  return (offset + alignment - 1) / alignment * alignment;
-}
+// Every module handle and every list sized by them holds this many objects.
+// It must be at least QOR_MAX_FACES so that no detection of a full frame is
+// dropped, and the face list, the tracking result arrays and the property and
+// recognition lists all share it, so none of them can overflow another.
+constexpr int32_t kTrackCapacity = QOR_MAX_FACES;
+// The face list holds a full frame and one record per tracked object.
+constexpr int32_t kFaceListCapacity = QOR_MAX_FACES;
+static_assert(kFaceListCapacity >= QOR_MAX_FACES && kFaceListCapacity >= kTrackCapacity,
+              "the face list must hold a full frame and a full tracking list");
+static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIES,
+              "the tracker must keep every detection of a full frame");
 
-// Reserves `count` objects of T at the next suitably aligned offset; with a
-// null base it only measures.
-template <typename T>
-T* Carve(unsigned char* base, size_t* offset, int32_t count) {
-  *offset = AlignUp(*offset, alignof(T));
-  T* region = base != nullptr ? static_cast<T*>(static_cast<void*>(base + *offset)) : nullptr;
-  *offset += sizeof(T) * static_cast<size_t>(count);
-  return region;
-}
-
-// The workspace, region by region. Measuring (base null) and carving walk the
+// The workspace, region by region. Measuring (no block) and carving walk the
 // same code, so the size always matches the carving.
-size_t LayOutWorkspace(QorHandleRec* h, unsigned char* base) {
-  size_t offset = 0;
-  FrameResult* frame = Carve<FrameResult>(base, &offset, 1);
-  FaceRecord* faceList = Carve<FaceRecord>(base, &offset, kFaceListCapacity);
-  TrackingObject* faceObjects = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrackingObject* bodyObjects = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrDetection* faceDetections = Carve<TrDetection>(base, &offset, QOR_MAX_FACES);
-  TrDetection* bodyDetections = Carve<TrDetection>(base, &offset, QOR_MAX_BODIES);
-  TrackingObject* faceTracked = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  TrackingObject* bodyTracked = Carve<TrackingObject>(base, &offset, kTrackCapacity);
-  PeInfo* peInfo = Carve<PeInfo>(base, &offset, kTrackCapacity);
-  PeResult* peResult = Carve<PeResult>(base, &offset, kTrackCapacity);
-  FrInfo* frInfo = Carve<FrInfo>(base, &offset, kTrackCapacity);
-  FrResult* frResult = Carve<FrResult>(base, &offset, kTrackCapacity);
-  if (h != nullptr) {
+size_t LayOutWorkspace(QorHandleRec* h, void* block) {
+  WorkspaceCarver c(block);
+  FrameResult* frame = c.Take<FrameResult>(1);
+  FaceRecord* faceList = c.Take<FaceRecord>(kFaceListCapacity);
+  TrackingObject* faceObjects = c.Take<TrackingObject>(kTrackCapacity);
+  TrackingObject* bodyObjects = c.Take<TrackingObject>(kTrackCapacity);
+  TrDetection* faceDetections = c.Take<TrDetection>(QOR_MAX_FACES);
+  TrDetection* bodyDetections = c.Take<TrDetection>(QOR_MAX_BODIES);
+  TrackingObject* faceTracked = c.Take<TrackingObject>(kTrackCapacity);
+  TrackingObject* bodyTracked = c.Take<TrackingObject>(kTrackCapacity);
+  PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
+  PeResult* peResult = c.Take<PeResult>(kTrackCapacity);
+  FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
+  FrResult* frResult = c.Take<FrResult>(kTrackCapacity);
+  if (c.Carving()) {
     h->frame = frame;
     h->faceList = faceList;
     h->faceObjects = faceObjects;
@@ -107,7 +93,7 @@ size_t LayOutWorkspace(QorHandleRec* h, unsigned char* base) {
     h->frInfo.entries = frInfo;
     h->frResult.entries = frResult;
   }
-  return offset;
+  return c.Used();
 }
 
 // Every property follows faces by tracking identifier and selects its samples
@@ -156,7 +142,7 @@ QorHandle CreateHandle(const ExecuteFlags* flags) {
   if (flags == nullptr) return nullptr;
   QorHandleRec* h = static_cast<QorHandleRec*>(malloc(sizeof(QorHandleRec)));
   if (h == nullptr) return nullptr;
-  memset(h, 0, sizeof(*h));
+  *h = QorHandleRec{};
   h->flags = WorkingFlags(flags);
 
   h->workspace = malloc(LayOutWorkspace(nullptr, nullptr));
@@ -164,7 +150,7 @@ QorHandle CreateHandle(const ExecuteFlags* flags) {
     ReleaseHandle(h);
     return nullptr;
   }
-  LayOutWorkspace(h, static_cast<unsigned char*>(h->workspace));
+  LayOutWorkspace(h, h->workspace);
 
   h->tracking = QOR_Tr_CreateHandle(&h->flags, QOR_MAX_DETECTIONS, kTrackCapacity);
   if (h->tracking != nullptr) h->property = QOR_Pe_CreateHandle(&h->flags, kTrackCapacity);
@@ -229,7 +215,7 @@ void NoteFaceIdWrap(QorHandleRec* h) {
 
 // Detections into the tracker, the tracked lists back, and their
 // identifiers onto the face records.
-int32_t TrackFrame(QorHandleRec* h) {
+int32_t TrackObjects(QorHandleRec* h) {
   const ExecuteFlags* flags = &h->flags;
   const FrameResult* frame = h->frame;
   if (FlagOn(flags->faceTracking)) {
@@ -243,6 +229,11 @@ int32_t TrackFrame(QorHandleRec* h) {
     SetTrackingObjectBody(&frame->bodies, h->bodyObjects);
     SetSrcTrBody(frame->bodies.bodyCount, h->bodyObjects, &h->source);
   }
+  // The module calls below cannot fail from the API: the frame passed
+  // QOR_IsValidValue under the same flags, its counts are within the
+  // capacities the modules were created with, and every pointer is the
+  // handle's own. The codes are passed on all the same, so that a module
+  // that refuses its input stops the frame instead of leaving it half done.
   int32_t rc = QOR_Tr_SetDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc == QOR_OK) rc = QOR_Tr_GetResult(h->tracking, &h->faceResult, &h->bodyResult);
@@ -258,6 +249,8 @@ int32_t TrackFrame(QorHandleRec* h) {
   return QOR_OK;
 }
 
+// As in TrackObjects, the codes cannot be other than QOR_OK from the API:
+// the inputs are made from validated frames and cleared records.
 int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
   int32_t rc = QOR_Pe_SetDetect(h->property, &h->peInfo);
@@ -279,7 +272,9 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
-  int32_t rc = TrackFrame(handle);
+  // Execute fails only where a module refuses its input, which the
+  // stabiliser's own inputs never make it do (see TrackObjects).
+  int32_t rc = TrackObjects(handle);
   if (rc != QOR_OK) return rc;
 
   const bool properties = AnyFaceProperty(flags);
@@ -425,3 +420,5 @@ int32_t GetRecognitionRatio(QorHandle handle, int32_t* ratioPercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return QOR_Fr_GetMinRatio(handle->recognition, ratioPercent);
 }
+
+}  // namespace qor

@@ -6,6 +6,8 @@
 
 #include "qor_api.h"
 
+namespace qor {
+
 int32_t GetVersion(int32_t* major, int32_t* minor);
 QorHandle CreateHandle(const ExecuteFlags* flags);
 int32_t DeleteHandle(QorHandle handle);
@@ -40,5 +42,7 @@ int32_t SetRecognitionFrameCount(QorHandle handle, int32_t frameCount);
 int32_t GetRecognitionFrameCount(QorHandle handle, int32_t* frameCount);
 int32_t SetRecognitionRatio(QorHandle handle, int32_t ratioPercent);
 int32_t GetRecognitionRatio(QorHandle handle, int32_t* ratioPercent);
+
+}  // namespace qor
 
 #endif  // QOR_CORE_QOR_HANDLE_H

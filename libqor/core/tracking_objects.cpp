@@ -2,6 +2,8 @@
 // TrResult -> TrackingObject.
 #include "tracking_objects.h"
 
+namespace qor {
+
 namespace {
 
 TrackingObject Untracked(int32_t index, int32_t x, int32_t y, int32_t size,
@@ -55,3 +57,5 @@ void SetTrackingInfoToFace(const TrResult* result, int32_t* count, TrackingObjec
 void SetTrackingInfoToBody(const TrResult* result, int32_t* count, TrackingObject* objects) {
   CopyTracked(result, count, objects);
 }
+
+}  // namespace qor

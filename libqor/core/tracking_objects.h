@@ -9,6 +9,8 @@
 #include "qor_tracking.h"
 #include "qor_types.h"
 
+namespace qor {
+
 // Entry i = detection i of the frame, trackingId -1.
 void SetTrackingObjectBody(const FrameBodyList* bodies, TrackingObject* objects);
 void SetTrackingObjectFace(const FrameFaceList* faces, TrackingObject* objects);
@@ -21,5 +23,7 @@ void SetSrcTrBody(int32_t count, const TrackingObject* objects, TrSource* src);
 // *count = result->count, then the tracked entries, all six fields.
 void SetTrackingInfoToFace(const TrResult* result, int32_t* count, TrackingObject* objects);
 void SetTrackingInfoToBody(const TrResult* result, int32_t* count, TrackingObject* objects);
+
+}  // namespace qor
 
 #endif  // QOR_CORE_TRACKING_OBJECTS_H

@@ -50,6 +50,26 @@ extern "C" {
 #define QOR_CONF_MIN 0
 #define QOR_CONF_MAX 1000
 
+/* Accepted ranges of the face properties; the properties from age on also
+ * accept QOR_NO_VALUE, userId also QOR_NONE and QOR_NOT_RECOGNISED, and
+ * recognitionScore (0 to QOR_CONF_MAX) also QOR_NOT_RECOGNISED. */
+#define QOR_ANGLE_MIN (-180) /* dirLR, dirUD, dirRoll */
+#define QOR_ANGLE_MAX 179
+#define QOR_AGE_MIN 0
+#define QOR_AGE_MAX 75
+#define QOR_GENDER_MIN 0
+#define QOR_GENDER_MAX 1
+#define QOR_GAZE_MIN (-90)
+#define QOR_GAZE_MAX 90
+#define QOR_BLINK_MIN 1
+#define QOR_BLINK_MAX 1000
+#define QOR_EXPRESSION_SCORE_MIN 0
+#define QOR_EXPRESSION_SCORE_MAX 100
+#define QOR_EXPRESSION_DEGREE_MIN (-100)
+#define QOR_EXPRESSION_DEGREE_MAX 100
+#define QOR_USER_ID_MIN 0
+#define QOR_USER_ID_MAX 499
+
 /* One detected body. */
 typedef struct FrameDetection {
   int32_t x;

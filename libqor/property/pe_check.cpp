@@ -4,68 +4,53 @@
 #include "pe_handle.h"
 #include "qor_property.h"
 
+namespace qor {
+
 namespace {
 
-constexpr int32_t kPeAngleMin = -180;
-constexpr int32_t kPeAngleMax = 179;
-constexpr int32_t kPeAgeMin = 0;
-constexpr int32_t kPeAgeMax = 75;
-constexpr int32_t kPeGenderMin = 0;
-constexpr int32_t kPeGenderMax = 1;
-constexpr int32_t kPeGazeMin = -90;
-constexpr int32_t kPeGazeMax = 90;
-constexpr int32_t kPeBlinkMin = 1;
-constexpr int32_t kPeBlinkMax = 1000;
-constexpr int32_t kPeScoreMin = 0;
-constexpr int32_t kPeScoreMax = 100;
-constexpr int32_t kPeDegreeMin = -100;
-constexpr int32_t kPeDegreeMax = 100;
-
-bool InRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
-
-// A property word: its range, or no value.
-bool PropertyOk(int32_t v, int32_t lo, int32_t hi) { return v == QOR_NO_VALUE || InRange(v, lo, hi); }
-
-// A direction angle: its range, or no angle. -128 is an angle like any other.
-bool AngleOk(int32_t v) { return v == QOR_NO_ANGLE || InRange(v, kPeAngleMin, kPeAngleMax); }
-
-bool ConfidenceOk(int32_t v) { return PropertyOk(v, QOR_CONF_MIN, QOR_CONF_MAX); }
-
-bool AnyProperty(const ExecuteFlags& f) {
-  return PeFlagOn(f.gender) || PeFlagOn(f.age) || PeFlagOn(f.recognition) ||
-         PeFlagOn(f.expression) || PeFlagOn(f.gaze) || PeFlagOn(f.direction) ||
-         PeFlagOn(f.blink);
-}
+bool ConfidenceOk(int32_t v) { return InRangeOrNoValue(v, QOR_CONF_MIN, QOR_CONF_MAX); }
 
 bool EntryOk(const PeInfo& e, const ExecuteFlags& f, bool anyProperty) {
   if (anyProperty) {
-    if (!AngleOk(e.dirLR) || !AngleOk(e.dirUD) || !AngleOk(e.dirRoll)) return false;
+    if (!InAngleRangeOrNoAngle(e.dirLR) || !InAngleRangeOrNoAngle(e.dirUD) ||
+        !InAngleRangeOrNoAngle(e.dirRoll)) {
+      return false;
+    }
     if (!ConfidenceOk(e.dirConfidence)) return false;
   }
-  if (PeFlagOn(f.age)) {
-    if (!PropertyOk(e.age, kPeAgeMin, kPeAgeMax) || !ConfidenceOk(e.ageConfidence)) return false;
-  }
-  if (PeFlagOn(f.gender)) {
-    if (!PropertyOk(e.gender, kPeGenderMin, kPeGenderMax) || !ConfidenceOk(e.genderConfidence)) {
+  if (FlagOn(f.age)) {
+    if (!InRangeOrNoValue(e.age, QOR_AGE_MIN, QOR_AGE_MAX) || !ConfidenceOk(e.ageConfidence)) {
       return false;
     }
   }
-  if (PeFlagOn(f.gaze)) {
-    if (!PropertyOk(e.gazeLR, kPeGazeMin, kPeGazeMax) ||
-        !PropertyOk(e.gazeUD, kPeGazeMin, kPeGazeMax)) {
+  if (FlagOn(f.gender)) {
+    if (!InRangeOrNoValue(e.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) ||
+        !ConfidenceOk(e.genderConfidence)) {
       return false;
     }
   }
-  if (PeFlagOn(f.blink)) {
-    if (!PropertyOk(e.blinkLeft, kPeBlinkMin, kPeBlinkMax) ||
-        !PropertyOk(e.blinkRight, kPeBlinkMin, kPeBlinkMax)) {
+  if (FlagOn(f.gaze)) {
+    if (!InRangeOrNoValue(e.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) ||
+        !InRangeOrNoValue(e.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX)) {
       return false;
     }
   }
-  if (PeFlagOn(f.expression)) {
-    if (!PropertyOk(e.expressionDegree, kPeDegreeMin, kPeDegreeMax)) return false;
+  if (FlagOn(f.blink)) {
+    if (!InRangeOrNoValue(e.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) ||
+        !InRangeOrNoValue(e.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX)) {
+      return false;
+    }
+  }
+  if (FlagOn(f.expression)) {
+    if (!InRangeOrNoValue(e.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
+                          QOR_EXPRESSION_DEGREE_MAX)) {
+      return false;
+    }
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
-      if (!PropertyOk(e.expressionScore[k], kPeScoreMin, kPeScoreMax)) return false;
+      if (!InRangeOrNoValue(e.expressionScore[k], QOR_EXPRESSION_SCORE_MIN,
+                            QOR_EXPRESSION_SCORE_MAX)) {
+        return false;
+      }
     }
   }
   return true;
@@ -73,14 +58,20 @@ bool EntryOk(const PeInfo& e, const ExecuteFlags& f, bool anyProperty) {
 
 }  // namespace
 
+}  // namespace qor
+
+extern "C" {
+
 int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   if (list == nullptr || flags == nullptr) return 0;
   // Entries are read below; a list claiming faces without an array is refused
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
-  const bool anyProperty = AnyProperty(*flags);
+  const bool anyProperty = qor::AnyFaceProperty(flags);
   for (int32_t i = 0; i < list->count; ++i) {
-    if (!EntryOk(list->entries[i], *flags, anyProperty)) return 0;
+    if (!qor::EntryOk(list->entries[i], *flags, anyProperty)) return 0;
   }
   return 1;
 }
+
+}  // extern "C"

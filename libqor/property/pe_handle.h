@@ -1,25 +1,36 @@
 // pe_handle.h - the property handle record and its operations.
-#ifndef QOR_PE_HANDLE_H
-#define QOR_PE_HANDLE_H
+#ifndef QOR_PROPERTY_PE_HANDLE_H
+#define QOR_PROPERTY_PE_HANDLE_H
 
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_property.h"
 
-// Settings: defaults and accepted ranges.
+namespace qor {
+
+#define QOR_PE_WORDS(flag, faceFirst, faceWords, peFirst, peWords) +peWords
+static_assert(2 QOR_PROPERTY_GROUPS(QOR_PE_WORDS) == sizeof(PeInfo) / sizeof(int32_t),
+              "the identity pair and the groups cover PeInfo");
+#undef QOR_PE_WORDS
+
+// Settings: defaults and accepted ranges (the direction window and
+// threshold are checked as in qor_common.h).
 constexpr int32_t kPeDefaultDirUDMin = -15;
 constexpr int32_t kPeDefaultDirUDMax = 20;
 constexpr int32_t kPeDefaultDirLRMin = -30;
 constexpr int32_t kPeDefaultDirLRMax = 30;
 constexpr int32_t kPeDefaultDirThreshold = 300;
 constexpr int32_t kPeDefaultFrameCount = 5;
-constexpr int32_t kPeDirWindowMin = -90;
-constexpr int32_t kPeDirWindowMax = 90;
 constexpr int32_t kPeFrameCountMin = 1;
 constexpr int32_t kPeFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kPeMaxFacesMin = 1;
 constexpr int32_t kPeMaxFacesMax = QOR_MAX_FACES;
 
+}  // namespace qor
+
+// The handle record stays in the global namespace: the public header names
+// it as the opaque handle type.
 struct PropertyHandleRec {
   void* workspace;            // the one block holding every array below
   int32_t maxFaces;           // capacity in faces per frame
@@ -35,14 +46,7 @@ struct PropertyHandleRec {
   ExecuteFlags* execFlags;    // copy of the creation flags
 };
 
-// The settings that decide which history entries are samples.
-struct PeWindow {
-  int32_t threshold;
-  int32_t udMin;
-  int32_t udMax;
-  int32_t lrMin;
-  int32_t lrMax;
-};
+namespace qor {
 
 // Sample count and sums of one property of one identifier.
 struct PeSum {
@@ -80,11 +84,8 @@ struct PeRunning {
   int8_t* index[2];
   int32_t indexBits;  // log2 of the slots per index
   int32_t valid;      // 0: sums and the frame-1 index must be rebuilt
-  PeWindow window;    // the settings the sums were made with
+  DirWindow window;   // the settings the sums were made with
 };
-
-// True when a flag word switches its feature on.
-inline bool PeFlagOn(int32_t word) { return word == 1; }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
 int32_t PeDeleteHandle(PropertyHandle handle);
@@ -103,9 +104,9 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 
 // Byte size of the workspace block for maxFaces faces (1 to 35).
 int32_t PeCalcPeSize(int32_t maxFaces);
-// Points the handle's arrays into its workspace; needs workspace and maxFaces.
-void PeSharePeSize(PropertyHandle handle);
 // The running state in the handle's workspace.
 PeRunning* PeRunningOf(PropertyHandle handle);
 
-#endif  // QOR_PE_HANDLE_H
+}  // namespace qor
+
+#endif  // QOR_PROPERTY_PE_HANDLE_H

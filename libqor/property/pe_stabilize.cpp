@@ -2,7 +2,11 @@
 // stabilisation of direction, age, gender, gaze, blink and expression.
 #include "pe_stabilize.h"
 
+#include <cstddef>
+
 #include "pe_handle.h"
+
+namespace qor {
 
 namespace {
 
@@ -47,12 +51,12 @@ struct PeCycle {
 };
 
 // Conditions 2..5 of a sample: detected, confident, inside the window.
-bool PeInWindow(const PeInfo& e, const PeWindow& w) {
-  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold && e.dirUD >= w.udMin &&
-         e.dirUD <= w.udMax && e.dirLR >= w.lrMin && e.dirLR <= w.lrMax;
+bool PeInWindow(const PeInfo& e, const DirWindow& w) {
+  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
+         InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax);
 }
 
-bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const PeWindow& w) {
+bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const DirWindow& w) {
   return e.trackingId == trackingId && PeInWindow(e, w);
 }
 
@@ -101,7 +105,7 @@ bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confi
 
 // Samples of one property of one face, newest frame first, entry order within
 // a frame.
-void PeGather(const PeInfoList* history, int32_t trackingId, const PeWindow& w, PeSample kind,
+void PeGather(const PeInfoList* history, int32_t trackingId, const DirWindow& w, PeSample kind,
               PeSamples* out) {
   out->n = 0;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
@@ -146,21 +150,6 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
 // Status of a property without memory: collecting while any sample exists.
 int32_t PeWindowStatus(int32_t n) { return n > 0 ? QOR_STATUS_COLLECTING : QOR_STATUS_NONE; }
 
-// The property flags, decoded once per frame.
-struct PeOn {
-  bool age;
-  bool gender;
-  bool gaze;
-  bool expression;
-  bool blink;
-  bool direction;
-};
-
-PeOn PeOnFor(const ExecuteFlags& f) {
-  return PeOn{PeFlagOn(f.age),        PeFlagOn(f.gender), PeFlagOn(f.gaze),
-              PeFlagOn(f.expression), PeFlagOn(f.blink),  PeFlagOn(f.direction)};
-}
-
 template <int32_t kSign>
 void PeCountSum(PeSum* s, int32_t value, int32_t confidence) {
   s->n += kSign;
@@ -177,7 +166,7 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each enabled property's own condition as in PeTakeSample.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, const PeOn& on) {
+void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
   s->windowN += kSign;
   if (on.direction) {
     s->dirN += kSign;
@@ -215,7 +204,7 @@ int32_t PeVoteCount(const PeSums& s) {
 }
 
 // The gathered samples of one property as a count and sums.
-PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const PeWindow& w,
+PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow& w,
                   PeSample kind) {
   PeSamples g;
   PeGather(history, trackingId, w, kind, &g);
@@ -229,8 +218,8 @@ PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const PeWindow&
 
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
-void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const PeWindow& w,
-                const PeOn& on, int32_t above) {
+void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const DirWindow& w,
+                const FaceGroups& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
   };
@@ -262,7 +251,7 @@ void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const 
 // Writes the result of one face from its samples, and the age and gender
 // status (and a settled or held value) back into its frame-0 entry.
 void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prevGender,
-              int32_t frameCount, const PeOn& on, PeResult* r, PeInfo* e0) {
+              int32_t frameCount, const FaceGroups& on, PeResult* r, PeInfo* e0) {
   if (on.age) {
     const PeCycle c = PeRunCycle(s.age, frameCount, PeMeanValue, prevAge);
     r->ageStatus = c.status;
@@ -343,15 +332,10 @@ void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* 
   }
 }
 
-bool PeSameWindow(const PeWindow& a, const PeWindow& b) {
-  return a.threshold == b.threshold && a.udMin == b.udMin && a.udMax == b.udMax &&
-         a.lrMin == b.lrMin && a.lrMax == b.lrMax;
-}
-
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
-void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
-                   const PeOn& on) {
+void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
+                   const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
@@ -364,7 +348,7 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const PeWindow& w,
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, const PeOn& on,
+void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
                  const bool* need) {
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
@@ -380,46 +364,23 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const PeWindow& w, c
 }  // namespace
 
 void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  const bool gender = PeFlagOn(flags->gender);
-  const bool age = PeFlagOn(flags->age);
-  const bool expression = PeFlagOn(flags->expression);
-  const bool gaze = PeFlagOn(flags->gaze);
-  const bool blink = PeFlagOn(flags->blink);
-  if (gender && age && expression && gaze && blink) {
+  if (FlagOn(flags->gender) && FlagOn(flags->age) && FlagOn(flags->expression) &&
+      FlagOn(flags->gaze) && FlagOn(flags->blink)) {
     // Every property is on, so every word is taken: copy the entry whole.
     *dst = *src;
-    dst->genderStatus = QOR_NONE;
-    dst->ageStatus = QOR_NONE;
-    return;
+  } else {
+    // The identity and the direction are always taken (every property
+    // selects its samples by the direction); a direction group that is on
+    // copies the same words again.
+    CopyWords(dst, src, 0, offsetof(PeInfo, age) / sizeof(int32_t));
+#define QOR_TAKE_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
+  if (peWords > 0 && FlagOn(flags->flag)) CopyWords(dst, src, offsetof(PeInfo, peFirst), peWords);
+    QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
+#undef QOR_TAKE_GROUP
   }
-  dst->detectIndex = src->detectIndex;
-  dst->trackingId = src->trackingId;
-  dst->dirLR = src->dirLR;
-  dst->dirUD = src->dirUD;
-  dst->dirRoll = src->dirRoll;
-  dst->dirConfidence = src->dirConfidence;
-  if (gender) {
-    dst->gender = src->gender;
-    dst->genderConfidence = src->genderConfidence;
-    dst->genderStatus = QOR_NONE;
-  }
-  if (age) {
-    dst->age = src->age;
-    dst->ageConfidence = src->ageConfidence;
-    dst->ageStatus = QOR_NONE;
-  }
-  if (expression) {
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) dst->expressionScore[k] = src->expressionScore[k];
-    dst->expressionDegree = src->expressionDegree;
-  }
-  if (gaze) {
-    dst->gazeLR = src->gazeLR;
-    dst->gazeUD = src->gazeUD;
-  }
-  if (blink) {
-    dst->blinkLeft = src->blinkLeft;
-    dst->blinkRight = src->blinkRight;
-  }
+  // The statuses belong to the module, never to the caller.
+  if (FlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
+  if (FlagOn(flags->age)) dst->ageStatus = QOR_NONE;
 }
 
 int32_t PeExpressID(const int32_t* values) {
@@ -434,6 +395,10 @@ int32_t PeExpressID(const int32_t* values) {
   return bestIndex;
 }
 
+namespace {
+
+// Moves every history frame one older; the oldest frame is lost and its array
+// becomes frame 0.
 void PeSlideFacesRec(PeInfoList* history) {
   // Frames are re-linked, not copied: the oldest frame's array becomes frame
   // 0, which PeCurFaces then fills. Only the first `count` entries of a frame
@@ -444,6 +409,7 @@ void PeSlideFacesRec(PeInfoList* history) {
   history[0] = oldest;
 }
 
+// Copies the current frame into history frame 0.
 void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
   history[0].count = currentFaces->count;
   for (int32_t i = 0; i < currentFaces->count; ++i) {
@@ -451,11 +417,13 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
   }
 }
 
+// Computes one result per face of history frame 0 from the running sums of
+// `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
-  const PeWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
-  const PeOn on = PeOnFor(*flags);
+  const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
+  const FaceGroups on = GroupsOf(flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
   const int32_t bits = run->indexBits;
@@ -553,13 +521,14 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   run->window = w;
 }
 
+}  // namespace
+
 int32_t QorPeExec(PropertyHandleRec* handle) {
   PeRunning* run = PeRunningOf(handle);
-  const PeWindow w{handle->dirThreshold, handle->dirUDMin, handle->dirUDMax, handle->dirLRMin,
-                   handle->dirLRMax};
+  const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
-  if (run->valid != 0 && !PeSameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, PeOnFor(*handle->execFlags));
+  if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
+  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, GroupsOf(handle->execFlags));
   PeSlideFacesRec(handle->history);
   // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
   PeSums* sums = run->sums[0];
@@ -574,3 +543,5 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
                 handle->execFlags, run);
   return QOR_OK;
 }
+
+}  // namespace qor

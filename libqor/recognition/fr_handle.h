@@ -1,13 +1,16 @@
 // fr_handle.h - the recognition handle record and its operations.
-#ifndef QOR_FR_HANDLE_H
-#define QOR_FR_HANDLE_H
+#ifndef QOR_RECOGNITION_FR_HANDLE_H
+#define QOR_RECOGNITION_FR_HANDLE_H
 
 #include <stdint.h>
 
 #include "fr_stabilize.h"
 #include "qor_recognition.h"
 
-// Settings: defaults and accepted ranges.
+namespace qor {
+
+// Settings: defaults and accepted ranges (the direction window and
+// threshold are checked as in qor_common.h).
 constexpr int32_t kFrDefaultDirUDMax = 20;
 constexpr int32_t kFrDefaultDirUDMin = -15;
 constexpr int32_t kFrDefaultDirLRMax = 30;
@@ -15,8 +18,6 @@ constexpr int32_t kFrDefaultDirLRMin = -30;
 constexpr int32_t kFrDefaultDirThreshold = 300;
 constexpr int32_t kFrDefaultFrameCount = 5;
 constexpr int32_t kFrDefaultMinRatio = 60;
-constexpr int32_t kFrDirWindowMin = -90;
-constexpr int32_t kFrDirWindowMax = 90;
 constexpr int32_t kFrFrameCountMin = 0;
 constexpr int32_t kFrFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kFrMinRatioMin = 0;
@@ -24,6 +25,10 @@ constexpr int32_t kFrMinRatioMax = 100;
 constexpr int32_t kFrMaxFacesMin = 1;
 constexpr int32_t kFrMaxFacesMax = QOR_MAX_FACES;
 
+}  // namespace qor
+
+// The handle record stays in the global namespace: the public header names
+// it as the opaque handle type.
 struct RecognitionHandleRec {
   void* workspace;           // the one block holding every array below
   int32_t maxFaces;          // capacity in faces per frame
@@ -38,6 +43,8 @@ struct RecognitionHandleRec {
   FrInfoList* history;       // QOR_HISTORY_FRAMES frames, 0 the newest
   FrResultList resultFaces;  // result of the last FrExecute
 };
+
+namespace qor {
 
 RecognitionHandle FrCreateHandle(int32_t maxFaces);
 int32_t FrDeleteHandle(RecognitionHandle handle);
@@ -59,10 +66,10 @@ int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio);
 // Byte size of the workspace block for maxFaces faces (1 to 35), padding
 // between its regions included.
 int32_t CalcFrSize(int32_t maxFaces);
-// Points the handle's arrays into its workspace; needs workspace and maxFaces.
-void ShareFrSize(RecognitionHandle handle);
 // The execution's scratch tables, which follow the handle's arrays in the
 // workspace.
 FrVoteTables FrVoteTablesOf(RecognitionHandle handle);
 
-#endif  // QOR_FR_HANDLE_H
+}  // namespace qor
+
+#endif  // QOR_RECOGNITION_FR_HANDLE_H

@@ -6,34 +6,24 @@
 
 #include "fr_handle.h"
 
+namespace qor {
+
 namespace {
 
 constexpr int32_t kFrPercent = 100;
-
-// lo <= v <= hi (with lo <= hi) in one unsigned comparison: below lo, v - lo
-// wraps to a value above hi - lo.
-bool FrInRange(int32_t v, int32_t lo, int32_t hi) {
-  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
-         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
-}
 
 // A vote needs a face that was detected in its frame (the tracker also keeps
 // undetected faces), turned towards the camera and measured confidently, and
 // a reported user: -128 and -127 are no answers. The setters keep both
 // windows ordered.
-bool FrQualifies(const FrInfo& e, const FrVoteWindow& w) {
-  return (e.detectIndex >= 0) & (e.dirConfidence >= w.dirThreshold) &
-         FrInRange(e.dirUD, w.dirUDMin, w.dirUDMax) & FrInRange(e.dirLR, w.dirLRMin, w.dirLRMax) &
+bool FrQualifies(const FrInfo& e, const DirWindow& w) {
+  return (e.detectIndex >= 0) & (e.dirConfidence >= w.threshold) &
+         InRange(e.dirUD, w.udMin, w.udMax) & InRange(e.dirLR, w.lrMin, w.lrMax) &
          (e.userId != QOR_NO_VALUE) & (e.userId != QOR_NOT_RECOGNISED);
 }
 
-bool FrSameWindow(const FrVoteWindow& a, const FrVoteWindow& b) {
-  return a.dirThreshold == b.dirThreshold && a.dirUDMax == b.dirUDMax &&
-         a.dirUDMin == b.dirUDMin && a.dirLRMax == b.dirLRMax && a.dirLRMin == b.dirLRMin;
-}
-
 // The first entry of a frame that is a vote for the identifier, or null.
-const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const FrVoteWindow& w) {
+const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const DirWindow& w) {
   for (int32_t i = 0; i < frame.count; ++i) {
     const FrInfo& e = frame.entries[i];
     if (e.trackingId == trackingId && FrQualifies(e, w)) return &e;
@@ -45,7 +35,7 @@ const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const FrV
 
 uint32_t* FrMaskOf(const FrVoteTables& t, int32_t frame) { return &t.masks[frame * kFrMaskWords]; }
 
-void FrMakeMask(const FrInfoList& frame, const FrVoteWindow& w, uint32_t* mask) {
+void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
   for (int32_t k = 0; k < kFrMaskWords; ++k) mask[k] = 0;
   for (int32_t i = 0; i < frame.count; ++i) {
     if (FrQualifies(frame.entries[i], w)) mask[i / kFrMaskBits] |= 1u << (i % kFrMaskBits);
@@ -61,8 +51,8 @@ void FrSlideVoteMasks(const FrVoteTables& t) {
 
 // Frames 1..19 never change once they have left frame 0, so their masks stay
 // right until the window changes.
-void FrRefreshVoteMasks(const FrInfoList* history, const FrVoteWindow& w, const FrVoteTables& t) {
-  if (FrSameWindow(w, *t.maskWindow)) return;
+void FrRefreshVoteMasks(const FrInfoList* history, const DirWindow& w, const FrVoteTables& t) {
+  if (SameWindow(w, *t.maskWindow)) return;
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) FrMakeMask(history[f], w, FrMaskOf(t, f));
   *t.maskWindow = w;
 }
@@ -197,7 +187,7 @@ void FrAddVote(FrVotes* votes, const FrInfo& e) {
 // in frame 0 as it stands now (an earlier entry of the same identifier may
 // already carry its decision), then the votes of frames 1..19 gathered for its
 // identifier, up to frameCount in all.
-void FrCollectVotes(const FrInfoList* history, int32_t r, const FrVoteWindow& w,
+void FrCollectVotes(const FrInfoList* history, int32_t r, const DirWindow& w,
                     int32_t frameCount, const FrVoteTables& t, FrVotes* votes) {
   const FrInfoList& frame0 = history[0];
   const FrInfo& entry = frame0.entries[r];
@@ -242,6 +232,10 @@ void FrCopyReport(FrInfo* dst, const FrInfo* src) {
   dst->recognitionScore = src->recognitionScore;
 }
 
+namespace {
+
+// Moves every history frame one older; the oldest frame is lost and its
+// entry array becomes frame 0's.
 void FrSlideFacesRec(FrInfoList* history) {
   // Only the first count entries of a frame are ever read, so handing frame i's
   // count and array on to frame i + 1 gives the same frames as copying them.
@@ -250,6 +244,9 @@ void FrSlideFacesRec(FrInfoList* history) {
   history[0] = oldest;
 }
 
+// Copies the current frame into history frame 0, every status -1. The status
+// words of currentFaces hold -1 from creation on (FrSetDetect never writes
+// them), so whole entries are copied.
 void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
   frame0->count = currentFaces->count;
   if (currentFaces->count <= 0) return;
@@ -257,10 +254,13 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
          sizeof(FrInfo) * static_cast<size_t>(currentFaces->count));
 }
 
+// Decides every face of history frame 0: writes one result per face and the
+// decided status (and, once settled or held, user and score) into frame 0.
+// The masks of frames 1..19 must match the window; frame 0's is made here.
 void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, int32_t minRatio, const FrVoteTables* tables) {
-  const FrVoteWindow window = {dirThreshold, dirUDMax, dirUDMin, dirLRMax, dirLRMin};
+  const DirWindow window = {dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
   const int32_t required = frameCount * minRatio / kFrPercent;
   FrInfoList& frame0 = history[0];
   resultFaces->count = frame0.count;
@@ -323,6 +323,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
   for (int32_t s = 0; s < slots; ++s) tables->buckets[tables->slots[s].bucket].slot = QOR_NONE;
 }
 
+}  // namespace
+
 void FrClearIdTable(const FrVoteTables* tables) {
   for (int32_t b = 0; b < kFrIdBuckets; ++b) tables->buckets[b].slot = QOR_NONE;
 }
@@ -333,8 +335,7 @@ void FrClearVoteMasks(const FrVoteTables* tables) {
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {
   const FrVoteTables tables = FrVoteTablesOf(handle);
-  const FrVoteWindow window = {handle->dirThreshold, handle->dirUDMax, handle->dirUDMin,
-                               handle->dirLRMax, handle->dirLRMin};
+  const DirWindow window = WindowOf(handle);
   FrSlideFacesRec(handle->history);
   FrSlideVoteMasks(tables);
   FrCurFaces(&handle->history[0], &handle->currentFaces);
@@ -344,3 +345,5 @@ int32_t QorFrExec(RecognitionHandleRec* handle) {
                 handle->minRatio, &tables);
   return QOR_OK;
 }
+
+}  // namespace qor

@@ -1,12 +1,16 @@
 // fr_stabilize.h - the per-frame recognition vote.
-#ifndef QOR_FR_STABILIZE_H
-#define QOR_FR_STABILIZE_H
+#ifndef QOR_RECOGNITION_FR_STABILIZE_H
+#define QOR_RECOGNITION_FR_STABILIZE_H
 
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_recognition.h"
 
 struct RecognitionHandleRec;
+
+namespace qor {
+
 
 // Votes come from history frames 1 to 19 once frame 0 has been looked at.
 constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
@@ -21,16 +25,6 @@ constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits
 // A gathered vote is kept as frame << kFrVoteFrameShift | entry index.
 constexpr int32_t kFrVoteFrameShift = 8;
 static_assert(QOR_MAX_FACES <= (1 << kFrVoteFrameShift), "an entry index must fit below the frame");
-
-// The direction window and confidence a face needs for its report to count.
-struct FrVoteWindow {
-  int32_t dirThreshold;
-  int32_t dirUDMax;
-  int32_t dirUDMin;
-  int32_t dirLRMax;
-  int32_t dirLRMin;
-};
-static_assert(sizeof(FrVoteWindow) == 5 * sizeof(int32_t), "FrVoteWindow is 5 int32");
 
 // A bucket of the identifier table: an identifier of frame 0 and its slot,
 // or slot -1 when empty.
@@ -65,7 +59,7 @@ struct FrVoteTables {
   int32_t* faceSlot;        // maxFaces: the slot of each entry of frame 0
   uint32_t* masks;          // QOR_HISTORY_FRAMES x kFrMaskWords: per history frame,
                             // the entries that qualify as votes under maskWindow
-  FrVoteWindow* maskWindow;  // the settings the masks were made with
+  DirWindow* maskWindow;    // the settings the masks were made with
 };
 
 // Enters currentFaces into the history and decides every face of it into
@@ -77,22 +71,11 @@ int32_t QorFrExec(RecognitionHandleRec* handle);
 // FrCurFaces so both take the same words.
 void FrCopyReport(FrInfo* dst, const FrInfo* src);
 
-// Moves every history frame one older; the oldest frame is lost and its
-// entry array becomes frame 0's.
-void FrSlideFacesRec(FrInfoList* history);
-// Copies the current frame into history frame 0, every status -1. The status
-// words of currentFaces hold -1 from creation on (FrSetDetect never writes
-// them), so whole entries are copied.
-void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces);
-// Decides every face of history frame 0: writes one result per face and the
-// decided status (and, once settled or held, user and score) into frame 0.
-// The masks of frames 1..19 must match the window; frame 0's is made here.
-void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
-                   int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
-                   int32_t frameCount, int32_t minRatio, const FrVoteTables* tables);
 // Empties every vote mask: for a history without entries.
 void FrClearVoteMasks(const FrVoteTables* tables);
 // Empties the identifier table: once, at creation.
 void FrClearIdTable(const FrVoteTables* tables);
 
-#endif  // QOR_FR_STABILIZE_H
+}  // namespace qor
+
+#endif  // QOR_RECOGNITION_FR_STABILIZE_H

@@ -7,32 +7,9 @@
 
 #include "tr_stabilize.h"
 
+namespace qor {
+
 namespace {
-
-// Walks the workspace regions in their fixed order. Without a block it only
-// measures; with one it also hands out each region's address. Every region
-// starts at the alignment of what it holds, so headers with pointers stay
-// aligned after an odd number of int32 on 32- and 64-bit hosts alike.
-class TrCarver {
- public:
-  explicit TrCarver(unsigned char* block) : block_(block), used_(0) {}
-
-  template <typename T>
-  T* Take(int32_t count) {
-    const size_t align = alignof(T);
-    used_ = (used_ + align - 1) / align * align;
-    T* at = nullptr;
-    if (block_ != nullptr) at = static_cast<T*>(static_cast<void*>(block_ + used_));
-    used_ += sizeof(T) * static_cast<size_t>(count);
-    return at;
-  }
-  bool Carving() const { return block_ != nullptr; }
-  size_t Used() const { return used_; }
-
- private:
-  unsigned char* block_;
-  size_t used_;
-};
 
 // Points the seven arrays of `frame` at consecutive runs of `capacity` int32.
 void TrLinkFrame(TrackFrame* frame, int32_t* arrays, int32_t capacity) {
@@ -62,7 +39,7 @@ struct TrKindRegions {
 };
 
 // History headers, their arrays, the input array and the result of one kind.
-TrKindRegions TrWalkKind(TrCarver& c, int32_t maxDetectCount, int32_t maxTrackCount) {
+TrKindRegions TrWalkKind(WorkspaceCarver& c, int32_t maxDetectCount, int32_t maxTrackCount) {
   TrKindRegions r;
   r.history = c.Take<TrackFrame>(kTrHistoryFrames);
   int32_t* arrays = c.Take<int32_t>(kTrHistoryFrames * kTrFrameArrays * maxTrackCount);
@@ -80,7 +57,7 @@ TrKindRegions TrWalkKind(TrCarver& c, int32_t maxDetectCount, int32_t maxTrackCo
 }
 
 // A kind's x order: its header, then T keys; empty.
-TrXOrder* TrWalkOrder(TrCarver& c, int32_t maxTrackCount) {
+TrXOrder* TrWalkOrder(WorkspaceCarver& c, int32_t maxTrackCount) {
   TrXOrder* order = c.Take<TrXOrder>(1);
   int32_t* keys = c.Take<int32_t>(maxTrackCount);
   if (c.Carving()) {
@@ -94,7 +71,7 @@ TrXOrder* TrWalkOrder(TrCarver& c, int32_t maxTrackCount) {
 // the size can never disagree with the layout. Returns the bytes used.
 size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDetectCount,
                        int32_t maxTrackCount, bool faceOn, bool bodyOn) {
-  TrCarver c(block);
+  WorkspaceCarver c(block);
   TrSource* source = c.Take<TrSource>(1);
   TrKindRegions body = {nullptr, nullptr, nullptr};
   TrKindRegions face = {nullptr, nullptr, nullptr};
@@ -103,7 +80,7 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
   int32_t* prevToCur = c.Take<int32_t>(maxTrackCount);
   int32_t* curToPrev = c.Take<int32_t>(maxTrackCount);
   int32_t* distance = c.Take<int32_t>(maxTrackCount * maxTrackCount);
-  int32_t* flags = c.Take<int32_t>(QOR_FLAG_COUNT);
+  ExecuteFlags* flags = c.Take<ExecuteFlags>(1);
   TrackFrame* work = c.Take<TrackFrame>(1);
   int32_t* workArrays = c.Take<int32_t>(kTrFrameArrays * maxTrackCount);
   TrXOrder* bodyOrder = bodyOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
@@ -138,16 +115,11 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
   return c.Used();
 }
 
-bool TrCapacityOk(int32_t n) { return n >= 1 && n <= QOR_MAX_DETECTIONS; }
-
-bool TrInRange(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
+bool TrCapacityOk(int32_t n) { return InRange(n, 1, QOR_MAX_DETECTIONS); }
 
 bool TrMatchLimitOk(int32_t v) {
-  return v == kTrMatchLimitOff || TrInRange(v, 0, kTrMatchLimitMax);
+  return v == kTrMatchLimitOff || InRange(v, 0, kTrMatchLimitMax);
 }
-
-// The private pointer check: a null argument is a value error.
-int32_t TrCheckPointer(const void* p) { return p != nullptr ? QOR_OK : QOR_ERR_VALUE; }
 
 // Copies `count` detections into the handle's input array of one kind.
 void TrCopyInput(TrDetection* dst, const TrDetection* src, int32_t count) {
@@ -167,24 +139,7 @@ void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
   }
 }
 
-// Empties every history frame of one kind.
-void TrInitHistory(TrackFrame* history, int32_t capacity) {
-  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
-}
-
-}  // namespace
-
-size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
-  return TrWalkWorkspace(nullptr, nullptr, maxDetectCount, maxTrackCount, faceOn, bodyOn);
-}
-
-void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) {
-  TrWalkWorkspace(h, static_cast<unsigned char*>(block), h->maxDetectCount, h->maxTrackCount,
-                  faceOn, bodyOn);
-}
-
-bool TrFlagOn(const TrackingHandleRec* h, int32_t index) { return h->execFlags[index] == 1; }
-
+// Empties a TrackFrame: count 0 and every entry back to its unset values.
 void TrInitFrame(TrackFrame* frame, int32_t capacity) {
   frame->count = 0;
   for (int32_t i = 0; i < capacity; ++i) {
@@ -196,6 +151,24 @@ void TrInitFrame(TrackFrame* frame, int32_t capacity) {
     frame->confidence[i] = QOR_NONE;
     frame->retry[i] = QOR_NONE;
   }
+}
+
+// Empties every history frame of one kind.
+void TrInitHistory(TrackFrame* history, int32_t capacity) {
+  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
+}
+
+// Carves `block` (TrCalcTrSize bytes, malloc-aligned) and sets the handle's
+// pointers; the handle's capacities must be set.
+void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) {
+  TrWalkWorkspace(h, static_cast<unsigned char*>(block), h->maxDetectCount, h->maxTrackCount,
+                  faceOn, bodyOn);
+}
+
+}  // namespace
+
+size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
+  return TrWalkWorkspace(nullptr, nullptr, maxDetectCount, maxTrackCount, faceOn, bodyOn);
 }
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
@@ -215,13 +188,11 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->retryCount = kTrRetryDefault;
   h->positionSteadiness = kTrSteadinessDefault;
   h->sizeSteadiness = kTrSteadinessDefault;
-  h->nextFaceId = 0;
-  h->nextBodyId = 0;
   h->positionLimit = kTrMatchLimitOff;
   h->sizeLimit = kTrMatchLimitOff;
 
-  const bool faceOn = flags->faceTracking == 1;
-  const bool bodyOn = flags->bodyTracking == 1;
+  const bool faceOn = FlagOn(flags->faceTracking);
+  const bool bodyOn = FlagOn(flags->bodyTracking);
   const size_t bytes = TrCalcTrSize(maxDetectCount, maxTrackCount, faceOn, bodyOn);
   void* block = malloc(bytes);
   if (block == nullptr) {
@@ -236,7 +207,7 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
 
   if (faceOn) TrInitHistory(h->faceHistory, maxTrackCount);
   if (bodyOn) TrInitHistory(h->bodyHistory, maxTrackCount);
-  memcpy(h->execFlags, flags, sizeof(ExecuteFlags));
+  *h->execFlags = *flags;
   return h;
 }
 
@@ -249,13 +220,10 @@ int32_t TrDeleteHandle(TrackingHandle handle) {
 
 int32_t TrSetDetect(TrackingHandle handle, const TrSource* src) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  int32_t rc = TrCheckPointer(src);
-  if (rc != QOR_OK) return rc;
-  ExecuteFlags flags;
-  memcpy(&flags, handle->execFlags, sizeof(flags));
-  if (QOR_TrIsValidValue(src, &flags) == 0) return QOR_ERR_VALUE;
-  const bool faceOn = TrFlagOn(handle, kTrFlagFace);
-  const bool bodyOn = TrFlagOn(handle, kTrFlagBody);
+  if (src == nullptr) return QOR_ERR_VALUE;
+  if (QOR_TrIsValidValue(src, handle->execFlags) == 0) return QOR_ERR_VALUE;
+  const bool faceOn = FlagOn(handle->execFlags->faceTracking);
+  const bool bodyOn = FlagOn(handle->execFlags->bodyTracking);
   if ((faceOn && src->faceCount > handle->maxDetectCount) ||
       (bodyOn && src->bodyCount > handle->maxDetectCount)) {
     return QOR_ERR_CAPACITY;
@@ -285,8 +253,8 @@ int32_t TrExecute(TrackingHandle handle) {
 
 int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  const bool faceOn = TrFlagOn(handle, kTrFlagFace);
-  const bool bodyOn = TrFlagOn(handle, kTrFlagBody);
+  const bool faceOn = FlagOn(handle->execFlags->faceTracking);
+  const bool bodyOn = FlagOn(handle->execFlags->bodyTracking);
   // An output without an array is as unusable as a null output: refuse it
   // before anything is written.
   if (faceOn && (faces == nullptr || faces->entries == nullptr)) return QOR_ERR_VALUE;
@@ -298,12 +266,12 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
 
 int32_t TrClear(TrackingHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (TrFlagOn(handle, kTrFlagFace)) {
+  if (FlagOn(handle->execFlags->faceTracking)) {
     TrInitHistory(handle->faceHistory, handle->maxTrackCount);
     handle->faceOrder->count = 0;
     handle->nextFaceId = 0;
   }
-  if (TrFlagOn(handle, kTrFlagBody)) {
+  if (FlagOn(handle->execFlags->bodyTracking)) {
     TrInitHistory(handle->bodyHistory, handle->maxTrackCount);
     handle->bodyOrder->count = 0;
     handle->nextBodyId = 0;
@@ -313,23 +281,22 @@ int32_t TrClear(TrackingHandle handle) {
 
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!TrInRange(retryCount, kTrRetryMin, kTrRetryMax)) return QOR_ERR_VALUE;
+  if (!InRange(retryCount, kTrRetryMin, kTrRetryMax)) return QOR_ERR_VALUE;
   handle->retryCount = retryCount;
   return QOR_OK;
 }
 
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  int32_t rc = TrCheckPointer(retryCount);
-  if (rc != QOR_OK) return rc;
+  if (retryCount == nullptr) return QOR_ERR_VALUE;
   *retryCount = handle->retryCount;
   return QOR_OK;
 }
 
 int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!TrInRange(positionPercent, kTrSteadinessMin, kTrSteadinessMax)) return QOR_ERR_VALUE;
-  if (!TrInRange(sizePercent, kTrSteadinessMin, kTrSteadinessMax)) return QOR_ERR_VALUE;
+  if (!InRange(positionPercent, kTrSteadinessMin, kTrSteadinessMax)) return QOR_ERR_VALUE;
+  if (!InRange(sizePercent, kTrSteadinessMin, kTrSteadinessMax)) return QOR_ERR_VALUE;
   handle->positionSteadiness = positionPercent;
   handle->sizeSteadiness = sizePercent;
   return QOR_OK;
@@ -338,9 +305,7 @@ int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int3
 int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
                             int32_t* sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  int32_t rc = TrCheckPointer(positionPercent);
-  if (rc == QOR_OK) rc = TrCheckPointer(sizePercent);
-  if (rc != QOR_OK) return rc;
+  if (positionPercent == nullptr || sizePercent == nullptr) return QOR_ERR_VALUE;
   *positionPercent = handle->positionSteadiness;
   *sizePercent = handle->sizeSteadiness;
   return QOR_OK;
@@ -357,10 +322,10 @@ int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t 
 
 int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  int32_t rc = TrCheckPointer(positionPercent);
-  if (rc == QOR_OK) rc = TrCheckPointer(sizePercent);
-  if (rc != QOR_OK) return rc;
+  if (positionPercent == nullptr || sizePercent == nullptr) return QOR_ERR_VALUE;
   *positionPercent = handle->positionLimit;
   *sizePercent = handle->sizeLimit;
   return QOR_OK;
 }
+
+}  // namespace qor

@@ -1,11 +1,15 @@
 // Tracking module internals: the handle record, the per-frame list and the
 // handle operations behind the QOR_Tr_* wrappers.
-#pragma once
+#ifndef QOR_TRACKING_TR_HANDLE_H
+#define QOR_TRACKING_TR_HANDLE_H
 
 #include <stddef.h>
 #include <stdint.h>
 
+#include "qor_common.h"
 #include "qor_tracking.h"
+
+namespace qor {
 
 // Settings: bounds and values at creation.
 constexpr int32_t kTrRetryMin = 0;
@@ -47,8 +51,11 @@ struct TrXOrder {
 constexpr int32_t kTrIndexBits = 6;
 constexpr int32_t kTrIndexMask = (1 << kTrIndexBits) - 1;
 
-// All pointers but workspace point into the workspace block; the pointers of
-// a kind whose flag is off are null.
+}  // namespace qor
+
+// The handle record stays in the global namespace: the public header names
+// it as the opaque TrackingHandle. All pointers but workspace point into the
+// workspace block; the pointers of a kind whose flag is off are null.
 struct TrackingHandleRec {
   void* workspace;
   int32_t maxDetectCount;
@@ -59,8 +66,8 @@ struct TrackingHandleRec {
   int32_t nextFaceId;
   int32_t nextBodyId;
   TrSource* source;
-  TrackFrame* faceHistory;
-  TrackFrame* bodyHistory;
+  qor::TrackFrame* faceHistory;
+  qor::TrackFrame* bodyHistory;
   TrResult* faceResult;
   TrResult* bodyResult;
   int32_t* prevToCur;
@@ -69,8 +76,8 @@ struct TrackingHandleRec {
   // layout; the nearest-first match scores only the pairs it needs and does
   // not use it.
   int32_t* distance;
-  int32_t* execFlags;
-  TrackFrame* work;
+  ExecuteFlags* execFlags;
+  qor::TrackFrame* work;
   // Match limits in percent, -1 when off: a pair moving or resizing by more
   // is never matched.
   int32_t positionLimit;
@@ -81,27 +88,18 @@ struct TrackingHandleRec {
   // in that order, behind one guard entry and followed by another
   // (maxTrackCount + 2 int32 each); each previous object's claim on its best
   // free detection.
-  TrXOrder* faceOrder;
-  TrXOrder* bodyOrder;
+  qor::TrXOrder* faceOrder;
+  qor::TrXOrder* bodyOrder;
   int32_t* rank;
   int32_t* xs;
   int32_t* ys;
   int64_t* claims;
 };
 
+namespace qor {
+
 // Workspace size in bytes for these capacities and kinds, padding included.
 size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn);
-// Carves `block` (TrCalcTrSize bytes, malloc-aligned) and sets the handle's
-// pointers; the handle's capacities must be set.
-void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn);
-
-// Whether the flag word `index` of the handle's copy is on (exactly 1).
-bool TrFlagOn(const TrackingHandleRec* h, int32_t index);
-constexpr int32_t kTrFlagBody = 2;  // ExecuteFlags.bodyTracking
-constexpr int32_t kTrFlagFace = 3;  // ExecuteFlags.faceTracking
-
-// Empties a TrackFrame: count 0 and every entry back to its unset values.
-void TrInitFrame(TrackFrame* frame, int32_t capacity);
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                               int32_t maxTrackCount);
@@ -116,3 +114,7 @@ int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int3
 int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
 int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+
+}  // namespace qor
+
+#endif  // QOR_TRACKING_TR_HANDLE_H

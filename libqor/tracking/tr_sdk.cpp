@@ -8,49 +8,49 @@ extern "C" {
 
 TrackingHandle QOR_Tr_CreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                                    int32_t maxTrackCount) {
-  return TrCreateHandle(flags, maxDetectCount, maxTrackCount);
+  return qor::TrCreateHandle(flags, maxDetectCount, maxTrackCount);
 }
 
-int32_t QOR_Tr_DeleteHandle(TrackingHandle handle) { return TrDeleteHandle(handle); }
+int32_t QOR_Tr_DeleteHandle(TrackingHandle handle) { return qor::TrDeleteHandle(handle); }
 
 int32_t QOR_Tr_SetDetect(TrackingHandle handle, const TrSource* src) {
-  return TrSetDetect(handle, src);
+  return qor::TrSetDetect(handle, src);
 }
 
-int32_t QOR_Tr_Execute(TrackingHandle handle) { return TrExecute(handle); }
+int32_t QOR_Tr_Execute(TrackingHandle handle) { return qor::TrExecute(handle); }
 
 int32_t QOR_Tr_GetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
-  return TrGetResult(handle, faces, bodies);
+  return qor::TrGetResult(handle, faces, bodies);
 }
 
-int32_t QOR_Tr_Clear(TrackingHandle handle) { return TrClear(handle); }
+int32_t QOR_Tr_Clear(TrackingHandle handle) { return qor::TrClear(handle); }
 
 int32_t QOR_Tr_SetRetryCount(TrackingHandle handle, int32_t retryCount) {
-  return TrSetRetryCount(handle, retryCount);
+  return qor::TrSetRetryCount(handle, retryCount);
 }
 
 int32_t QOR_Tr_GetRetryCount(TrackingHandle handle, int32_t* retryCount) {
-  return TrGetRetryCount(handle, retryCount);
+  return qor::TrGetRetryCount(handle, retryCount);
 }
 
 int32_t QOR_Tr_SetStedinessParam(TrackingHandle handle, int32_t positionPercent,
                                  int32_t sizePercent) {
-  return TrSetStedinessParam(handle, positionPercent, sizePercent);
+  return qor::TrSetStedinessParam(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
                                  int32_t* sizePercent) {
-  return TrGetStedinessParam(handle, positionPercent, sizePercent);
+  return qor::TrGetStedinessParam(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_Tr_SetMatchLimit(TrackingHandle handle, int32_t positionPercent,
                              int32_t sizePercent) {
-  return TrSetMatchLimit(handle, positionPercent, sizePercent);
+  return qor::TrSetMatchLimit(handle, positionPercent, sizePercent);
 }
 
 int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
                              int32_t* sizePercent) {
-  return TrGetMatchLimit(handle, positionPercent, sizePercent);
+  return qor::TrGetMatchLimit(handle, positionPercent, sizePercent);
 }
 
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include <math.h>
 #include <string.h>
 
+namespace qor {
+
 namespace {
 
 // Copies the first `count` entries of all seven arrays.
@@ -37,30 +39,6 @@ void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingI
 // int32 is 0.
 int32_t TrNextId(int32_t id) { return id == INT32_MAX ? 0 : id + 1; }
 
-// One frame of one kind; history[0] ends up holding the reported list.
-void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
-               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
-  TrSlideRec(history);
-  TrCurRec(&history[0], detections, count);
-  TrStabilizeTR(h->work, history, order, nextId, h);
-  TrSetRes(h->work, result);
-  TrEditCur(h->work, history);
-}
-
-}  // namespace
-
-int32_t QorTrExec(TrackingHandleRec* h) {
-  if (TrFlagOn(h, kTrFlagFace)) {
-    TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
-              &h->nextFaceId, h->faceResult);
-  }
-  if (TrFlagOn(h, kTrFlagBody)) {
-    TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
-              &h->nextBodyId, h->bodyResult);
-  }
-  return 0;
-}
-
 void TrSlideRec(TrackFrame* history) { TrCopyFrame(&history[0], &history[1]); }
 
 void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count) {
@@ -70,6 +48,8 @@ void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count) {
     TrPutEntry(cur, i, i, QOR_NONE, d.x, d.y, d.size, d.confidence, 0);
   }
 }
+
+}  // namespace
 
 void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
   int32_t kept = 0;
@@ -135,12 +115,15 @@ namespace {
   return score > kTrMaxScore ? kTrMaxScore : static_cast<int32_t>(score);
 }
 
-}  // namespace
-
+// TrCheckSameROI under match limits (percentages, INT32_MAX when off): a pair
+// beyond either limit scores kTrNoPair, as if it were no pair at all.
 int32_t TrLimitedScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
                        int32_t positionLimit, int32_t sizeLimit) {
   return TrScore(x1, y1, s1, x2, y2, s2, positionLimit, sizeLimit);
 }
+
+}  // namespace
+
 
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2) {
   return TrLimitedScore(x1, y1, s1, x2, y2, s2, INT32_MAX, INT32_MAX);
@@ -382,8 +365,6 @@ void TrInsertClaim(int64_t* claims, int32_t count, int64_t claim) {
   claims[k] = claim;
 }
 
-}  // namespace
-
 void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32_t* nextId,
                    TrackingHandleRec* h) {
   const int32_t T = h->maxTrackCount;
@@ -408,6 +389,13 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   int64_t* claims = h->claims;
   for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
 
+  // The list holds at most T objects: the `n < T` cut-offs below drop what
+  // is left once it is full. Without a match limit the list is only as long
+  // as the longer of the two lists (every pass pairs one more), so with
+  // maxDetectCount <= maxTrackCount, as the stabiliser creates its tracker,
+  // they never cut. Under a match limit fewer pairs form: a full list of lost
+  // objects beside a frame of far detections fills the list with the lost
+  // ones, and the detections get no identifier.
   // Greedy matching: the pair with the smallest score goes first, equal
   // scores to the lower detection index, then to the lower previous index,
   // so ties resolve the same way on every host. A previous object's claim
@@ -477,3 +465,29 @@ void TrSetRes(const TrackFrame* work, TrResult* result) {
 }
 
 void TrEditCur(const TrackFrame* work, TrackFrame* history) { TrCopyFrame(work, &history[0]); }
+
+// One frame of one kind; history[0] ends up holding the reported list.
+void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
+               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
+  TrSlideRec(history);
+  TrCurRec(&history[0], detections, count);
+  TrStabilizeTR(h->work, history, order, nextId, h);
+  TrSetRes(h->work, result);
+  TrEditCur(h->work, history);
+}
+
+}  // namespace
+
+int32_t QorTrExec(TrackingHandleRec* h) {
+  if (FlagOn(h->execFlags->faceTracking)) {
+    TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
+              &h->nextFaceId, h->faceResult);
+  }
+  if (FlagOn(h->execFlags->bodyTracking)) {
+    TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
+              &h->nextBodyId, h->bodyResult);
+  }
+  return 0;
+}
+
+}  // namespace qor

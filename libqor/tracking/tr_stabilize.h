@@ -1,9 +1,12 @@
 // Tracking module internals: the per-frame matching step and its parts.
-#pragma once
+#ifndef QOR_TRACKING_TR_STABILIZE_H
+#define QOR_TRACKING_TR_STABILIZE_H
 
 #include <stdint.h>
 
 #include "tr_handle.h"
+
+namespace qor {
 
 // Marks a score-table cell that holds no pair; no real pair scores this much.
 constexpr int32_t kTrNoPair = 2147483647;
@@ -14,27 +17,16 @@ constexpr int32_t kTrMaxScore = kTrNoPair - 1;
 // One frame for faces (if on), then bodies (if on). Always returns 0.
 int32_t QorTrExec(TrackingHandleRec* h);
 
-void TrSlideRec(TrackFrame* history);
-void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count);
-void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32_t* nextId,
-                   TrackingHandleRec* h);
 void TrDelRetry(TrackFrame* prev, int32_t retryCount);
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2);
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
                      int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
                      int32_t* size);
-void TrSetRes(const TrackFrame* work, TrResult* result);
-void TrEditCur(const TrackFrame* work, TrackFrame* history);
 
 // The two percentages the score and the dead bands are judged on: distance
 // and size change in percent of the previous size s2 (> 0), truncated.
 int32_t TrPositionPercent(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t s2);
 int32_t TrSizePercent(int32_t s1, int32_t s2);
-
-// TrCheckSameROI under match limits (percentages, INT32_MAX when off): a pair
-// beyond either limit scores kTrNoPair, as if it were no pair at all.
-int32_t TrLimitedScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                       int32_t positionLimit, int32_t sizeLimit);
 
 // One more than the largest distance between two positions (0 to 8191).
 constexpr int32_t kTrFar = QOR_POS_MAX + 1;
@@ -43,3 +35,7 @@ constexpr int32_t kTrFar = QOR_POS_MAX + 1;
 // with previous size s2 has a position percentage of at least `percent`
 // (>= 0), whatever the other coordinate: the search bound of the match.
 int32_t TrReach(int32_t percent, int32_t s2);
+
+}  // namespace qor
+
+#endif  // QOR_TRACKING_TR_STABILIZE_H

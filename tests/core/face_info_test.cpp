@@ -8,6 +8,9 @@
 #include "core_test_support.h"
 #include "face_info.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 constexpr int32_t kSentinel = 77;

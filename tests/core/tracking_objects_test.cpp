@@ -5,6 +5,9 @@
 #include "core_test_support.h"
 #include "tracking_objects.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 constexpr TrackingObject kSentinel = {77, 77, 77, 77, 77, 77};

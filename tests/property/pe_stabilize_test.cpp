@@ -10,6 +10,9 @@
 #include "pe_test_util.h"
 #include "qor_property.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 class PeStabilizer {

@@ -10,6 +10,9 @@
 #include "fr_test_support.h"
 #include "qor_recognition.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 using fr_test::Face;
@@ -105,7 +108,7 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     const char* window = reinterpret_cast<const char*>(t.maskWindow);
     EXPECT_LE(faceSlot + faces * sizeof(int32_t), masks);
     EXPECT_LE(masks + QOR_HISTORY_FRAMES * kFrMaskWords * sizeof(uint32_t), window);
-    EXPECT_EQ(end, window + sizeof(FrVoteWindow));
+    EXPECT_EQ(end, window + sizeof(DirWindow));
     for (const char* p : {buckets, slots, faceSlot, masks, window}) {
       EXPECT_TRUE(Aligned(p, alignof(int32_t)));
     }

@@ -10,6 +10,9 @@
 #include "fr_test_support.h"
 #include "qor_recognition.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 using fr_test::Face;

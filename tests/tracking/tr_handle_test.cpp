@@ -12,6 +12,9 @@
 #include "tr_handle.h"
 #include "tr_test_support.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 // ---------------------------------------------------------------- creation
@@ -98,10 +101,10 @@ TEST(TrackingCreate, CopiesFlagsAndIgnoresLaterChanges) {
   ASSERT_TRUE(h);
   f.bodyTracking = 1;
   f.faceTracking = 0;
-  EXPECT_EQ(7, h->execFlags[0]);
-  EXPECT_EQ(0, h->execFlags[2]);
-  EXPECT_EQ(1, h->execFlags[3]);
-  EXPECT_EQ(1, h->execFlags[10]);
+  EXPECT_EQ(7, h->execFlags->reserved1);
+  EXPECT_EQ(0, h->execFlags->bodyTracking);
+  EXPECT_EQ(1, h->execFlags->faceTracking);
+  EXPECT_EQ(1, h->execFlags->blink);
   // Still a face tracker: faces are tracked, the body output is not needed.
   std::vector<TrDetection> faces = {Det(10, 10, 40)};
   TrSource src{1, faces.data(), 0, nullptr};
@@ -207,7 +210,7 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   regions.push_back(R("prevToCur", h->prevToCur, t));
   regions.push_back(R("curToPrev", h->curToPrev, t));
   regions.push_back(R("distance", h->distance, t * t));
-  regions.push_back(R("flags", h->execFlags, QOR_FLAG_COUNT));
+  regions.push_back(R("flags", h->execFlags, 1));
   regions.push_back(R("work header", h->work, 1));
   AddFrameArrays(regions, *h->work, t);
   // The match's own regions follow the listed ones.

@@ -11,6 +11,9 @@
 #include "tr_stabilize.h"
 #include "tr_test_support.h"
 
+// The library's internal functions and records live in namespace qor.
+using namespace qor;
+
 namespace {
 
 // ---------------------------------------------------------------- score

@@ -1,0 +1,227 @@
+// qor_common.h - what every part of libqor shares inside the library: reading
+// a flag, the range check, the direction window of the property and
+// recognition modules, and the carving of a workspace block.
+#ifndef QOR_COMMON_QOR_COMMON_H
+#define QOR_COMMON_QOR_COMMON_H
+
+#include <stddef.h>
+#include <stdint.h>
+#include <string.h>
+
+#include "qor_types.h"
+
+// The seven property groups, each selected by the ExecuteFlags flag of its
+// name, described once: per group its first field and number of words in
+// the face record (FaceRecord) and in the property module's entry (PeInfo,
+// which has no recognition words). Within each of these records the words
+// of a group follow each other, so the copies and clears of whole groups
+// walk this list.
+//   X(flag, face record's first field, words, PeInfo's first field, words)
+#define QOR_PROPERTY_GROUPS(X)                            \
+  X(gender, genderStatus, 3, gender, 3)                   \
+  X(age, ageStatus, 3, age, 3)                            \
+  X(recognition, recognitionStatus, 3, detectIndex, 0)    \
+  X(expression, expressionStatus, 8, expressionScore, 6)  \
+  X(gaze, gazeUD, 4, gazeLR, 2)                           \
+  X(direction, dirRoll, 5, dirLR, 4)                      \
+  X(blink, blinkLeft, 3, blinkLeft, 2)
+
+// The stabilised words of each group, in the order in which FaceResult and
+// PeResult hold them (the two agree within every group; the face record
+// orders them its own way): X(flag, field). The property module returns the
+// first six groups, the recognition module the last.
+#define QOR_PROPERTY_RESULT_FIELDS(X)                                                   \
+  X(direction, dirStatus) X(direction, dirConfidence) X(direction, dirLR)               \
+  X(direction, dirUD) X(direction, dirRoll)                                             \
+  X(age, ageStatus) X(age, ageConfidence) X(age, age)                                   \
+  X(gender, genderStatus) X(gender, genderConfidence) X(gender, gender)                 \
+  X(gaze, gazeStatus) X(gaze, gazeConfidence) X(gaze, gazeUD) X(gaze, gazeLR)           \
+  X(blink, blinkStatus) X(blink, blinkLeft) X(blink, blinkRight)                        \
+  X(expression, expressionStatus) X(expression, expressionConfidence)                   \
+  X(expression, expression)
+#define QOR_RECOGNITION_RESULT_FIELDS(X)                                                \
+  X(recognition, recognitionStatus) X(recognition, recognitionScore)                    \
+  X(recognition, userId)
+
+namespace qor {
+
+// A flag is on only when it holds exactly 1; 2 or -1 count as off.
+inline bool FlagOn(int32_t flag) { return flag == 1; }
+
+// True when any per-face property (including recognition) is selected.
+inline bool AnyFaceProperty(const ExecuteFlags* flags) {
+#define QOR_FLAG_ON(flag, faceFirst, faceWords, peFirst, peWords) FlagOn(flags->flag) ||
+  return QOR_PROPERTY_GROUPS(QOR_FLAG_ON) false;
+#undef QOR_FLAG_ON
+}
+
+// The seven property groups of ExecuteFlags, read once: a conversion that writes
+// records word by word would otherwise read the flags again after each store,
+// since both are int32.
+struct FaceGroups {
+#define QOR_GROUP_BOOL(flag, faceFirst, faceWords, peFirst, peWords) bool flag;
+  QOR_PROPERTY_GROUPS(QOR_GROUP_BOOL)
+#undef QOR_GROUP_BOOL
+};
+
+inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
+  FaceGroups g;
+#define QOR_GROUP_READ(flag, faceFirst, faceWords, peFirst, peWords) g.flag = FlagOn(flags->flag);
+  QOR_PROPERTY_GROUPS(QOR_GROUP_READ)
+#undef QOR_GROUP_READ
+  return g;
+}
+
+// Whole groups of words of one record, at a byte offset into it: copied from
+// another record of the same type, or every word set to -1.
+template <typename Record>
+void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
+  memcpy(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset,
+         static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
+         sizeof(int32_t) * static_cast<size_t>(words));
+}
+template <typename Record>
+void ClearWords(Record* dst, size_t offset, int32_t words) {
+  // All bits set is -1 in every int32_t word.
+  memset(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset, 0xFF,
+         sizeof(int32_t) * static_cast<size_t>(words));
+}
+
+// lo <= v <= hi, bounds included, for lo <= hi (every range of the library
+// and every window the setters accept), in one unsigned comparison: below
+// lo, v - lo wraps to a value above hi - lo.
+inline bool InRange(int32_t v, int32_t lo, int32_t hi) {
+  return static_cast<uint32_t>(v) - static_cast<uint32_t>(lo) <=
+         static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
+}
+
+// A property value or confidence: its range, or no value.
+inline bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
+  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
+}
+
+// A direction angle of a module record: its range, or no angle (-128 is an
+// angle like any other here).
+inline bool InAngleRangeOrNoAngle(int32_t v) {
+  return InRange(v, QOR_ANGLE_MIN, QOR_ANGLE_MAX) || v == QOR_NO_ANGLE;
+}
+
+// A reported user: a registered one, -1 (a vote like any user), not
+// recognised or no value.
+inline bool IsValidUserId(int32_t v) {
+  return InRange(v, QOR_USER_ID_MIN, QOR_USER_ID_MAX) || v == QOR_NONE ||
+         v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
+}
+
+// A recognition score: its range, not recognised or no value.
+inline bool IsValidRecognitionScore(int32_t v) {
+  return InRange(v, QOR_CONF_MIN, QOR_CONF_MAX) || v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
+}
+
+// The settings that decide which entries of the property and recognition
+// histories count: the least direction confidence and the direction window,
+// bounds included, in the order of the setters' arguments.
+struct DirWindow {
+  int32_t threshold;
+  int32_t udMin;
+  int32_t udMax;
+  int32_t lrMin;
+  int32_t lrMax;
+};
+static_assert(sizeof(DirWindow) == 5 * sizeof(int32_t), "DirWindow is 5 int32");
+
+inline bool SameWindow(const DirWindow& a, const DirWindow& b) {
+  return a.threshold == b.threshold && a.udMin == b.udMin && a.udMax == b.udMax &&
+         a.lrMin == b.lrMin && a.lrMax == b.lrMax;
+}
+
+// The window of a module handle, taken field by field by name.
+template <typename Handle>
+DirWindow WindowOf(const Handle* h) {
+  return DirWindow{h->dirThreshold, h->dirUDMin, h->dirUDMax, h->dirLRMin, h->dirLRMax};
+}
+
+// The direction window and threshold settings of the property and
+// recognition modules, whose handles hold the same fields and accept the same
+// values: each bound -90 to 90, a maximum not below its minimum, the four
+// stored or none; a threshold 0 to 1000. Null handle first, then the values
+// (or the output pointers, before anything is written).
+constexpr int32_t kDirWindowMin = -90;
+constexpr int32_t kDirWindowMax = 90;
+
+template <typename Handle>
+int32_t SetDirWindow(Handle* h, int32_t udMin, int32_t udMax, int32_t lrMin, int32_t lrMax) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (!InRange(udMin, kDirWindowMin, kDirWindowMax) ||
+      !InRange(udMax, kDirWindowMin, kDirWindowMax) || udMax < udMin ||
+      !InRange(lrMin, kDirWindowMin, kDirWindowMax) ||
+      !InRange(lrMax, kDirWindowMin, kDirWindowMax) || lrMax < lrMin) {
+    return QOR_ERR_VALUE;
+  }
+  h->dirUDMin = udMin;
+  h->dirUDMax = udMax;
+  h->dirLRMin = lrMin;
+  h->dirLRMax = lrMax;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t GetDirWindow(const Handle* h, int32_t* udMin, int32_t* udMax, int32_t* lrMin,
+                     int32_t* lrMax) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (udMin == nullptr || udMax == nullptr || lrMin == nullptr || lrMax == nullptr) {
+    return QOR_ERR_VALUE;
+  }
+  *udMin = h->dirUDMin;
+  *udMax = h->dirUDMax;
+  *lrMin = h->dirLRMin;
+  *lrMax = h->dirLRMax;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t SetDirThreshold(Handle* h, int32_t threshold) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (!InRange(threshold, QOR_CONF_MIN, QOR_CONF_MAX)) return QOR_ERR_VALUE;
+  h->dirThreshold = threshold;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t GetDirThreshold(const Handle* h, int32_t* threshold) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (threshold == nullptr) return QOR_ERR_VALUE;
+  *threshold = h->dirThreshold;
+  return QOR_OK;
+}
+
+// Walks a workspace block region by region in a fixed order. Without a block
+// it only measures, so a module's size computation and its carving are one
+// walk and cannot disagree. Every region starts at the alignment of what it
+// holds, so headers with pointers stay aligned after an odd number of int32
+// on 32- and 64-bit hosts alike; malloc aligns the block for anything.
+class WorkspaceCarver {
+ public:
+  explicit WorkspaceCarver(void* block) : block_(static_cast<unsigned char*>(block)), used_(0) {}
+
+  // The next `count` objects of T: their address, or null while measuring.
+  template <typename T>
+  T* Take(int32_t count) {
+    const size_t align = alignof(T);
+    used_ = (used_ + align - 1) / align * align;
+    T* at = nullptr;
+    if (block_ != nullptr) at = static_cast<T*>(static_cast<void*>(block_ + used_));
+    used_ += sizeof(T) * static_cast<size_t>(count);
+    return at;
+  }
+  bool Carving() const { return block_ != nullptr; }
+  size_t Used() const { return used_; }
+
+ private:
+  unsigned char* block_;
+  size_t used_;
+};
+
+}  // namespace qor
+
+#endif  // QOR_COMMON_QOR_COMMON_H
