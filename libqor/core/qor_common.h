@@ -1,8 +1,8 @@
 // qor_common.h - what every part of libqor shares inside the library: reading
 // a flag, the range check, the direction window of the property and
 // recognition modules, and the carving of a workspace block.
-#ifndef QOR_COMMON_QOR_COMMON_H
-#define QOR_COMMON_QOR_COMMON_H
+#ifndef QOR_CORE_QOR_COMMON_H
+#define QOR_CORE_QOR_COMMON_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -224,4 +224,4 @@ class WorkspaceCarver {
 
 }  // namespace qor
 
-#endif  // QOR_COMMON_QOR_COMMON_H
+#endif  // QOR_CORE_QOR_COMMON_H
