@@ -261,7 +261,7 @@ struct TrMatch {
   const int32_t* keys;    // detections in x order
   const int32_t* rank;    // place of each detection in xs and ys
   const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
-  const int32_t* ys;      // their y, kTrOutside once taken
+  int32_t* ys;            // their y, kTrOutside once taken
   int32_t positionLimit;  // INT32_MAX when off
   int32_t sizeLimit;      // INT32_MAX when off
 };
@@ -269,7 +269,11 @@ struct TrMatch {
 // A claim packs (score, detection, previous object) so that claims compare
 // in the order in which the full table scan picks pairs, and below them a
 // second detection of the same score, the runner-up (kTrNoRunnerUp: none).
+// A pending claim (runner-up kTrPending) holds only a lower bound on the
+// score of the previous object's best pair, which is searched for once the
+// claim comes first.
 constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
+constexpr int32_t kTrPending = kTrIndexMask - 1;
 int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp) {
   return (static_cast<int64_t>(score) << (3 * kTrIndexBits)) | (c << (2 * kTrIndexBits)) |
          (p << kTrIndexBits) | runnerUp;
@@ -295,7 +299,8 @@ struct TrBest {
       score = offered;
       c = at;
       runnerUp = kTrNoRunnerUp;
-      reach = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
+      const int32_t useless = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
+      if (useless < reach) reach = useless;
     } else if (offered == score && offered != kTrNoPair) {
       // Every pair of this score lies within reach, so the runner-up is
       // exact: the lowest of them after the best.
@@ -309,39 +314,48 @@ struct TrBest {
   }
 };
 
+// Position percentage below which a first search looks for a pair: most
+// objects move far less than their size from frame to frame, and a search
+// this near visits few detections. Its reach is s2 + 1 pixels, which is
+// TrReach(kTrNearPercent, s2) for every size the input check lets through.
+constexpr int32_t kTrNearPercent = 100;
+
 // The claim of previous object p on its free detection with the smallest
 // (score, index): the pair the full table scan would pick for p (score
 // kTrNoPair when none is left). Detections within reach are visited outward
-// from x2, so the first one out of reach ends a side.
-int64_t TrFindBest(const TrMatch& m, int32_t p) {
+// from x2, so the first one out of reach ends a side. A near search visits
+// only pairs below kTrNearPercent; when none of them scores kTrNearPercent
+// or less, every pair of p scores more than that, and the claim is pending.
+int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
   const int32_t s2 = m.prev->size[p];
   const int32_t* const xs = m.xs;
-  const int32_t* const ys = m.ys;
+  int32_t* const ys = m.ys;
   const int32_t* const cx = m.cur->x;
   const int32_t* const cy = m.cur->y;
   const int32_t* const cs = m.cur->size;
   const int32_t positionLimit = m.positionLimit;
   const int32_t sizeLimit = m.sizeLimit;
-  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, kTrFar};
+  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar};
 
   // Last frame's detection of this object often is its best this frame:
   // scoring it first only narrows the reach sooner, and the walk below still
   // visits every other detection within reach. Its place is also near x2,
-  // where the walk starts.
+  // where the walk starts. The walk must not score it again (Offer would
+  // take it for its own runner-up), so its y is hidden meanwhile.
   const int32_t guess = m.prev->detectIndex[p];
-  int32_t guessAt = 0;
-  int32_t split;
+  int32_t hidden = 0;
+  int32_t split = 1;
   if (guess >= 0 && guess < m.cur->count && ys[m.rank[guess]] != kTrOutside) {
-    guessAt = m.rank[guess];
+    hidden = m.rank[guess];
     b.Offer(TrScore(cx[guess], cy[guess], cs[guess], x2, y2, s2, positionLimit, sizeLimit), guess,
             s2, positionLimit);
-    split = guessAt;
+    ys[hidden] = kTrOutside;
+    split = hidden;
     while (xs[split - 1] >= x2) --split;
     while (xs[split] < x2) ++split;
   } else {
-    split = 1;
     int32_t hi = m.cur->count + 1;
     while (split < hi) {
       const int32_t mid = (split + hi) / 2;
@@ -355,23 +369,23 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
 
   // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
   // walk goes right from split, then left from split - 1, each side nearest
-  // first, so the first detection out of reach ends a side; (xs - x2) x step
-  // is the distance on either side. The reach holds along y as well, and a
-  // taken detection's y lies outside every reach.
-  int32_t step = 1;
-  for (int32_t at = split;; at += step) {
-    if ((xs[at] - x2) * step >= b.reach) {
-      if (step < 0) break;
-      step = -1;
-      at = split;
-      continue;
-    }
+  // first, so the first detection out of reach ends a side (the guards end
+  // it at the latest). The reach holds along y as well, and a taken
+  // detection's y lies outside every reach.
+  const auto visit = [&](int32_t at) {
     const int32_t dy = ys[at] - y2;
-    if (dy >= b.reach || -dy >= b.reach || at == guessAt) continue;
+    if (dy >= b.reach || -dy >= b.reach) return;
     const int32_t c = m.keys[at - 1] & kTrIndexMask;
     b.Offer(TrScore(cx[c], cy[c], cs[c], x2, y2, s2, positionLimit, sizeLimit), c, s2,
             positionLimit);
-  }
+  };
+  for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
+  for (int32_t at = split - 1; x2 - xs[at] < b.reach; --at) visit(at);
+  if (hidden != 0) ys[hidden] = cy[guess];
+
+  // A best of at most kTrNearPercent was searched within its own reach,
+  // which the near reach contains.
+  if (near && b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending);
   return TrClaim(b.score, b.c, p, b.runnerUp);
 }
 
@@ -406,7 +420,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
                   TrEffectiveLimit(h->positionLimit),
                   TrEffectiveLimit(h->sizeLimit)};
   int64_t* claims = h->claims;
-  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
+  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p, true));
 
   // Greedy matching: the pair with the smallest score goes first, equal
   // scores to the lower detection index, then to the lower previous index,
@@ -414,18 +428,20 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   // only worsens as detections are taken, so the first claim in order whose
   // detection is still free is the best pair of all. A claim on a taken
   // detection passes to its runner-up if that is free (nothing else scores
-  // as little), else is searched again; it then moves back to its place.
-  for (int32_t head = 0; head < prev->count && n < T;) {
+  // as little), else is searched again, near while its score allows; so is
+  // a pending claim, whose bound is below its best pair. Either then moves
+  // back to its place. Once every detection is taken no claim can be met.
+  for (int32_t head = 0; head < prev->count && n < cur->count;) {
     const int64_t claim = claims[head];
     const int32_t score = TrClaimScore(claim);
     if (score == kTrNoPair) break;
     const int32_t c = TrClaimField(claim, kTrClaimCur);
     const int32_t p = TrClaimField(claim, kTrClaimPrev);
-    if (h->curToPrev[c] != QOR_NONE) {
-      const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
-      const int64_t again = runnerUp != kTrNoRunnerUp && h->curToPrev[runnerUp] == QOR_NONE
+    const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
+    if (runnerUp == kTrPending || h->curToPrev[c] != QOR_NONE) {
+      const int64_t again = runnerUp < kTrPending && h->curToPrev[runnerUp] == QOR_NONE
                                 ? TrClaim(score, runnerUp, p, kTrNoRunnerUp)
-                                : TrFindBest(m, p);
+                                : TrFindBest(m, p, score <= kTrNearPercent);
       int32_t k = head;
       for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
       claims[k] = again;
