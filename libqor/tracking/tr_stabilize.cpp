@@ -4,23 +4,8 @@
 #include "tr_stabilize.h"
 
 #include <math.h>
-#include <string.h>
 
 namespace {
-
-// Copies the first `count` entries of all seven arrays.
-void TrCopyFrame(const TrackFrame* from, TrackFrame* to) {
-  const size_t bytes = sizeof(int32_t) * static_cast<size_t>(from->count);
-  to->count = from->count;
-  if (bytes == 0) return;
-  memcpy(to->detectIndex, from->detectIndex, bytes);
-  memcpy(to->trackingId, from->trackingId, bytes);
-  memcpy(to->x, from->x, bytes);
-  memcpy(to->y, from->y, bytes);
-  memcpy(to->size, from->size, bytes);
-  memcpy(to->confidence, from->confidence, bytes);
-  memcpy(to->retry, from->retry, bytes);
-}
 
 void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingId, int32_t x,
                 int32_t y, int32_t size, int32_t confidence, int32_t retry) {
@@ -61,7 +46,15 @@ int32_t QorTrExec(TrackingHandleRec* h) {
   return 0;
 }
 
-void TrSlideRec(TrackFrame* history) { TrCopyFrame(&history[0], &history[1]); }
+// Frames are handed on, not copied: only the first `count` entries of a
+// frame are ever read, and what the other header receives is scratch
+// (history[0] here, work in TrEditCur, both rewritten before they are
+// read), so swapping the two headers leaves the same lists as copying.
+void TrSlideRec(TrackFrame* history) {
+  const TrackFrame older = history[1];
+  history[1] = history[0];
+  history[0] = older;
+}
 
 void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count) {
   cur->count = count;
@@ -492,4 +485,8 @@ void TrSetRes(const TrackFrame* work, TrResult* result) {
   }
 }
 
-void TrEditCur(const TrackFrame* work, TrackFrame* history) { TrCopyFrame(work, &history[0]); }
+void TrEditCur(TrackFrame* work, TrackFrame* history) {
+  const TrackFrame current = history[0];
+  history[0] = *work;
+  *work = current;
+}

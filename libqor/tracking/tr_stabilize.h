@@ -24,7 +24,7 @@ void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2,
                      int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
                      int32_t* size);
 void TrSetRes(const TrackFrame* work, TrResult* result);
-void TrEditCur(const TrackFrame* work, TrackFrame* history);
+void TrEditCur(TrackFrame* work, TrackFrame* history);
 
 // The two percentages the score and the dead bands are judged on: distance
 // and size change in percent of the previous size s2 (> 0), truncated.
