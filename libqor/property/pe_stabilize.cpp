@@ -2,6 +2,8 @@
 // stabilisation of direction, age, gender, gaze, blink and expression.
 #include "pe_stabilize.h"
 
+#include <string.h>
+
 #include "pe_handle.h"
 
 namespace {
@@ -423,13 +425,13 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
 }
 
 int32_t PeExpressID(const int32_t* values) {
-  int32_t bestValue = 0;
+  // The best value starts at 0, so a value above it is never -128.
+  int32_t bestValue = values[0] > 0 ? values[0] : 0;
   int32_t bestIndex = 0;
-  for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
-    if (values[i] > bestValue && values[i] != QOR_NO_VALUE) {
-      bestValue = values[i];
-      bestIndex = i;
-    }
+  for (int32_t i = 1; i < QOR_EXPRESSIONS; ++i) {
+    const bool better = values[i] > bestValue;
+    bestValue = better ? values[i] : bestValue;
+    bestIndex = better ? i : bestIndex;
   }
   return bestIndex;
 }
@@ -445,9 +447,15 @@ void PeSlideFacesRec(PeInfoList* history) {
 }
 
 void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
+  // PeSetDetect took the words of the enabled properties with PeCopyInput
+  // and set their statuses; the words of disabled ones are never written
+  // there after creation, so copying the entries whole gives what
+  // PeCopyInput would.
+  (void)flags;
   history[0].count = currentFaces->count;
-  for (int32_t i = 0; i < currentFaces->count; ++i) {
-    PeCopyInput(&history[0].entries[i], &currentFaces->entries[i], flags);
+  if (currentFaces->count > 0) {
+    memcpy(history[0].entries, currentFaces->entries,
+           sizeof(PeInfo) * static_cast<size_t>(currentFaces->count));
   }
 }
 
