@@ -426,12 +426,13 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
 
 int32_t PeExpressID(const int32_t* values) {
   // The best value starts at 0, so a value above it is never -128.
-  int32_t bestValue = values[0] > 0 ? values[0] : 0;
+  int32_t bestValue = 0;
   int32_t bestIndex = 0;
-  for (int32_t i = 1; i < QOR_EXPRESSIONS; ++i) {
-    const bool better = values[i] > bestValue;
-    bestValue = better ? values[i] : bestValue;
-    bestIndex = better ? i : bestIndex;
+  for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
+    if (values[i] > bestValue) {
+      bestValue = values[i];
+      bestIndex = i;
+    }
   }
   return bestIndex;
 }
