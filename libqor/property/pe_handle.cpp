@@ -116,6 +116,9 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
     h->history[f].count = 0;
     for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->history[f].entries[i]);
   }
+  // The input entries start as the history's do: PeCurFaces copies them
+  // whole, words of disabled properties included.
+  for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->currentFaces.entries[i]);
   *h->execFlags = *flags;
   PeRunningOf(h)->valid = 0;
   return h;

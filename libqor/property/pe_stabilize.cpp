@@ -3,6 +3,7 @@
 #include "pe_stabilize.h"
 
 #include <cstddef>
+#include <string.h>
 
 #include "pe_handle.h"
 
@@ -384,10 +385,11 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
 }
 
 int32_t PeExpressID(const int32_t* values) {
+  // The best value starts at 0, so a value above it is never -128.
   int32_t bestValue = 0;
   int32_t bestIndex = 0;
   for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
-    if (values[i] > bestValue && values[i] != QOR_NO_VALUE) {
+    if (values[i] > bestValue) {
       bestValue = values[i];
       bestIndex = i;
     }
@@ -411,9 +413,15 @@ void PeSlideFacesRec(PeInfoList* history) {
 
 // Copies the current frame into history frame 0.
 void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
+  // PeSetDetect took the words of the enabled properties with PeCopyInput
+  // and set their statuses; the words of disabled ones are never written
+  // there after creation, so copying the entries whole gives what
+  // PeCopyInput would.
+  (void)flags;
   history[0].count = currentFaces->count;
-  for (int32_t i = 0; i < currentFaces->count; ++i) {
-    PeCopyInput(&history[0].entries[i], &currentFaces->entries[i], flags);
+  if (currentFaces->count > 0) {
+    memcpy(history[0].entries, currentFaces->entries,
+           sizeof(PeInfo) * static_cast<size_t>(currentFaces->count));
   }
 }
 

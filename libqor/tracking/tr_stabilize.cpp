@@ -4,25 +4,10 @@
 #include "tr_stabilize.h"
 
 #include <math.h>
-#include <string.h>
 
 namespace qor {
 
 namespace {
-
-// Copies the first `count` entries of all seven arrays.
-void TrCopyFrame(const TrackFrame* from, TrackFrame* to) {
-  const size_t bytes = sizeof(int32_t) * static_cast<size_t>(from->count);
-  to->count = from->count;
-  if (bytes == 0) return;
-  memcpy(to->detectIndex, from->detectIndex, bytes);
-  memcpy(to->trackingId, from->trackingId, bytes);
-  memcpy(to->x, from->x, bytes);
-  memcpy(to->y, from->y, bytes);
-  memcpy(to->size, from->size, bytes);
-  memcpy(to->confidence, from->confidence, bytes);
-  memcpy(to->retry, from->retry, bytes);
-}
 
 void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingId, int32_t x,
                 int32_t y, int32_t size, int32_t confidence, int32_t retry) {
@@ -39,7 +24,15 @@ void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingI
 // int32 is 0.
 int32_t TrNextId(int32_t id) { return id == INT32_MAX ? 0 : id + 1; }
 
-void TrSlideRec(TrackFrame* history) { TrCopyFrame(&history[0], &history[1]); }
+// Frames are handed on, not copied: only the first `count` entries of a
+// frame are ever read, and what the other header receives is scratch
+// (history[0] here, work in TrEditCur, both rewritten before they are
+// read), so swapping the two headers leaves the same lists as copying.
+void TrSlideRec(TrackFrame* history) {
+  const TrackFrame older = history[1];
+  history[1] = history[0];
+  history[0] = older;
+}
 
 void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count) {
   cur->count = count;
@@ -244,7 +237,7 @@ struct TrMatch {
   const int32_t* keys;    // detections in x order
   const int32_t* rank;    // place of each detection in xs and ys
   const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
-  const int32_t* ys;      // their y, kTrOutside once taken
+  int32_t* ys;            // their y, kTrOutside once taken
   int32_t positionLimit;  // INT32_MAX when off
   int32_t sizeLimit;      // INT32_MAX when off
 };
@@ -252,7 +245,11 @@ struct TrMatch {
 // A claim packs (score, detection, previous object) so that claims compare
 // in the order in which the full table scan picks pairs, and below them a
 // second detection of the same score, the runner-up (kTrNoRunnerUp: none).
+// A pending claim (runner-up kTrPending) holds only a lower bound on the
+// score of the previous object's best pair, which is searched for once the
+// claim comes first.
 constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
+constexpr int32_t kTrPending = kTrIndexMask - 1;
 int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp) {
   return (static_cast<int64_t>(score) << (3 * kTrIndexBits)) | (c << (2 * kTrIndexBits)) |
          (p << kTrIndexBits) | runnerUp;
@@ -278,7 +275,8 @@ struct TrBest {
       score = offered;
       c = at;
       runnerUp = kTrNoRunnerUp;
-      reach = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
+      const int32_t useless = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
+      if (useless < reach) reach = useless;
     } else if (offered == score && offered != kTrNoPair) {
       // Every pair of this score lies within reach, so the runner-up is
       // exact: the lowest of them after the best.
@@ -292,39 +290,48 @@ struct TrBest {
   }
 };
 
+// Position percentage below which a first search looks for a pair: most
+// objects move far less than their size from frame to frame, and a search
+// this near visits few detections. Its reach is s2 + 1 pixels, which is
+// TrReach(kTrNearPercent, s2) for every size the input check lets through.
+constexpr int32_t kTrNearPercent = 100;
+
 // The claim of previous object p on its free detection with the smallest
 // (score, index): the pair the full table scan would pick for p (score
 // kTrNoPair when none is left). Detections within reach are visited outward
-// from x2, so the first one out of reach ends a side.
-int64_t TrFindBest(const TrMatch& m, int32_t p) {
+// from x2, so the first one out of reach ends a side. A near search visits
+// only pairs below kTrNearPercent; when none of them scores kTrNearPercent
+// or less, every pair of p scores more than that, and the claim is pending.
+int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
   const int32_t s2 = m.prev->size[p];
   const int32_t* const xs = m.xs;
-  const int32_t* const ys = m.ys;
+  int32_t* const ys = m.ys;
   const int32_t* const cx = m.cur->x;
   const int32_t* const cy = m.cur->y;
   const int32_t* const cs = m.cur->size;
   const int32_t positionLimit = m.positionLimit;
   const int32_t sizeLimit = m.sizeLimit;
-  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, kTrFar};
+  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar};
 
   // Last frame's detection of this object often is its best this frame:
   // scoring it first only narrows the reach sooner, and the walk below still
   // visits every other detection within reach. Its place is also near x2,
-  // where the walk starts.
+  // where the walk starts. The walk must not score it again (Offer would
+  // take it for its own runner-up), so its y is hidden meanwhile.
   const int32_t guess = m.prev->detectIndex[p];
-  int32_t guessAt = 0;
-  int32_t split;
+  int32_t hidden = 0;
+  int32_t split = 1;
   if (guess >= 0 && guess < m.cur->count && ys[m.rank[guess]] != kTrOutside) {
-    guessAt = m.rank[guess];
+    hidden = m.rank[guess];
     b.Offer(TrScore(cx[guess], cy[guess], cs[guess], x2, y2, s2, positionLimit, sizeLimit), guess,
             s2, positionLimit);
-    split = guessAt;
+    ys[hidden] = kTrOutside;
+    split = hidden;
     while (xs[split - 1] >= x2) --split;
     while (xs[split] < x2) ++split;
   } else {
-    split = 1;
     int32_t hi = m.cur->count + 1;
     while (split < hi) {
       const int32_t mid = (split + hi) / 2;
@@ -338,23 +345,23 @@ int64_t TrFindBest(const TrMatch& m, int32_t p) {
 
   // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
   // walk goes right from split, then left from split - 1, each side nearest
-  // first, so the first detection out of reach ends a side; (xs - x2) x step
-  // is the distance on either side. The reach holds along y as well, and a
-  // taken detection's y lies outside every reach.
-  int32_t step = 1;
-  for (int32_t at = split;; at += step) {
-    if ((xs[at] - x2) * step >= b.reach) {
-      if (step < 0) break;
-      step = -1;
-      at = split;
-      continue;
-    }
+  // first, so the first detection out of reach ends a side (the guards end
+  // it at the latest). The reach holds along y as well, and a taken
+  // detection's y lies outside every reach.
+  const auto visit = [&](int32_t at) {
     const int32_t dy = ys[at] - y2;
-    if (dy >= b.reach || -dy >= b.reach || at == guessAt) continue;
+    if (dy >= b.reach || -dy >= b.reach) return;
     const int32_t c = m.keys[at - 1] & kTrIndexMask;
     b.Offer(TrScore(cx[c], cy[c], cs[c], x2, y2, s2, positionLimit, sizeLimit), c, s2,
             positionLimit);
-  }
+  };
+  for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
+  for (int32_t at = split - 1; x2 - xs[at] < b.reach; --at) visit(at);
+  if (hidden != 0) ys[hidden] = cy[guess];
+
+  // A best of at most kTrNearPercent was searched within its own reach,
+  // which the near reach contains.
+  if (near && b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending);
   return TrClaim(b.score, b.c, p, b.runnerUp);
 }
 
@@ -387,7 +394,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
                   TrEffectiveLimit(h->positionLimit),
                   TrEffectiveLimit(h->sizeLimit)};
   int64_t* claims = h->claims;
-  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p));
+  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p, true));
 
   // The list holds at most T objects: the `n < T` cut-offs below drop what
   // is left once it is full. Without a match limit the list is only as long
@@ -402,18 +409,20 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   // only worsens as detections are taken, so the first claim in order whose
   // detection is still free is the best pair of all. A claim on a taken
   // detection passes to its runner-up if that is free (nothing else scores
-  // as little), else is searched again; it then moves back to its place.
-  for (int32_t head = 0; head < prev->count && n < T;) {
+  // as little), else is searched again, near while its score allows; so is
+  // a pending claim, whose bound is below its best pair. Either then moves
+  // back to its place. Once every detection is taken no claim can be met.
+  for (int32_t head = 0; head < prev->count && n < cur->count;) {
     const int64_t claim = claims[head];
     const int32_t score = TrClaimScore(claim);
     if (score == kTrNoPair) break;
     const int32_t c = TrClaimField(claim, kTrClaimCur);
     const int32_t p = TrClaimField(claim, kTrClaimPrev);
-    if (h->curToPrev[c] != QOR_NONE) {
-      const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
-      const int64_t again = runnerUp != kTrNoRunnerUp && h->curToPrev[runnerUp] == QOR_NONE
+    const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
+    if (runnerUp == kTrPending || h->curToPrev[c] != QOR_NONE) {
+      const int64_t again = runnerUp < kTrPending && h->curToPrev[runnerUp] == QOR_NONE
                                 ? TrClaim(score, runnerUp, p, kTrNoRunnerUp)
-                                : TrFindBest(m, p);
+                                : TrFindBest(m, p, score <= kTrNearPercent);
       int32_t k = head;
       for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
       claims[k] = again;
@@ -464,7 +473,13 @@ void TrSetRes(const TrackFrame* work, TrResult* result) {
   }
 }
 
-void TrEditCur(const TrackFrame* work, TrackFrame* history) { TrCopyFrame(work, &history[0]); }
+// The reported list becomes history[0] by a swap of headers; work gets the
+// old history[0], which is scratch until the next frame rewrites it.
+void TrEditCur(TrackFrame* work, TrackFrame* history) {
+  const TrackFrame current = history[0];
+  history[0] = *work;
+  *work = current;
+}
 
 // One frame of one kind; history[0] ends up holding the reported list.
 void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,

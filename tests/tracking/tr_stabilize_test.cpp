@@ -312,17 +312,20 @@ TEST(TrackingMatch, CrowdedEqualScoresFollowTheScanOrder) {
   EXPECT_EQ((TrackingObject{2, 2, 100, 110, 100, 500}), pair[2]);
 }
 
-// Object 2 (at 200) scores 101 against detections 0 and 1, which objects 0
+// Object 2 (at 200) scores 51 against detections 0 and 1, which objects 0
 // and 1 take exactly; its next pair, detection 2, scores more and is only
-// found by searching again.
+// found by searching again: within its size (90 percent) or beyond it (140
+// percent, where the first search of every object does not look).
 TEST(TrackingMatch, PairTakenTwiceIsSearchedAgain) {
-  Tracker tr;
-  tr.Faces({Det(100, 100, 100), Det(300, 100, 100), Det(200, 100, 100)});
-  auto out = tr.Faces({Det(100, 100, 100), Det(300, 100, 100), Det(380, 100, 100)});
-  ASSERT_EQ(3u, out.size());
-  EXPECT_EQ((TrackingObject{0, 0, 100, 100, 100, 500}), out[0]);
-  EXPECT_EQ((TrackingObject{1, 1, 300, 100, 100, 500}), out[1]);
-  EXPECT_EQ((TrackingObject{2, 2, 380, 100, 100, 500}), out[2]);
+  for (int32_t x3 : {380, 480}) {
+    Tracker tr;
+    tr.Faces({Det(100, 100, 200), Det(300, 100, 200), Det(200, 100, 200)});
+    auto out = tr.Faces({Det(100, 100, 200), Det(300, 100, 200), Det(x3, 100, 200)});
+    ASSERT_EQ(3u, out.size());
+    EXPECT_EQ((TrackingObject{0, 0, 100, 100, 200, 500}), out[0]);
+    EXPECT_EQ((TrackingObject{1, 1, 300, 100, 200, 500}), out[1]);
+    EXPECT_EQ((TrackingObject{2, 2, x3, 100, 200, 500}), out[2]) << "x3 " << x3;
+  }
 }
 
 TEST(TrackingMatch, NoDistanceLimit) {
