@@ -17,9 +17,9 @@ constexpr int32_t kFrPercent = 100;
 // a reported user: -128 and -127 are no answers. The setters keep both
 // windows ordered.
 bool FrQualifies(const FrInfo& e, const DirWindow& w) {
-  return (e.detectIndex >= 0) & (e.dirConfidence >= w.threshold) &
-         InRange(e.dirUD, w.udMin, w.udMax) & InRange(e.dirLR, w.lrMin, w.lrMax) &
-         (e.userId != QOR_NO_VALUE) & (e.userId != QOR_NOT_RECOGNISED);
+  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
+         InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax) &&
+         e.userId != QOR_NO_VALUE && e.userId != QOR_NOT_RECOGNISED;
 }
 
 // The first entry of a frame that is a vote for the identifier, or null.
