@@ -706,6 +706,9 @@ TEST(ApiAllocation, DeleteFreesEverythingCreateTook) {
   const int64_t taken = scope.allocations();
   // The handle's two blocks and two for each of the three module handles.
   EXPECT_EQ(taken, 8);
+  // The frame-to-frame tables of the fast paths keep one handle's heap
+  // within this budget (qor_api.h gives the figures).
+  EXPECT_LE(scope.bytes(), 163000);
   QOR_DeleteHandle(h);
   EXPECT_EQ(scope.frees(), taken);
 }
