@@ -109,7 +109,10 @@ int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent
  * people in view a limit (50, 50, say) keeps one person's identifier from
  * passing to another. Each value is -1 (no limit) or 0 to 10000, else
  * QOR_ERR_VALUE and nothing changes. The limits apply to faces and bodies
- * alike and survive QOR_Tr_Clear. */
+ * alike and survive QOR_Tr_Clear. Under a limit the list can fill with
+ * objects kept while lost (matched ones come first, then lost ones, then new
+ * ones): a detection that finds no room gets no identifier until the lost
+ * objects expire, so keep the retry count low with many objects in view. */
 int32_t QOR_Tr_SetMatchLimit(TrackingHandle handle, int32_t positionPercent,
                              int32_t sizePercent);
 int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
