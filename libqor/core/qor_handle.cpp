@@ -8,11 +8,14 @@
 #include <cstring>
 
 #include "face_info.h"
+#include "fr_handle.h"
 #include "make_result.h"
+#include "pe_handle.h"
 #include "qor_flags.h"
 #include "qor_property.h"
 #include "qor_recognition.h"
 #include "qor_tracking.h"
+#include "tr_handle.h"
 #include "tracking_objects.h"
 
 // The handle record stays in the global namespace: the public header names
@@ -234,10 +237,13 @@ int32_t TrackObjects(QorHandleRec* h) {
   // capacities the modules were created with, and every pointer is the
   // handle's own. The codes are passed on all the same, so that a module
   // that refuses its input stops the frame instead of leaving it half done.
-  int32_t rc = QOR_Tr_SetDetect(h->tracking, &h->source);
+  // The detections are the frame's positions, which QOR_IsValidValue held to
+  // the ranges the tracker checks, so its value check is skipped; only the
+  // first count entries of the lists are read back, so they are not filled.
+  int32_t rc = TrTakeDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
-  if (rc == QOR_OK) rc = QOR_Tr_GetResult(h->tracking, &h->faceResult, &h->bodyResult);
   if (rc != QOR_OK) return rc;
+  TrTakeResult(h->tracking, &h->faceResult, &h->bodyResult);
   SetTrackingInfoToFace(&h->faceResult, &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(&h->bodyResult, &h->bodyTrackingCount, h->bodyObjects);
   NoteFaceIdWrap(h);
@@ -250,10 +256,15 @@ int32_t TrackObjects(QorHandleRec* h) {
 }
 
 // As in TrackObjects, the codes cannot be other than QOR_OK from the API:
-// the inputs are made from validated frames and cleared records.
+// the inputs are made from validated frames and cleared records. So the
+// modules' value checks are skipped: each word they check is, in a group
+// whose flag is on, a frame value QOR_IsValidValue held to the same range
+// or a cleared record's no value / no angle (the expression degree is the
+// record's -1 or no value), and in a group whose flag is off the cleared
+// value ResetFaceList left, which nothing under these flags overwrites.
 int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
-  int32_t rc = QOR_Pe_SetDetect(h->property, &h->peInfo);
+  int32_t rc = PeTakeDetect(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
   if (rc == QOR_OK) rc = QOR_Pe_GetResult(h->property, &h->peResult);
   return rc;
@@ -261,7 +272,7 @@ int32_t StabiliseProperties(QorHandleRec* h) {
 
 int32_t StabiliseRecognition(QorHandleRec* h) {
   SetFaceToFrInfo(h->faceTrackingCount, h->faceList, &h->frInfo);
-  int32_t rc = QOR_Fr_SetDetect(h->recognition, &h->frInfo);
+  int32_t rc = FrTakeDetect(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
   if (rc == QOR_OK) rc = QOR_Fr_GetResult(h->recognition, &h->frResult);
   return rc;

@@ -135,6 +135,10 @@ int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (list == nullptr) return QOR_ERR_VALUE;
   if (QOR_PeIsValidValue(list, handle->execFlags) != 1) return QOR_ERR_VALUE;
+  return PeTakeDetect(handle, list);
+}
+
+int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   handle->currentFaces.count = list->count;
   for (int32_t i = 0; i < list->count; ++i) {

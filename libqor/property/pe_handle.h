@@ -90,6 +90,9 @@ struct PeRunning {
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
 int32_t PeDeleteHandle(PropertyHandle handle);
 int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list);
+// PeSetDetect without the value check, for callers whose list passes it by
+// construction; the capacity is still checked.
+int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list);
 int32_t PeExecute(PropertyHandle handle);
 int32_t PeGetResult(PropertyHandle handle, PeResultList* out);
 int32_t PeClear(PropertyHandle handle);

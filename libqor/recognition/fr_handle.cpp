@@ -126,6 +126,10 @@ int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list) {
   // The whole list is judged before its length, so a list that is both too
   // long and out of range reports the value fault.
   if (QOR_FrIsValidValue(list) != 1) return QOR_ERR_VALUE;
+  return FrTakeDetect(handle, list);
+}
+
+int32_t FrTakeDetect(RecognitionHandle handle, const FrInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   // The count is taken as given; a negative one holds no entries and is
   // passed on unchanged to the history and the result.

@@ -49,6 +49,9 @@ namespace qor {
 RecognitionHandle FrCreateHandle(int32_t maxFaces);
 int32_t FrDeleteHandle(RecognitionHandle handle);
 int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list);
+// FrSetDetect without the value check, for callers whose list passes it by
+// construction; the capacity is still checked.
+int32_t FrTakeDetect(RecognitionHandle handle, const FrInfoList* list);
 int32_t FrExecute(RecognitionHandle handle);
 int32_t FrGetResult(RecognitionHandle handle, FrResultList* out);
 int32_t FrClear(RecognitionHandle handle);

@@ -138,10 +138,15 @@ static_assert(QOR_MAX_DETECTIONS == 35, "kTrBlank lists seven times five entries
 
 // Copies a kind's result out and fills the rest of the caller's array, so the
 // caller never reads stale entries beyond count.
-void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
+void TrCopyEntries(const TrResult* from, TrResult* to) {
   const size_t used = static_cast<size_t>(from->count);
   to->count = from->count;
   if (used > 0) memcpy(to->entries, from->entries, sizeof(TrackingObject) * used);
+}
+
+void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
+  TrCopyEntries(from, to);
+  const size_t used = static_cast<size_t>(from->count);
   memcpy(to->entries + used, kTrBlank,
          sizeof(TrackingObject) * (static_cast<size_t>(capacity) - used));
 }
@@ -229,6 +234,10 @@ int32_t TrSetDetect(TrackingHandle handle, const TrSource* src) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (src == nullptr) return QOR_ERR_VALUE;
   if (QOR_TrIsValidValue(src, handle->execFlags) == 0) return QOR_ERR_VALUE;
+  return TrTakeDetect(handle, src);
+}
+
+int32_t TrTakeDetect(TrackingHandle handle, const TrSource* src) {
   const bool faceOn = FlagOn(handle->execFlags->faceTracking);
   const bool bodyOn = FlagOn(handle->execFlags->bodyTracking);
   if ((faceOn && src->faceCount > handle->maxDetectCount) ||
@@ -269,6 +278,11 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
   if (faceOn) TrCopyResult(handle->faceResult, faces, handle->maxTrackCount);
   if (bodyOn) TrCopyResult(handle->bodyResult, bodies, handle->maxTrackCount);
   return QOR_OK;
+}
+
+void TrTakeResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
+  if (FlagOn(handle->execFlags->faceTracking)) TrCopyEntries(handle->faceResult, faces);
+  if (FlagOn(handle->execFlags->bodyTracking)) TrCopyEntries(handle->bodyResult, bodies);
 }
 
 int32_t TrClear(TrackingHandle handle) {

@@ -105,8 +105,14 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                               int32_t maxTrackCount);
 int32_t TrDeleteHandle(TrackingHandle handle);
 int32_t TrSetDetect(TrackingHandle handle, const TrSource* src);
+// TrSetDetect without the value check, for callers whose detections pass it
+// by construction; the capacities are still checked.
+int32_t TrTakeDetect(TrackingHandle handle, const TrSource* src);
 int32_t TrExecute(TrackingHandle handle);
 int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
+// The lists of TrGetResult without the fill beyond count, for a caller that
+// reads only the first count entries.
+void TrTakeResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
 int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);

@@ -484,6 +484,13 @@ void TrEditCur(TrackFrame* work, TrackFrame* history) {
 // One frame of one kind; history[0] ends up holding the reported list.
 void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
                const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
+  // No detection and no object reported last frame: the list stays empty.
+  // history[0] already holds that empty list; history[1] and work are
+  // scratch, rewritten before they are read, and the order is only a start.
+  if (count == 0 && history[0].count == 0) {
+    result->count = 0;
+    return;
+  }
   TrSlideRec(history);
   TrCurRec(&history[0], detections, count);
   TrStabilizeTR(h->work, history, order, nextId, h);
