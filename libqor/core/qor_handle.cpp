@@ -45,9 +45,10 @@ struct QorHandleRec {
   TrResult faceResult;
   TrResult bodyResult;
   PeInfoList peInfo;
-  PeResultList peResult;
   FrInfoList frInfo;
-  FrResultList frResult;
+  // The modules' own result lists of the last Execute, read in place.
+  const PeResultList* peResult;
+  const FrResultList* frResult;
 };
 
 namespace qor {
@@ -79,9 +80,7 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   TrackingObject* faceTracked = c.Take<TrackingObject>(kTrackCapacity);
   TrackingObject* bodyTracked = c.Take<TrackingObject>(kTrackCapacity);
   PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
-  PeResult* peResult = c.Take<PeResult>(kTrackCapacity);
   FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
-  FrResult* frResult = c.Take<FrResult>(kTrackCapacity);
   if (c.Carving()) {
     h->frame = frame;
     h->faceList = faceList;
@@ -92,9 +91,7 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
     h->faceResult.entries = faceTracked;
     h->bodyResult.entries = bodyTracked;
     h->peInfo.entries = peInfo;
-    h->peResult.entries = peResult;
     h->frInfo.entries = frInfo;
-    h->frResult.entries = frResult;
   }
   return c.Used();
 }
@@ -266,7 +263,8 @@ int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
   int32_t rc = PeTakeDetect(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
-  if (rc == QOR_OK) rc = QOR_Pe_GetResult(h->property, &h->peResult);
+  // Read in place: Execute writes both results back before a module runs again.
+  if (rc == QOR_OK) h->peResult = PeTakeResult(h->property);
   return rc;
 }
 
@@ -274,7 +272,7 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
   SetFaceToFrInfo(h->faceTrackingCount, h->faceList, &h->frInfo);
   int32_t rc = FrTakeDetect(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
-  if (rc == QOR_OK) rc = QOR_Fr_GetResult(h->recognition, &h->frResult);
+  if (rc == QOR_OK) h->frResult = FrTakeResult(h->recognition);
   return rc;
 }
 
@@ -300,8 +298,8 @@ int32_t Execute(QorHandle handle) {
 
   const int32_t count = handle->faceTrackingCount;
   const bool distinct = handle->faceIdsDistinct;
-  if (properties) SetPeInfoToFace(count, &handle->peResult, handle->faceList, flags, distinct);
-  if (recognition) SetFrInfoToFace(count, &handle->frResult, handle->faceList, distinct);
+  if (properties) SetPeInfoToFace(count, handle->peResult, handle->faceList, flags, distinct);
+  if (recognition) SetFrInfoToFace(count, handle->frResult, handle->faceList, distinct);
   return QOR_OK;
 }
 
