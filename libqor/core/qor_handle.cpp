@@ -42,8 +42,6 @@ struct QorHandleRec {
   int32_t bodyTrackingCount;
 
   TrSource source;
-  TrResult faceResult;
-  TrResult bodyResult;
   PeInfoList peInfo;
   FrInfoList frInfo;
   // The modules' own result lists of the last Execute, read in place.
@@ -77,8 +75,6 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   TrackingObject* bodyObjects = c.Take<TrackingObject>(kTrackCapacity);
   TrDetection* faceDetections = c.Take<TrDetection>(QOR_MAX_FACES);
   TrDetection* bodyDetections = c.Take<TrDetection>(QOR_MAX_BODIES);
-  TrackingObject* faceTracked = c.Take<TrackingObject>(kTrackCapacity);
-  TrackingObject* bodyTracked = c.Take<TrackingObject>(kTrackCapacity);
   PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
   FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
   if (c.Carving()) {
@@ -88,8 +84,6 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
     h->bodyObjects = bodyObjects;
     h->source.faces = faceDetections;
     h->source.bodies = bodyDetections;
-    h->faceResult.entries = faceTracked;
-    h->bodyResult.entries = bodyTracked;
     h->peInfo.entries = peInfo;
     h->frInfo.entries = frInfo;
   }
@@ -235,14 +229,14 @@ int32_t TrackObjects(QorHandleRec* h) {
   // handle's own. The codes are passed on all the same, so that a module
   // that refuses its input stops the frame instead of leaving it half done.
   // The detections are the frame's positions, which QOR_IsValidValue held to
-  // the ranges the tracker checks, so its value check is skipped; only the
-  // first count entries of the lists are read back, so they are not filled.
+  // the ranges the tracker checks, so its value check is skipped; the
+  // tracked lists are read in place, up to their counts.
   int32_t rc = TrTakeDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc != QOR_OK) return rc;
-  TrTakeResult(h->tracking, &h->faceResult, &h->bodyResult);
-  SetTrackingInfoToFace(&h->faceResult, &h->faceTrackingCount, h->faceObjects);
-  SetTrackingInfoToBody(&h->bodyResult, &h->bodyTrackingCount, h->bodyObjects);
+  SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
+  SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
+                        h->bodyObjects);
   NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
