@@ -42,12 +42,11 @@ struct QorHandleRec {
   int32_t bodyTrackingCount;
 
   TrSource source;
-  TrResult faceResult;
-  TrResult bodyResult;
   PeInfoList peInfo;
-  PeResultList peResult;
   FrInfoList frInfo;
-  FrResultList frResult;
+  // The modules' own result lists of the last Execute, read in place.
+  const PeResultList* peResult;
+  const FrResultList* frResult;
 };
 
 namespace qor {
@@ -76,12 +75,8 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   TrackingObject* bodyObjects = c.Take<TrackingObject>(kTrackCapacity);
   TrDetection* faceDetections = c.Take<TrDetection>(QOR_MAX_FACES);
   TrDetection* bodyDetections = c.Take<TrDetection>(QOR_MAX_BODIES);
-  TrackingObject* faceTracked = c.Take<TrackingObject>(kTrackCapacity);
-  TrackingObject* bodyTracked = c.Take<TrackingObject>(kTrackCapacity);
   PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
-  PeResult* peResult = c.Take<PeResult>(kTrackCapacity);
   FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
-  FrResult* frResult = c.Take<FrResult>(kTrackCapacity);
   if (c.Carving()) {
     h->frame = frame;
     h->faceList = faceList;
@@ -89,12 +84,8 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
     h->bodyObjects = bodyObjects;
     h->source.faces = faceDetections;
     h->source.bodies = bodyDetections;
-    h->faceResult.entries = faceTracked;
-    h->bodyResult.entries = bodyTracked;
     h->peInfo.entries = peInfo;
-    h->peResult.entries = peResult;
     h->frInfo.entries = frInfo;
-    h->frResult.entries = frResult;
   }
   return c.Used();
 }
@@ -238,14 +229,14 @@ int32_t TrackObjects(QorHandleRec* h) {
   // handle's own. The codes are passed on all the same, so that a module
   // that refuses its input stops the frame instead of leaving it half done.
   // The detections are the frame's positions, which QOR_IsValidValue held to
-  // the ranges the tracker checks, so its value check is skipped; only the
-  // first count entries of the lists are read back, so they are not filled.
+  // the ranges the tracker checks, so its value check is skipped; the
+  // tracked lists are read in place, up to their counts.
   int32_t rc = TrTakeDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc != QOR_OK) return rc;
-  TrTakeResult(h->tracking, &h->faceResult, &h->bodyResult);
-  SetTrackingInfoToFace(&h->faceResult, &h->faceTrackingCount, h->faceObjects);
-  SetTrackingInfoToBody(&h->bodyResult, &h->bodyTrackingCount, h->bodyObjects);
+  SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
+  SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
+                        h->bodyObjects);
   NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
@@ -266,7 +257,8 @@ int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
   int32_t rc = PeTakeDetect(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
-  if (rc == QOR_OK) rc = QOR_Pe_GetResult(h->property, &h->peResult);
+  // Read in place: Execute writes both results back before a module runs again.
+  if (rc == QOR_OK) h->peResult = PeTakeResult(h->property);
   return rc;
 }
 
@@ -274,7 +266,7 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
   SetFaceToFrInfo(h->faceTrackingCount, h->faceList, &h->frInfo);
   int32_t rc = FrTakeDetect(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
-  if (rc == QOR_OK) rc = QOR_Fr_GetResult(h->recognition, &h->frResult);
+  if (rc == QOR_OK) h->frResult = FrTakeResult(h->recognition);
   return rc;
 }
 
@@ -300,8 +292,8 @@ int32_t Execute(QorHandle handle) {
 
   const int32_t count = handle->faceTrackingCount;
   const bool distinct = handle->faceIdsDistinct;
-  if (properties) SetPeInfoToFace(count, &handle->peResult, handle->faceList, flags, distinct);
-  if (recognition) SetFrInfoToFace(count, &handle->frResult, handle->faceList, distinct);
+  if (properties) SetPeInfoToFace(count, handle->peResult, handle->faceList, flags, distinct);
+  if (recognition) SetFrInfoToFace(count, handle->frResult, handle->faceList, distinct);
   return QOR_OK;
 }
 

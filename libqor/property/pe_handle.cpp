@@ -166,6 +166,8 @@ int32_t PeGetResult(PropertyHandle handle, PeResultList* out) {
   return QOR_OK;
 }
 
+const PeResultList* PeTakeResult(PropertyHandle handle) { return &handle->resultFaces; }
+
 int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   PeRunningOf(handle)->valid = 0;

@@ -159,6 +159,8 @@ int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) {
   return QOR_OK;
 }
 
+const FrResultList* FrTakeResult(RecognitionHandle handle) { return &handle->resultFaces; }
+
 int32_t FrClear(RecognitionHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   FrResetHistory(handle);

@@ -136,6 +136,8 @@ const TrackingObject kTrBlank[QOR_MAX_DETECTIONS] = {TR_BLANK5, TR_BLANK5, TR_BL
 #undef TR_BLANK
 static_assert(QOR_MAX_DETECTIONS == 35, "kTrBlank lists seven times five entries");
 
+const TrResult kNoResult = {0, nullptr};
+
 // Copies a kind's result out and fills the rest of the caller's array, so the
 // caller never reads stale entries beyond count.
 void TrCopyEntries(const TrResult* from, TrResult* to) {
@@ -280,9 +282,10 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
   return QOR_OK;
 }
 
-void TrTakeResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
-  if (FlagOn(handle->execFlags->faceTracking)) TrCopyEntries(handle->faceResult, faces);
-  if (FlagOn(handle->execFlags->bodyTracking)) TrCopyEntries(handle->bodyResult, bodies);
+const TrResult* TrTakeResult(TrackingHandle handle, bool faces) {
+  const TrResult* list = faces ? handle->faceResult : handle->bodyResult;
+  // A kind that is off has no result list in the workspace.
+  return list != nullptr ? list : &kNoResult;
 }
 
 int32_t TrClear(TrackingHandle handle) {

@@ -110,9 +110,10 @@ int32_t TrSetDetect(TrackingHandle handle, const TrSource* src);
 int32_t TrTakeDetect(TrackingHandle handle, const TrSource* src);
 int32_t TrExecute(TrackingHandle handle);
 int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
-// The lists of TrGetResult without the fill beyond count, for a caller that
-// reads only the first count entries.
-void TrTakeResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
+// One kind's result list of the last TrExecute in place (faces, or bodies),
+// for a caller that reads only its first count entries before the next
+// TrExecute; a kind whose flag is off gives an empty list.
+const TrResult* TrTakeResult(TrackingHandle handle, bool faces);
 int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
