@@ -8,8 +8,9 @@
  * and QOR_DeleteHandle frees them all: with every flag on, eight blocks of
  * 138,152 bytes in all on 32-bit ARM (138,920 on x86-64). No other call
  * allocates, and no call keeps a pointer to a caller's record: the frame is
- * copied in, results are copied out. The library has no global state and takes no locks; calls on
- * one handle must be serialised by the host, separate handles are independent.
+ * copied in, results are copied out. The library has no global state and
+ * takes no locks; calls on one handle must be serialised by the host,
+ * separate handles are independent.
  *
  * Codes: every call that takes a handle returns QOR_OK or the first failing
  * check, in this order: null handle (QOR_ERR_HANDLE), null pointer argument in
