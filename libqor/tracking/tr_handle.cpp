@@ -126,31 +126,18 @@ void TrCopyInput(TrDetection* dst, const TrDetection* src, int32_t count) {
   if (count > 0) memcpy(dst, src, sizeof(TrDetection) * static_cast<size_t>(count));
 }
 
-// What the caller's array holds beyond count: a full array of it to copy
-// from (no handle holds more than QOR_MAX_DETECTIONS objects).
-#define TR_BLANK {QOR_NONE, QOR_NONE, 0, 0, QOR_NONE, QOR_NONE}
-#define TR_BLANK5 TR_BLANK, TR_BLANK, TR_BLANK, TR_BLANK, TR_BLANK
-const TrackingObject kTrBlank[QOR_MAX_DETECTIONS] = {TR_BLANK5, TR_BLANK5, TR_BLANK5, TR_BLANK5,
-                                                     TR_BLANK5, TR_BLANK5, TR_BLANK5};
-#undef TR_BLANK5
-#undef TR_BLANK
-static_assert(QOR_MAX_DETECTIONS == 35, "kTrBlank lists seven times five entries");
-
 const TrResult kNoResult = {0, nullptr};
 
 // Copies a kind's result out and fills the rest of the caller's array, so the
 // caller never reads stale entries beyond count.
-void TrCopyEntries(const TrResult* from, TrResult* to) {
-  const size_t used = static_cast<size_t>(from->count);
-  to->count = from->count;
-  if (used > 0) memcpy(to->entries, from->entries, sizeof(TrackingObject) * used);
-}
-
 void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
-  TrCopyEntries(from, to);
-  const size_t used = static_cast<size_t>(from->count);
-  memcpy(to->entries + used, kTrBlank,
-         sizeof(TrackingObject) * (static_cast<size_t>(capacity) - used));
+  to->count = from->count;
+  if (from->count > 0) {
+    memcpy(to->entries, from->entries, sizeof(TrackingObject) * static_cast<size_t>(from->count));
+  }
+  for (int32_t i = from->count; i < capacity; ++i) {
+    to->entries[i] = TrackingObject{QOR_NONE, QOR_NONE, 0, 0, QOR_NONE, QOR_NONE};
+  }
 }
 
 // Empties a TrackFrame: count 0 and every entry back to its unset values.
