@@ -13,7 +13,8 @@ namespace {
 
 // The workspace, region by region, in carving order: the entries of
 // currentFaces, the history headers, their entries (frame 0 first), the
-// entries of resultFaces, then the vote tables of fr_stabilize. Measuring
+// entries of resultFaces, then the vote tables of fr_stabilize (which
+// FrVoteTablesOf finds without this walk). Measuring
 // (no block) and carving are this one walk, so CalcFrSize always matches
 // ShareFrSize. The history frames lie in frame order at creation; each
 // execution then hands the arrays on by one frame (FrSlideFacesRec).
@@ -33,11 +34,10 @@ FrRegions FrWalkWorkspace(void* block, int32_t maxFaces) {
   r.headers = c.Take<FrInfoList>(QOR_HISTORY_FRAMES);
   r.frames = c.Take<FrInfo>(QOR_HISTORY_FRAMES * maxFaces);
   r.results = c.Take<FrResult>(maxFaces);
-  r.tables.buckets = c.Take<FrIdBucket>(kFrIdBuckets);
+  r.tables.state = c.Take<FrState>(1);
   r.tables.slots = c.Take<FrSlot>(maxFaces);
   r.tables.faceSlot = c.Take<int32_t>(maxFaces);
-  r.tables.masks = c.Take<uint32_t>(QOR_HISTORY_FRAMES * kFrMaskWords);
-  r.tables.maskWindow = c.Take<DirWindow>(1);
+  r.tables.previous = c.Take<int32_t>(maxFaces);
   r.total = c.Used();
   return r;
 }
@@ -59,12 +59,9 @@ FrInfo FrUnused() {
                 QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE};
 }
 
-// Empty history whose every entry reads -1, as at creation; its vote masks
-// are empty, which is right for any settings.
+// Empty history whose every entry reads -1, as at creation.
 void FrResetHistory(RecognitionHandle handle) {
-  const FrVoteTables tables = FrVoteTablesOf(handle);
-  FrClearVoteMasks(&tables);
-  *tables.maskWindow = WindowOf(handle);
+  FrForgetVoteState(FrVoteTablesOf(handle).state);
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     FrInfoList& frame = handle->history[f];
     frame.count = 0;
@@ -76,10 +73,6 @@ void FrResetHistory(RecognitionHandle handle) {
 
 int32_t CalcFrSize(int32_t maxFaces) {
   return static_cast<int32_t>(FrWalkWorkspace(nullptr, maxFaces).total);
-}
-
-FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
-  return FrWalkWorkspace(handle->workspace, handle->maxFaces).tables;
 }
 
 RecognitionHandle FrCreateHandle(int32_t maxFaces) {
@@ -103,12 +96,11 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
     return nullptr;
   }
   ShareFrSize(handle);
+  FrInitVoteState(FrVoteTablesOf(handle).state);
   FrResetHistory(handle);
   // FrSetDetect never writes the status words, so they stay -1, which is what
   // FrCurFaces hands on to the history.
   for (int32_t i = 0; i < maxFaces; ++i) handle->currentFaces.entries[i] = FrUnused();
-  const FrVoteTables tables = FrVoteTablesOf(handle);
-  FrClearIdTable(&tables);
   return handle;
 }
 

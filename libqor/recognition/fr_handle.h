@@ -72,9 +72,21 @@ int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio);
 // Byte size of the workspace block for maxFaces faces (1 to 35), padding
 // between its regions included.
 int32_t CalcFrSize(int32_t maxFaces);
-// The execution's scratch tables, which follow the handle's arrays in the
-// workspace.
-FrVoteTables FrVoteTablesOf(RecognitionHandle handle);
+// The vote tables, which follow the result entries in the workspace. Every
+// region from the result entries on needs no more than int32 alignment, so
+// the carving leaves no padding there and each region starts where the one
+// before it ends.
+inline FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
+  static_assert(alignof(FrState) <= alignof(FrResult) && alignof(FrSlot) <= alignof(FrState) &&
+                    alignof(int32_t) <= alignof(FrSlot),
+                "no padding after the result entries");
+  FrVoteTables t;
+  t.state = static_cast<FrState*>(static_cast<void*>(handle->resultFaces.entries + handle->maxFaces));
+  t.slots = static_cast<FrSlot*>(static_cast<void*>(t.state + 1));
+  t.faceSlot = static_cast<int32_t*>(static_cast<void*>(t.slots + handle->maxFaces));
+  t.previous = t.faceSlot + handle->maxFaces;
+  return t;
+}
 
 }  // namespace qor
 

@@ -33,8 +33,6 @@ const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const Dir
 
 // ---- the vote masks: which entries of a history frame qualify ---------------
 
-uint32_t* FrMaskOf(const FrVoteTables& t, int32_t frame) { return &t.masks[frame * kFrMaskWords]; }
-
 void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
   for (int32_t k = 0; k < kFrMaskWords; ++k) mask[k] = 0;
   for (int32_t i = 0; i < frame.count; ++i) {
@@ -42,19 +40,32 @@ void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
   }
 }
 
-// The masks follow their frames one place back, as the headers do.
-void FrSlideVoteMasks(const FrVoteTables& t) {
-  for (int32_t f = QOR_HISTORY_FRAMES - 1; f > 0; --f) {
-    for (int32_t k = 0; k < kFrMaskWords; ++k) FrMaskOf(t, f)[k] = FrMaskOf(t, f - 1)[k];
-  }
+// The ring place of history frame f's mask.
+int32_t FrMaskPlace(const FrState& s, int32_t f) {
+  const int32_t p = s.maskFrame0 + f;
+  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
 }
 
-// Frames 1..19 never change once they have left frame 0, so their masks stay
-// right until the window changes.
-void FrRefreshVoteMasks(const FrInfoList* history, const DirWindow& w, const FrVoteTables& t) {
-  if (SameWindow(w, *t.maskWindow)) return;
-  for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) FrMakeMask(history[f], w, FrMaskOf(t, f));
-  *t.maskWindow = w;
+// The mask of history frame f (1..19), made on first use: frames 1..19 never
+// change once they have left frame 0, so a mask stays right until the window
+// changes (FrGatherVotes then forgets every mask).
+const uint32_t* FrVoteMask(const FrInfoList* history, int32_t f, FrState* s) {
+  const int32_t p = FrMaskPlace(*s, f);
+  if ((s->masksMade >> p & 1u) == 0) {
+    FrMakeMask(history[f], s->maskWindow, s->masks[p]);
+    s->masksMade |= 1u << p;
+  }
+  return s->masks[p];
+}
+
+// The state follows its frames one place back, as the headers do.
+void FrTurnVoteState(FrState* s) {
+  s->maskFrame0 = FrMaskPlace(*s, QOR_HISTORY_FRAMES - 1);
+  // The place held the mask of the frame just dropped; the new frame 0 has
+  // none until it is needed.
+  s->masksMade &= ~(1u << s->maskFrame0);
+  s->distinct[1] = s->distinct[0];
+  s->distinct[0] = 0;
 }
 
 // ---- the identifier table of frame 0 ----------------------------------------
@@ -66,12 +77,12 @@ uint32_t FrBucketOf(int32_t trackingId) {
 }
 
 // The bucket that holds the identifier, or the empty one where it would go.
-FrIdBucket* FrBucket(const FrVoteTables& t, int32_t trackingId) {
+FrIdBucket* FrBucket(FrIdBucket* buckets, int32_t trackingId) {
   uint32_t b = FrBucketOf(trackingId);
-  while (t.buckets[b].slot >= 0 && t.buckets[b].trackingId != trackingId) {
+  while (buckets[b].slot >= 0 && buckets[b].trackingId != trackingId) {
     b = (b + 1) & (kFrIdBuckets - 1);
   }
-  return &t.buckets[b];
+  return &buckets[b];
 }
 
 // One slot per distinct identifier of frame 0, and the slot of every entry,
@@ -80,18 +91,16 @@ int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
   int32_t slots = 0;
   for (int32_t r = 0; r < frame0.count; ++r) {
     const int32_t id = frame0.entries[r].trackingId;
-    FrIdBucket* bucket = FrBucket(t, id);
+    FrIdBucket* bucket = FrBucket(t.state->buckets, id);
     if (bucket->slot < 0) {
       *bucket = FrIdBucket{id, slots++};
-      const int32_t b = static_cast<int32_t>(bucket - t.buckets);
       FrSlot& slot = t.slots[bucket->slot];
-      slot.bucket = b;
+      slot.bucket = static_cast<int32_t>(bucket - t.state->buckets);
       slot.frame0Entries = 0;
       slot.previous = QOR_NONE;
       slot.collecting = 0;
       slot.voteCount = 0;
       slot.lastVoteFrame = 0;
-      slot.held = 0;
     }
     ++t.slots[bucket->slot].frame0Entries;
     t.faceSlot[r] = bucket->slot;
@@ -99,45 +108,82 @@ int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
   return slots;
 }
 
-// The first entry of frame 1 of every identifier of frame 0, in one pass, and
-// whether it holds a user: one that settled or was held in frame 1 is held.
-void FrFindPrevious(const FrInfoList& frame1, int32_t slots, const FrVoteTables& t) {
-  for (int32_t i = 0; i < frame1.count; ++i) {
-    const int32_t s = FrBucket(t, frame1.entries[i].trackingId)->slot;
-    if (s >= 0 && t.slots[s].previous < 0) t.slots[s].previous = i;
-  }
-  for (int32_t s = 0; s < slots; ++s) {
-    FrSlot& slot = t.slots[s];
-    if (slot.previous < 0) continue;
-    const int32_t status = frame1.entries[slot.previous].recognitionStatus;
-    slot.held = status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
-  }
+// Empties the buckets the slots took.
+void FrClearIndex(int32_t slots, const FrVoteTables& t) {
+  for (int32_t s = 0; s < slots; ++s) t.state->buckets[t.slots[s].bucket].slot = QOR_NONE;
 }
 
-// The votes of frames 1..19 for every identifier that has a face to vote for,
-// in one pass over the qualifying entries, newest frame first. Each identifier
-// stops at frameCount votes (a frame count of 0 runs over every frame), and
-// takes from each frame its first qualifying entry only.
-void FrGatherVotes(const FrInfoList* history, int32_t frameCount, const FrVoteTables& t) {
+// The first entry of frame 1 of every entry of frame 0, into t.previous, and
+// whether an identifier repeats in frame 0. Returns the number of slots of
+// the identifier table, or -1 when the table was not needed.
+int32_t FrLinkPrevious(const FrInfoList* history, const FrVoteTables& t) {
   const FrInfoList& frame0 = history[0];
+  const FrInfoList& frame1 = history[1];
+  FrState& s = *t.state;
+  if (s.distinct[1] != 0) {
+    // Faces that keep their places: where frame 1 repeats no identifier, an
+    // entry of frame 1 is the only one of its identifier there, and a frame 0
+    // whose every entry matches frame 1 place for place repeats none either.
+    int32_t r = 0;
+    while (r < frame0.count && r < frame1.count &&
+           frame0.entries[r].trackingId == frame1.entries[r].trackingId) {
+      t.previous[r] = r;
+      ++r;
+    }
+    if (r >= frame0.count) {
+      s.distinct[0] = 1;
+      return -1;
+    }
+  }
+  const int32_t slots = FrIndexFrame0(frame0, t);
+  s.distinct[0] = slots == frame0.count ? 1 : 0;
+  for (int32_t i = 0; i < frame1.count; ++i) {
+    const int32_t k = FrBucket(s.buckets, frame1.entries[i].trackingId)->slot;
+    if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
+  }
+  for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.faceSlot[r]].previous;
+  return slots;
+}
+
+// A face whose previous entry settled or was held holds its user.
+bool FrHolds(const FrInfoList& frame1, int32_t previous) {
+  if (previous < 0) return false;
+  const int32_t status = frame1.entries[previous].recognitionStatus;
+  return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
+}
+
+// The votes of frames 1..19 for every identifier that has a face to vote for
+// from entry first on, in one pass over the qualifying entries, newest frame
+// first. The entries before first neither vote nor share an identifier with
+// one that does: they hold or were not recognised. Each identifier stops at
+// frameCount votes (a frame count of 0 runs over every frame), and takes from
+// each frame its first qualifying entry only.
+void FrGatherVotes(const FrInfoList* history, int32_t first, const DirWindow& w,
+                   int32_t frameCount, const FrVoteTables& t) {
+  const FrInfoList& frame0 = history[0];
+  FrState& s = *t.state;
+  if (!SameWindow(w, s.maskWindow)) {
+    s.masksMade = 0;
+    s.maskWindow = w;
+  }
   int32_t active = 0;
-  for (int32_t r = 0; r < frame0.count; ++r) {
+  for (int32_t r = first; r < frame0.count; ++r) {
     FrSlot& slot = t.slots[t.faceSlot[r]];
-    if (slot.collecting == 0 && slot.held == 0 &&
-        frame0.entries[r].userId != QOR_NOT_RECOGNISED) {
+    if (slot.collecting == 0 && frame0.entries[r].userId != QOR_NOT_RECOGNISED &&
+        !FrHolds(history[1], t.previous[r])) {
       slot.collecting = 1;
       ++active;
     }
   }
   const int32_t limit = frameCount > 0 ? frameCount : kFrOlderFrames;
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES && active > 0; ++f) {
-    const uint32_t* mask = FrMaskOf(t, f);
+    const uint32_t* mask = FrVoteMask(history, f, &s);
     for (int32_t k = 0; k < kFrMaskWords; ++k) {
       for (uint32_t bits = mask[k]; bits != 0; bits &= bits - 1) {
         const int32_t i = k * kFrMaskBits + __builtin_ctz(bits);
-        const int32_t s = FrBucket(t, history[f].entries[i].trackingId)->slot;
-        if (s < 0) continue;
-        FrSlot& slot = t.slots[s];
+        const int32_t n = FrBucket(s.buckets, history[f].entries[i].trackingId)->slot;
+        if (n < 0) continue;
+        FrSlot& slot = t.slots[n];
         if (slot.collecting == 0 || slot.lastVoteFrame == f) continue;
         slot.votes[slot.voteCount] = f << kFrVoteFrameShift | i;
         ++slot.voteCount;
@@ -219,21 +265,6 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
   r->recognitionStatus = status;
 }
 
-}  // namespace
-
-void FrCopyReport(FrInfo* dst, const FrInfo* src) {
-  dst->detectIndex = src->detectIndex;
-  dst->trackingId = src->trackingId;
-  dst->dirLR = src->dirLR;
-  dst->dirUD = src->dirUD;
-  dst->dirRoll = src->dirRoll;
-  dst->dirConfidence = src->dirConfidence;
-  dst->userId = src->userId;
-  dst->recognitionScore = src->recognitionScore;
-}
-
-namespace {
-
 // Moves every history frame one older; the oldest frame is lost and its
 // entry array becomes frame 0's.
 void FrSlideFacesRec(FrInfoList* history) {
@@ -256,17 +287,16 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
 
 // Decides every face of history frame 0: writes one result per face and the
 // decided status (and, once settled or held, user and score) into frame 0.
-// The masks of frames 1..19 must match the window; frame 0's is made here.
 void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, int32_t minRatio, const FrVoteTables* tables) {
   const DirWindow window = {dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
   const int32_t required = frameCount * minRatio / kFrPercent;
   FrInfoList& frame0 = history[0];
+  const FrInfoList& frame1 = history[1];
   resultFaces->count = frame0.count;
-  const int32_t slots = FrIndexFrame0(frame0, *tables);
-  FrFindPrevious(history[1], slots, *tables);
-  FrGatherVotes(history, frameCount, *tables);
+  int32_t slots = FrLinkPrevious(history, *tables);
+  bool gathered = false;
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
     FrResult& result = resultFaces->entries[r];
@@ -283,11 +313,10 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    const FrSlot& slot = tables->slots[tables->faceSlot[r]];
-    if (slot.held != 0) {
-      const FrInfo& previous = history[1].entries[slot.previous];
-      const int32_t userId = previous.userId;
-      const int32_t score = previous.recognitionScore;
+    const int32_t p = tables->previous[r];
+    if (FrHolds(frame1, p)) {
+      const int32_t userId = frame1.entries[p].userId;
+      const int32_t score = frame1.entries[p].recognitionScore;
       FrSetResult(&result, userId, score, QOR_STATUS_HELD);
       entry.userId = userId;
       entry.recognitionScore = score;
@@ -295,6 +324,13 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
       continue;
     }
 
+    // The first face that votes gathers the votes of all that follow; the
+    // older frames do not change while frame 0 is decided.
+    if (!gathered) {
+      if (slots < 0) slots = FrIndexFrame0(frame0, *tables);
+      FrGatherVotes(history, r, window, frameCount, *tables);
+      gathered = true;
+    }
     FrVotes votes;
     FrCollectVotes(history, r, window, frameCount, *tables, &votes);
     if (votes.count == 0) {
@@ -317,29 +353,29 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
     entry.recognitionScore = mean;
     entry.recognitionStatus = QOR_STATUS_SETTLED;
   }
-  // Frame 0 is final now: a held face that reported no user carries the held
-  // one and may vote from here on.
-  FrMakeMask(frame0, window, FrMaskOf(*tables, 0));
-  for (int32_t s = 0; s < slots; ++s) tables->buckets[tables->slots[s].bucket].slot = QOR_NONE;
+  FrClearIndex(slots, *tables);
 }
 
 }  // namespace
 
-void FrClearIdTable(const FrVoteTables* tables) {
-  for (int32_t b = 0; b < kFrIdBuckets; ++b) tables->buckets[b].slot = QOR_NONE;
+void FrForgetVoteState(FrState* state) {
+  state->masksMade = 0;
+  state->distinct[0] = 0;
+  state->distinct[1] = 0;
 }
 
-void FrClearVoteMasks(const FrVoteTables* tables) {
-  for (int32_t k = 0; k < QOR_HISTORY_FRAMES * kFrMaskWords; ++k) tables->masks[k] = 0;
+void FrInitVoteState(FrState* state) {
+  FrForgetVoteState(state);
+  state->maskFrame0 = 0;
+  state->maskWindow = DirWindow{};
+  for (int32_t b = 0; b < kFrIdBuckets; ++b) state->buckets[b].slot = QOR_NONE;
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {
   const FrVoteTables tables = FrVoteTablesOf(handle);
-  const DirWindow window = WindowOf(handle);
   FrSlideFacesRec(handle->history);
-  FrSlideVoteMasks(tables);
+  FrTurnVoteState(tables.state);
   FrCurFaces(&handle->history[0], &handle->currentFaces);
-  FrRefreshVoteMasks(handle->history, window, tables);
   FrQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
                 handle->minRatio, &tables);

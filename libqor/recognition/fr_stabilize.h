@@ -35,7 +35,7 @@ struct FrIdBucket {
 static_assert(sizeof(FrIdBucket) == 2 * sizeof(int32_t), "FrIdBucket is 2 int32");
 
 // One distinct tracking identifier of history frame 0 while one execution
-// decides its faces.
+// gathers the votes of its faces.
 struct FrSlot {
   int32_t bucket;         // its bucket in the identifier table
   int32_t frame0Entries;  // entries of frame 0 that carry it
@@ -43,23 +43,39 @@ struct FrSlot {
   int32_t collecting;     // 1 while it gathers votes from frames 1..19
   int32_t voteCount;      // votes gathered so far
   int32_t lastVoteFrame;  // the frame of its newest vote: one vote per frame
-  int32_t held;           // 1 when its previous entry settled or was held
   // Its votes, newest first, as frame << kFrVoteFrameShift | entry index.
   int32_t votes[kFrOlderFrames];
 };
-static_assert(sizeof(FrSlot) == (7 + kFrOlderFrames) * sizeof(int32_t),
-              "FrSlot is 7 + kFrOlderFrames int32");
+static_assert(sizeof(FrSlot) == (6 + kFrOlderFrames) * sizeof(int32_t),
+              "FrSlot is 6 + kFrOlderFrames int32");
 
-// The workspace regions that follow the result entries (carved by fr_handle).
-// The masks and their window live from frame to frame, and the identifier
-// table is empty between executions; the rest is scratch of one execution.
+// What the vote keeps from one execution to the next.
+struct FrState {
+  // Per history frame, the entries that qualify as votes under maskWindow.
+  // The masks form a ring that turns with the frames, so none is copied:
+  // frame f's mask is at place (maskFrame0 + f) % QOR_HISTORY_FRAMES.
+  uint32_t masks[QOR_HISTORY_FRAMES][kFrMaskWords];
+  int32_t maskFrame0;   // the place of frame 0's mask
+  uint32_t masksMade;   // bit p: the mask at place p is made, under maskWindow
+  DirWindow maskWindow;
+  // Per history frame 0 and 1: 1 when no tracking identifier repeats in it,
+  // 0 when one does or that is not known.
+  int32_t distinct[2];
+  // The identifier table of frame 0: open addressing, linear probing, empty
+  // between executions.
+  FrIdBucket buckets[kFrIdBuckets];
+};
+static_assert(sizeof(FrState) == (QOR_HISTORY_FRAMES * kFrMaskWords + 2 + 5 + 2 +
+                                  2 * kFrIdBuckets) * sizeof(int32_t),
+              "FrState is int32 words only");
+
+// The workspace regions that follow the result entries (carved by fr_handle):
+// the state, then the scratch of one execution.
 struct FrVoteTables {
-  FrIdBucket* buckets;      // kFrIdBuckets: open addressing, linear probing
-  FrSlot* slots;            // maxFaces: one per distinct identifier of frame 0
-  int32_t* faceSlot;        // maxFaces: the slot of each entry of frame 0
-  uint32_t* masks;          // QOR_HISTORY_FRAMES x kFrMaskWords: per history frame,
-                            // the entries that qualify as votes under maskWindow
-  DirWindow* maskWindow;    // the settings the masks were made with
+  FrState* state;
+  FrSlot* slots;       // maxFaces: one per distinct identifier of frame 0
+  int32_t* faceSlot;   // maxFaces: the slot of each entry of frame 0
+  int32_t* previous;   // maxFaces: each entry of frame 0's first entry in frame 1, or -1
 };
 
 // Enters currentFaces into the history and decides every face of it into
@@ -67,14 +83,23 @@ struct FrVoteTables {
 int32_t QorFrExec(RecognitionHandleRec* handle);
 
 // Copies what the caller reports of one face: every word but
-// recognitionStatus, which belongs to the history. Shared by FrSetDetect and
-// FrCurFaces so both take the same words.
-void FrCopyReport(FrInfo* dst, const FrInfo* src);
+// recognitionStatus, which belongs to the history.
+inline void FrCopyReport(FrInfo* dst, const FrInfo* src) {
+  dst->detectIndex = src->detectIndex;
+  dst->trackingId = src->trackingId;
+  dst->dirLR = src->dirLR;
+  dst->dirUD = src->dirUD;
+  dst->dirRoll = src->dirRoll;
+  dst->dirConfidence = src->dirConfidence;
+  dst->userId = src->userId;
+  dst->recognitionScore = src->recognitionScore;
+}
 
-// Empties every vote mask: for a history without entries.
-void FrClearVoteMasks(const FrVoteTables* tables);
-// Empties the identifier table: once, at creation.
-void FrClearIdTable(const FrVoteTables* tables);
+// The state for a history without entries: no mask made, nothing known of
+// its identifiers.
+void FrForgetVoteState(FrState* state);
+// The whole state at creation: the above, and an empty identifier table.
+void FrInitVoteState(FrState* state);
 
 }  // namespace qor
 

@@ -96,20 +96,18 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     }
     EXPECT_LE(next, results);
     EXPECT_TRUE(Aligned(results, alignof(FrResult)));
-    // The scratch tables of an execution follow, in their own order.
+    // The vote tables follow, in their own order, up to the end of the block.
     const FrVoteTables t = FrVoteTablesOf(h);
-    const char* buckets = reinterpret_cast<const char*>(t.buckets);
+    const char* state = reinterpret_cast<const char*>(t.state);
     const char* slots = reinterpret_cast<const char*>(t.slots);
     const char* faceSlot = reinterpret_cast<const char*>(t.faceSlot);
-    EXPECT_LE(results + faces * sizeof(FrResult), buckets);
-    EXPECT_LE(buckets + kFrIdBuckets * sizeof(FrIdBucket), slots);
+    const char* previous = reinterpret_cast<const char*>(t.previous);
+    EXPECT_LE(results + faces * sizeof(FrResult), state);
+    EXPECT_LE(state + sizeof(FrState), slots);
     EXPECT_LE(slots + faces * sizeof(FrSlot), faceSlot);
-    const char* masks = reinterpret_cast<const char*>(t.masks);
-    const char* window = reinterpret_cast<const char*>(t.maskWindow);
-    EXPECT_LE(faceSlot + faces * sizeof(int32_t), masks);
-    EXPECT_LE(masks + QOR_HISTORY_FRAMES * kFrMaskWords * sizeof(uint32_t), window);
-    EXPECT_EQ(end, window + sizeof(DirWindow));
-    for (const char* p : {buckets, slots, faceSlot, masks, window}) {
+    EXPECT_LE(faceSlot + faces * sizeof(int32_t), previous);
+    EXPECT_EQ(end, previous + faces * sizeof(int32_t));
+    for (const char* p : {state, slots, faceSlot, previous}) {
       EXPECT_TRUE(Aligned(p, alignof(int32_t)));
     }
     EXPECT_EQ(QOR_OK, FrDeleteHandle(h));
