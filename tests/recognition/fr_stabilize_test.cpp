@@ -209,6 +209,18 @@ TEST_F(FrHandleTest, ClearMakesHeldFacesVoteAgainAndKeepsTheLastResult) {
   EXPECT_FR(RunOne(Vote(8, 200)), QOR_STATUS_COLLECTING, 8, -1);
 }
 
+// The emptied entries after Clear carry identifier -1: a face of that
+// identifier still finds no votes in them.
+TEST_F(FrHandleTest, ClearLeavesNoVotesForIdentifierMinusOne) {
+  const FrInfo face = Face(-1, 4, 600);
+  for (int i = 0; i < 3; ++i) RunOne(face);
+  EXPECT_FR(RunOne(face), QOR_STATUS_HELD, 4, 600);
+  ASSERT_EQ(QOR_OK, QOR_Fr_Clear(handle_));
+  EXPECT_FR(RunOne(face), QOR_STATUS_COLLECTING, 4, -1);
+  EXPECT_FR(RunOne(face), QOR_STATUS_COLLECTING, 4, -1);
+  EXPECT_FR(RunOne(face), QOR_STATUS_SETTLED, 4, 600);
+}
+
 // Clear touches the history only: the settings stay, and so does the frame
 // last set, which the next execute enters again, now without its hold.
 TEST_F(FrHandleTest, ClearKeepsTheSettingsAndTheCurrentFrame) {
@@ -247,6 +259,39 @@ TEST_F(FrHandleTest, RepeatedTrackingIdUsesTheFirstMatchingEntry) {
   EXPECT_FR(r[0], QOR_STATUS_HELD, 4, 800);
   EXPECT_FR(r[1], QOR_STATUS_NONE, QOR_NOT_RECOGNISED, -1);
   EXPECT_FR(RunOne(Vote(6, 200)), QOR_STATUS_HELD, 4, 800);
+}
+
+// Both entries of a repeated identifier hold through the first entry of the
+// previous frame, even where the previous frame repeats the identifier in the
+// same places and its second entry did not hold.
+TEST_F(FrHandleTest, RepeatedTrackingIdInThePreviousFrameHoldsThroughItsFirstEntry) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 1));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 100));
+  EXPECT_FR(RunOne(Vote(4, 800)), QOR_STATUS_SETTLED, 4, 800);
+  std::vector<FrResult> r = Run({Vote(5, 300), Vote(QOR_NOT_RECOGNISED, QOR_NOT_RECOGNISED)});
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[1], QOR_STATUS_NONE, QOR_NOT_RECOGNISED, -1);
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    r = Run({Vote(6, 200), Vote(6, 200)});
+    ASSERT_EQ(2u, r.size());
+    EXPECT_FR(r[0], QOR_STATUS_HELD, 4, 800);
+    EXPECT_FR(r[1], QOR_STATUS_HELD, 4, 800);
+  }
+}
+
+// A face absent from the previous frame votes, although that frame's array
+// still holds an entry of it beyond the frame's count, from 20 frames before.
+TEST_F(FrHandleTest, EntriesBeyondThePreviousFramesCountDoNotHold) {
+  const std::vector<FrInfo> both = {Face(1, 3, 300), Vote(4, 600)};
+  for (int32_t i = 0; i < QOR_HISTORY_FRAMES + 5; ++i) Run(both);
+  std::vector<FrResult> r = Run({Face(1, 3, 300)});
+  ASSERT_EQ(1u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_HELD, 3, 300);
+  r = Run(both);
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_HELD, 3, 300);
+  EXPECT_FR(r[1], QOR_STATUS_SETTLED, 4, 600);
 }
 
 // A later entry of a repeated identifier takes its frame-0 vote from the
