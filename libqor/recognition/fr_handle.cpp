@@ -16,8 +16,9 @@ namespace {
 // entries of resultFaces, then the vote tables of fr_stabilize (which
 // FrVoteTablesOf finds without this walk). Measuring
 // (no block) and carving are this one walk, so CalcFrSize always matches
-// ShareFrSize. The history frames lie in frame order at creation; each
-// execution then hands the arrays on by one frame (FrSlideFacesRec).
+// ShareFrSize. The history frames lie in frame order at creation (frame 0 at
+// ring place 0); each execution then turns the ring of headers by one place
+// (FrSlideFacesRec).
 struct FrRegions {
   FrInfo* current;
   FrInfoList* headers;
@@ -37,7 +38,7 @@ FrRegions FrWalkWorkspace(void* block, int32_t maxFaces) {
   r.tables.state = c.Take<FrState>(1);
   r.tables.slots = c.Take<FrSlot>(maxFaces);
   r.tables.faceSlot = c.Take<int32_t>(maxFaces);
-  r.tables.previous = c.Take<int32_t>(maxFaces);
+  r.tables.holdFrom = c.Take<int32_t>(maxFaces);
   r.total = c.Used();
   return r;
 }
@@ -62,8 +63,9 @@ FrInfo FrUnused() {
 // Empty history whose every entry reads -1, as at creation.
 void FrResetHistory(RecognitionHandle handle) {
   FrForgetVoteState(FrVoteTablesOf(handle).state);
-  for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    FrInfoList& frame = handle->history[f];
+  // Every place of the ring, which is every frame.
+  for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) {
+    FrInfoList& frame = handle->history[p];
     frame.count = 0;
     for (int32_t i = 0; i < handle->maxFaces; ++i) frame.entries[i] = FrUnused();
   }

@@ -40,7 +40,7 @@ struct RecognitionHandleRec {
   int32_t frameCount;        // votes collected for one decision
   int32_t minRatio;          // percent of frameCount the leader needs
   FrInfoList currentFaces;   // frame of the last FrSetDetect
-  FrInfoList* history;       // QOR_HISTORY_FRAMES frames, 0 the newest
+  FrInfoList* history;       // QOR_HISTORY_FRAMES frame headers, a ring: FrFrameOf
   FrResultList resultFaces;  // result of the last FrExecute
 };
 
@@ -84,8 +84,14 @@ inline FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
   t.state = static_cast<FrState*>(static_cast<void*>(handle->resultFaces.entries + handle->maxFaces));
   t.slots = static_cast<FrSlot*>(static_cast<void*>(t.state + 1));
   t.faceSlot = static_cast<int32_t*>(static_cast<void*>(t.slots + handle->maxFaces));
-  t.previous = t.faceSlot + handle->maxFaces;
+  t.holdFrom = t.faceSlot + handle->maxFaces;
   return t;
+}
+
+// History frame f of the handle (0 the newest): every reader of the history
+// by frame goes through the ring places of FrPlace.
+inline FrInfoList& FrFrameOf(RecognitionHandle handle, int32_t f) {
+  return handle->history[FrPlace(*FrVoteTablesOf(handle).state, f)];
 }
 
 }  // namespace qor

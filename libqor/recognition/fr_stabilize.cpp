@@ -12,6 +12,11 @@ namespace {
 
 constexpr int32_t kFrPercent = 100;
 
+// History frame f in the ring of headers.
+FrInfoList& FrFrame(FrInfoList* headers, const FrState& s, int32_t f) {
+  return headers[FrPlace(s, f)];
+}
+
 // A vote needs a face that was detected in its frame (the tracker also keeps
 // undetected faces), turned towards the camera and measured confidently, and
 // a reported user: -128 and -127 are no answers. The setters keep both
@@ -31,6 +36,12 @@ const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const Dir
   return nullptr;
 }
 
+// A face whose previous entry settled or was held holds its user.
+bool FrHolds(const FrInfo& previous) {
+  return previous.recognitionStatus == QOR_STATUS_SETTLED ||
+         previous.recognitionStatus == QOR_STATUS_HELD;
+}
+
 // ---- the vote masks: which entries of a history frame qualify ---------------
 
 void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
@@ -40,32 +51,16 @@ void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
   }
 }
 
-// The ring place of history frame f's mask.
-int32_t FrMaskPlace(const FrState& s, int32_t f) {
-  const int32_t p = s.maskFrame0 + f;
-  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
-}
-
-// The mask of history frame f (1..19), made on first use: frames 1..19 never
-// change once they have left frame 0, so a mask stays right until the window
-// changes (FrGatherVotes then forgets every mask).
-const uint32_t* FrVoteMask(const FrInfoList* history, int32_t f, FrState* s) {
-  const int32_t p = FrMaskPlace(*s, f);
+// The mask of the frame at place p (not frame 0's), made on first use: frames
+// 1..19 never change once they have left frame 0, so a mask stays right until
+// the window changes (FrGatherVotes then forgets every mask) or its place
+// passes to a new frame 0 (FrSlideFacesRec).
+const uint32_t* FrVoteMask(const FrInfoList* headers, int32_t p, FrState* s) {
   if ((s->masksMade >> p & 1u) == 0) {
-    FrMakeMask(history[f], s->maskWindow, s->masks[p]);
+    FrMakeMask(headers[p], s->maskWindow, s->masks[p]);
     s->masksMade |= 1u << p;
   }
   return s->masks[p];
-}
-
-// The state follows its frames one place back, as the headers do.
-void FrTurnVoteState(FrState* s) {
-  s->maskFrame0 = FrMaskPlace(*s, QOR_HISTORY_FRAMES - 1);
-  // The place held the mask of the frame just dropped; the new frame 0 has
-  // none until it is needed.
-  s->masksMade &= ~(1u << s->maskFrame0);
-  s->distinct[1] = s->distinct[0];
-  s->distinct[0] = 0;
 }
 
 // ---- the identifier table of frame 0 ----------------------------------------
@@ -100,7 +95,7 @@ int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
       slot.previous = QOR_NONE;
       slot.collecting = 0;
       slot.voteCount = 0;
-      slot.lastVoteFrame = 0;
+      slot.lastVotePlace = QOR_NONE;
     }
     ++t.slots[bucket->slot].frame0Entries;
     t.faceSlot[r] = bucket->slot;
@@ -113,21 +108,19 @@ void FrClearIndex(int32_t slots, const FrVoteTables& t) {
   for (int32_t s = 0; s < slots; ++s) t.state->buckets[t.slots[s].bucket].slot = QOR_NONE;
 }
 
-// The first entry of frame 1 of every entry of frame 0, into t.previous, and
+// For every entry of frame 0, the entry of frame 1 it holds from (the first
+// one of its identifier, when that settled or was held), into t.holdFrom, and
 // whether an identifier repeats in frame 0. Returns the number of slots of
 // the identifier table, or -1 when the table was not needed.
-int32_t FrLinkPrevious(const FrInfoList* history, const FrVoteTables& t) {
-  const FrInfoList& frame0 = history[0];
-  const FrInfoList& frame1 = history[1];
+int32_t FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
-  if (s.distinct[1] != 0) {
+  if (s.distinct[1] != 0 && frame0.count <= frame1.count) {
     // Faces that keep their places: where frame 1 repeats no identifier, an
     // entry of frame 1 is the only one of its identifier there, and a frame 0
     // whose every entry matches frame 1 place for place repeats none either.
     int32_t r = 0;
-    while (r < frame0.count && r < frame1.count &&
-           frame0.entries[r].trackingId == frame1.entries[r].trackingId) {
-      t.previous[r] = r;
+    while (r < frame0.count && frame0.entries[r].trackingId == frame1.entries[r].trackingId) {
+      t.holdFrom[r] = FrHolds(frame1.entries[r]) ? r : QOR_NONE;
       ++r;
     }
     if (r >= frame0.count) {
@@ -141,15 +134,11 @@ int32_t FrLinkPrevious(const FrInfoList* history, const FrVoteTables& t) {
     const int32_t k = FrBucket(s.buckets, frame1.entries[i].trackingId)->slot;
     if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
   }
-  for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.faceSlot[r]].previous;
+  for (int32_t r = 0; r < frame0.count; ++r) {
+    const int32_t p = t.slots[t.faceSlot[r]].previous;
+    t.holdFrom[r] = p >= 0 && FrHolds(frame1.entries[p]) ? p : QOR_NONE;
+  }
   return slots;
-}
-
-// A face whose previous entry settled or was held holds its user.
-bool FrHolds(const FrInfoList& frame1, int32_t previous) {
-  if (previous < 0) return false;
-  const int32_t status = frame1.entries[previous].recognitionStatus;
-  return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
 }
 
 // The votes of frames 1..19 for every identifier that has a face to vote for
@@ -158,9 +147,8 @@ bool FrHolds(const FrInfoList& frame1, int32_t previous) {
 // one that does: they hold or were not recognised. Each identifier stops at
 // frameCount votes (a frame count of 0 runs over every frame), and takes from
 // each frame its first qualifying entry only.
-void FrGatherVotes(const FrInfoList* history, int32_t first, const DirWindow& w,
-                   int32_t frameCount, const FrVoteTables& t) {
-  const FrInfoList& frame0 = history[0];
+void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t first,
+                   const DirWindow& w, int32_t frameCount, const FrVoteTables& t) {
   FrState& s = *t.state;
   if (!SameWindow(w, s.maskWindow)) {
     s.masksMade = 0;
@@ -170,24 +158,26 @@ void FrGatherVotes(const FrInfoList* history, int32_t first, const DirWindow& w,
   for (int32_t r = first; r < frame0.count; ++r) {
     FrSlot& slot = t.slots[t.faceSlot[r]];
     if (slot.collecting == 0 && frame0.entries[r].userId != QOR_NOT_RECOGNISED &&
-        !FrHolds(history[1], t.previous[r])) {
+        t.holdFrom[r] < 0) {
       slot.collecting = 1;
       ++active;
     }
   }
   const int32_t limit = frameCount > 0 ? frameCount : kFrOlderFrames;
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES && active > 0; ++f) {
-    const uint32_t* mask = FrVoteMask(history, f, &s);
+    const int32_t p = FrPlace(s, f);
+    const FrInfo* entries = headers[p].entries;
+    const uint32_t* mask = FrVoteMask(headers, p, &s);
     for (int32_t k = 0; k < kFrMaskWords; ++k) {
       for (uint32_t bits = mask[k]; bits != 0; bits &= bits - 1) {
         const int32_t i = k * kFrMaskBits + __builtin_ctz(bits);
-        const int32_t n = FrBucket(s.buckets, history[f].entries[i].trackingId)->slot;
+        const int32_t n = FrBucket(s.buckets, entries[i].trackingId)->slot;
         if (n < 0) continue;
         FrSlot& slot = t.slots[n];
-        if (slot.collecting == 0 || slot.lastVoteFrame == f) continue;
-        slot.votes[slot.voteCount] = f << kFrVoteFrameShift | i;
+        if (slot.collecting == 0 || slot.lastVotePlace == p) continue;
+        slot.votes[slot.voteCount] = p << kFrVotePlaceShift | i;
         ++slot.voteCount;
-        slot.lastVoteFrame = f;
+        slot.lastVotePlace = p;
         if (slot.voteCount == limit) {
           slot.collecting = 0;
           --active;
@@ -233,9 +223,9 @@ void FrAddVote(FrVotes* votes, const FrInfo& e) {
 // in frame 0 as it stands now (an earlier entry of the same identifier may
 // already carry its decision), then the votes of frames 1..19 gathered for its
 // identifier, up to frameCount in all.
-void FrCollectVotes(const FrInfoList* history, int32_t r, const DirWindow& w,
-                    int32_t frameCount, const FrVoteTables& t, FrVotes* votes) {
-  const FrInfoList& frame0 = history[0];
+void FrCollectVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t r,
+                    const DirWindow& w, int32_t frameCount, const FrVoteTables& t,
+                    FrVotes* votes) {
   const FrInfo& entry = frame0.entries[r];
   const FrSlot& slot = t.slots[t.faceSlot[r]];
   votes->count = 0;
@@ -251,11 +241,12 @@ void FrCollectVotes(const FrInfoList* history, int32_t r, const DirWindow& w,
   // The count is checked after each frame, so a frameCount of 0 that frame 0
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
-  const int32_t wanted = frameCount > 0 ? frameCount - votes->count : slot.voteCount;
-  for (int32_t k = 0; k < slot.voteCount && k < wanted; ++k) {
-    const int32_t f = slot.votes[k] >> kFrVoteFrameShift;
-    const int32_t i = slot.votes[k] & ((1 << kFrVoteFrameShift) - 1);
-    FrAddVote(votes, history[f].entries[i]);
+  int32_t n = slot.voteCount;
+  if (frameCount > 0 && frameCount - votes->count < n) n = frameCount - votes->count;
+  for (int32_t k = 0; k < n; ++k) {
+    const int32_t p = slot.votes[k] >> kFrVotePlaceShift;
+    const int32_t i = slot.votes[k] & ((1 << kFrVotePlaceShift) - 1);
+    FrAddVote(votes, headers[p].entries[i]);
   }
 }
 
@@ -267,12 +258,17 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
 
 // Moves every history frame one older; the oldest frame is lost and its
 // entry array becomes frame 0's.
-void FrSlideFacesRec(FrInfoList* history) {
-  // Only the first count entries of a frame are ever read, so handing frame i's
-  // count and array on to frame i + 1 gives the same frames as copying them.
-  const FrInfoList oldest = history[QOR_HISTORY_FRAMES - 1];
-  for (int32_t f = QOR_HISTORY_FRAMES - 1; f > 0; --f) history[f] = history[f - 1];
-  history[0] = oldest;
+void FrSlideFacesRec(FrState* s) {
+  // The ring turns back one place: the oldest frame's place is frame 0's now,
+  // and every other frame is one older without a header moving. Only the
+  // first count entries of a frame are ever read, so the array that comes
+  // with the place serves the new frame 0 as well as a copy would.
+  s->frame0 = FrPlace(*s, QOR_HISTORY_FRAMES - 1);
+  // Its mask was the dropped frame's; the new frame 0 has none until it is
+  // needed.
+  s->masksMade &= ~(1u << s->frame0);
+  s->distinct[1] = s->distinct[0];
+  s->distinct[0] = 0;
 }
 
 // Copies the current frame into history frame 0, every status -1. The status
@@ -291,12 +287,12 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, int32_t minRatio, const FrVoteTables* tables) {
   const DirWindow window = {dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
-  const int32_t required = frameCount * minRatio / kFrPercent;
-  FrInfoList& frame0 = history[0];
-  const FrInfoList& frame1 = history[1];
+  FrInfoList& frame0 = FrFrame(history, *tables->state, 0);
+  const FrInfoList& frame1 = FrFrame(history, *tables->state, 1);
   resultFaces->count = frame0.count;
-  int32_t slots = FrLinkPrevious(history, *tables);
+  int32_t slots = FrLinkPrevious(frame0, frame1, *tables);
   bool gathered = false;
+  int32_t required = 0;  // the votes the leader needs, once there is a vote
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
     FrResult& result = resultFaces->entries[r];
@@ -313,8 +309,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    const int32_t p = tables->previous[r];
-    if (FrHolds(frame1, p)) {
+    const int32_t p = tables->holdFrom[r];
+    if (p >= 0) {
       const int32_t userId = frame1.entries[p].userId;
       const int32_t score = frame1.entries[p].recognitionScore;
       FrSetResult(&result, userId, score, QOR_STATUS_HELD);
@@ -328,11 +324,12 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
     // older frames do not change while frame 0 is decided.
     if (!gathered) {
       if (slots < 0) slots = FrIndexFrame0(frame0, *tables);
-      FrGatherVotes(history, r, window, frameCount, *tables);
+      FrGatherVotes(history, frame0, r, window, frameCount, *tables);
+      required = frameCount * minRatio / kFrPercent;
       gathered = true;
     }
     FrVotes votes;
-    FrCollectVotes(history, r, window, frameCount, *tables, &votes);
+    FrCollectVotes(history, frame0, r, window, frameCount, *tables, &votes);
     if (votes.count == 0) {
       FrSetResult(&result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
       entry.recognitionStatus = QOR_STATUS_NONE;
@@ -366,16 +363,15 @@ void FrForgetVoteState(FrState* state) {
 
 void FrInitVoteState(FrState* state) {
   FrForgetVoteState(state);
-  state->maskFrame0 = 0;
+  state->frame0 = 0;
   state->maskWindow = DirWindow{};
   for (int32_t b = 0; b < kFrIdBuckets; ++b) state->buckets[b].slot = QOR_NONE;
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {
   const FrVoteTables tables = FrVoteTablesOf(handle);
-  FrSlideFacesRec(handle->history);
-  FrTurnVoteState(tables.state);
-  FrCurFaces(&handle->history[0], &handle->currentFaces);
+  FrSlideFacesRec(tables.state);
+  FrCurFaces(&FrFrame(handle->history, *tables.state, 0), &handle->currentFaces);
   FrQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
                 handle->minRatio, &tables);

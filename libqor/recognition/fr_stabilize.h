@@ -11,7 +11,6 @@ struct RecognitionHandleRec;
 
 namespace qor {
 
-
 // Votes come from history frames 1 to 19 once frame 0 has been looked at.
 constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
 // Buckets of the identifier table: a power of two, at least twice the
@@ -22,9 +21,10 @@ static_assert(kFrIdBuckets >= 2 * QOR_MAX_FACES, "the identifier table is too sm
 // A frame's vote mask: one bit per entry, in 32-bit words.
 constexpr int32_t kFrMaskBits = 32;
 constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits;
-// A gathered vote is kept as frame << kFrVoteFrameShift | entry index.
-constexpr int32_t kFrVoteFrameShift = 8;
-static_assert(QOR_MAX_FACES <= (1 << kFrVoteFrameShift), "an entry index must fit below the frame");
+// A gathered vote is kept as the ring place of its frame << kFrVotePlaceShift
+// | entry index.
+constexpr int32_t kFrVotePlaceShift = 8;
+static_assert(QOR_MAX_FACES <= (1 << kFrVotePlaceShift), "an entry index must fit below the place");
 
 // A bucket of the identifier table: an identifier of frame 0 and its slot,
 // or slot -1 when empty.
@@ -42,8 +42,8 @@ struct FrSlot {
   int32_t previous;       // its first entry in frame 1, or -1
   int32_t collecting;     // 1 while it gathers votes from frames 1..19
   int32_t voteCount;      // votes gathered so far
-  int32_t lastVoteFrame;  // the frame of its newest vote: one vote per frame
-  // Its votes, newest first, as frame << kFrVoteFrameShift | entry index.
+  int32_t lastVotePlace;  // the place of its newest vote's frame: one vote per frame
+  // Its votes, newest first, as place << kFrVotePlaceShift | entry index.
   int32_t votes[kFrOlderFrames];
 };
 static_assert(sizeof(FrSlot) == (6 + kFrOlderFrames) * sizeof(int32_t),
@@ -51,12 +51,14 @@ static_assert(sizeof(FrSlot) == (6 + kFrOlderFrames) * sizeof(int32_t),
 
 // What the vote keeps from one execution to the next.
 struct FrState {
-  // Per history frame, the entries that qualify as votes under maskWindow.
-  // The masks form a ring that turns with the frames, so none is copied:
-  // frame f's mask is at place (maskFrame0 + f) % QOR_HISTORY_FRAMES.
+  // The ring place of history frame 0. The history headers form a ring that
+  // turns one place per execution instead of moving (FrSlideFacesRec): frame
+  // f is at place (frame0 + f) % QOR_HISTORY_FRAMES, see FrPlace.
+  int32_t frame0;
+  // Per place, the entries of its frame that qualify as votes under
+  // maskWindow; bit p of masksMade tells that the mask at place p is made.
   uint32_t masks[QOR_HISTORY_FRAMES][kFrMaskWords];
-  int32_t maskFrame0;   // the place of frame 0's mask
-  uint32_t masksMade;   // bit p: the mask at place p is made, under maskWindow
+  uint32_t masksMade;
   DirWindow maskWindow;
   // Per history frame 0 and 1: 1 when no tracking identifier repeats in it,
   // 0 when one does or that is not known.
@@ -65,9 +67,15 @@ struct FrState {
   // between executions.
   FrIdBucket buckets[kFrIdBuckets];
 };
-static_assert(sizeof(FrState) == (QOR_HISTORY_FRAMES * kFrMaskWords + 2 + 5 + 2 +
+static_assert(sizeof(FrState) == (1 + QOR_HISTORY_FRAMES * kFrMaskWords + 1 + 5 + 2 +
                                   2 * kFrIdBuckets) * sizeof(int32_t),
               "FrState is int32 words only");
+
+// The ring place of history frame f (0..19).
+inline int32_t FrPlace(const FrState& state, int32_t f) {
+  const int32_t p = state.frame0 + f;
+  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
+}
 
 // The workspace regions that follow the result entries (carved by fr_handle):
 // the state, then the scratch of one execution.
@@ -75,7 +83,8 @@ struct FrVoteTables {
   FrState* state;
   FrSlot* slots;       // maxFaces: one per distinct identifier of frame 0
   int32_t* faceSlot;   // maxFaces: the slot of each entry of frame 0
-  int32_t* previous;   // maxFaces: each entry of frame 0's first entry in frame 1, or -1
+  int32_t* holdFrom;   // maxFaces: per entry of frame 0, the entry of frame 1 it
+                       // holds from, or -1 when it votes
 };
 
 // Enters currentFaces into the history and decides every face of it into
@@ -98,7 +107,8 @@ inline void FrCopyReport(FrInfo* dst, const FrInfo* src) {
 // The state for a history without entries: no mask made, nothing known of
 // its identifiers.
 void FrForgetVoteState(FrState* state);
-// The whole state at creation: the above, and an empty identifier table.
+// The whole state at creation: the above, frame 0 at place 0, and an empty
+// identifier table.
 void FrInitVoteState(FrState* state);
 
 }  // namespace qor

@@ -101,13 +101,13 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     const char* state = reinterpret_cast<const char*>(t.state);
     const char* slots = reinterpret_cast<const char*>(t.slots);
     const char* faceSlot = reinterpret_cast<const char*>(t.faceSlot);
-    const char* previous = reinterpret_cast<const char*>(t.previous);
+    const char* holdFrom = reinterpret_cast<const char*>(t.holdFrom);
     EXPECT_LE(results + faces * sizeof(FrResult), state);
     EXPECT_LE(state + sizeof(FrState), slots);
     EXPECT_LE(slots + faces * sizeof(FrSlot), faceSlot);
-    EXPECT_LE(faceSlot + faces * sizeof(int32_t), previous);
-    EXPECT_EQ(end, previous + faces * sizeof(int32_t));
-    for (const char* p : {state, slots, faceSlot, previous}) {
+    EXPECT_LE(faceSlot + faces * sizeof(int32_t), holdFrom);
+    EXPECT_EQ(end, holdFrom + faces * sizeof(int32_t));
+    for (const char* p : {state, slots, faceSlot, holdFrom}) {
       EXPECT_TRUE(Aligned(p, alignof(int32_t)));
     }
     EXPECT_EQ(QOR_OK, FrDeleteHandle(h));
@@ -345,7 +345,7 @@ TEST_F(FrHandleTest, NegativeCountIsKeptAndHoldsNoEntries) {
   ASSERT_EQ(QOR_OK, QOR_Fr_SetDetect(handle_, &list));
   EXPECT_EQ(-4, handle_->currentFaces.count);
   ASSERT_EQ(QOR_OK, QOR_Fr_Execute(handle_));
-  EXPECT_EQ(-4, handle_->history[0].count);
+  EXPECT_EQ(-4, FrFrameOf(handle_, 0).count);
   const FrResult untouched{-9, -9, -9, -9};
   results_[0] = untouched;
   FrResultList out{99, results_.data()};

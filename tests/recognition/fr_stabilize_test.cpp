@@ -336,7 +336,7 @@ TEST_F(FrHandleTest, CurrentFaceNotQualifyingSettlesFromOlderEntries) {
 // the report. That is what a later re-vote of the face counts.
 TEST_F(FrHandleTest, HistoryEntryCarriesTheDecision) {
   // Frame 0's array changes with every execution: read it afresh each time.
-  auto entry = [this]() { return handle_->history[0].entries[0]; };
+  auto entry = [this]() { return FrFrameOf(handle_, 0).entries[0]; };
   // Three reports of user 4 that are not confident enough yet.
   for (int i = 0; i < 3; ++i) RunOne(LowConfidence(4, 300 + 100 * i));
   EXPECT_EQ(QOR_STATUS_NONE, entry().recognitionStatus);
