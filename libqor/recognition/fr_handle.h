@@ -81,7 +81,8 @@ inline FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
                     alignof(int32_t) <= alignof(FrSlot),
                 "no padding after the result entries");
   FrVoteTables t;
-  t.state = static_cast<FrState*>(static_cast<void*>(handle->resultFaces.entries + handle->maxFaces));
+  void* resultsEnd = handle->resultFaces.entries + handle->maxFaces;
+  t.state = static_cast<FrState*>(resultsEnd);
   t.slots = static_cast<FrSlot*>(static_cast<void*>(t.state + 1));
   t.faceSlot = static_cast<int32_t*>(static_cast<void*>(t.slots + handle->maxFaces));
   t.holdFrom = t.faceSlot + handle->maxFaces;

@@ -143,8 +143,9 @@ int32_t FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const
 
 // The votes of frames 1..19 for every identifier that has a face to vote for
 // from entry first on, in one pass over the qualifying entries, newest frame
-// first. The entries before first neither vote nor share an identifier with
-// one that does: they hold or were not recognised. Each identifier stops at
+// first. The entries before first do not vote (they hold or were not
+// recognised), and an identifier holds in all its entries or in none, so every
+// identifier that votes has an entry from first on. Each identifier stops at
 // frameCount votes (a frame count of 0 runs over every frame), and takes from
 // each frame its first qualifying entry only.
 void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t first,
