@@ -165,8 +165,9 @@ void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t 
     }
   }
   const int32_t limit = frameCount > 0 ? frameCount : kFrOlderFrames;
-  for (int32_t f = 1; f < QOR_HISTORY_FRAMES && active > 0; ++f) {
-    const int32_t p = FrPlace(s, f);
+  // p is the place of frame f, one on from frame f - 1's.
+  for (int32_t f = 1, p = FrPlace(s, 1); f < QOR_HISTORY_FRAMES && active > 0;
+       ++f, p = p + 1 < QOR_HISTORY_FRAMES ? p + 1 : 0) {
     const FrInfo* entries = headers[p].entries;
     const uint32_t* mask = FrVoteMask(headers, p, &s);
     for (int32_t k = 0; k < kFrMaskWords; ++k) {
