@@ -21,6 +21,12 @@ const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32
   return nullptr;
 }
 
+int32_t CountDetected(int32_t trackingCount, const TrackingObject* objects) {
+  int32_t detected = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) detected += objects[i].detectIndex >= 0 ? 1 : 0;
+  return detected;
+}
+
 void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
 #define QOR_GIVE_RESULT(flag, field) \
   if (g.flag) out->field = r.field;
@@ -38,9 +44,9 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   const FaceGroups g = GroupsOf(flags);
   // The places SetTrackingIDToFace gives the records when it drops no
   // detection: a detected face at its detection index, the kept objects
-  // behind all detected faces, in tracking order.
-  int32_t keptPlace = 0;
-  for (int32_t i = 0; i < trackingCount; ++i) keptPlace += objects[i].detectIndex >= 0 ? 1 : 0;
+  // behind all detected faces, in tracking order. Counted at the first kept
+  // object, since a frame in which every object is detected needs no count.
+  int32_t keptPlace = -1;
   for (int32_t i = 0; i < trackingCount; ++i) {
     const TrackingObject& o = objects[i];
     FaceResult* out = &results[i];
@@ -51,6 +57,7 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
     out->size = o.size;
     out->confidence = o.confidence;
     if (!anyProperty) continue;
+    if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
     const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
     if (r != nullptr) CopyGroups(*r, out, g);

@@ -115,6 +115,12 @@ void ResetFaceList(QorHandleRec* h) {
   h->faceIdsDistinct = true;
 }
 
+// The first count entries of a list; an empty list costs no call.
+template <typename Entry>
+void CopyEntries(Entry* dst, const Entry* src, int32_t count) {
+  if (count > 0) memcpy(dst, src, sizeof(Entry) * static_cast<size_t>(count));
+}
+
 void ReleaseHandle(QorHandleRec* h) {
   if (h->recognition != nullptr) QOR_Fr_DeleteHandle(h->recognition);
   if (h->property != nullptr) QOR_Pe_DeleteHandle(h->property);
@@ -176,14 +182,12 @@ int32_t SetFrameResult(QorHandle handle, const FrameResult* frame) {
   // the check has held to its range.
   FrameResult* copy = handle->frame;
   if (FlagOn(flags->bodyTracking)) {
+    CopyEntries(copy->bodies.body, frame->bodies.body, frame->bodies.bodyCount);
     copy->bodies.bodyCount = frame->bodies.bodyCount;
-    memcpy(copy->bodies.body, frame->bodies.body,
-           sizeof(FrameDetection) * static_cast<size_t>(frame->bodies.bodyCount));
   }
   if (FlagOn(flags->faceTracking)) {
+    CopyEntries(copy->faces.face, frame->faces.face, frame->faces.faceCount);
     copy->faces.faceCount = frame->faces.faceCount;
-    memcpy(copy->faces.face, frame->faces.face,
-           sizeof(FrameFace) * static_cast<size_t>(frame->faces.faceCount));
   }
   return QOR_OK;
 }
