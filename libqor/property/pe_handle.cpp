@@ -27,8 +27,9 @@ int32_t PeIndexBits(int32_t maxFaces) {
 // The workspace, region by region, in carving order: the current frame, the
 // history headers, their entries (frame 0 first), the result and the flag
 // copy; then the running state, two arrays of N PeSums (frame 0, then frame
-// 1) and two identifier indexes of 2^indexBits slots. Measuring (no block)
-// and carving are this one walk, so the size always matches the carving.
+// 1), two identifier indexes of 2^indexBits slots and one vote code per
+// history entry. Measuring (no block) and carving are this one walk, so the
+// size always matches the carving.
 struct PeRegions {
   PeInfo* currentEntries;
   PeInfoList* historyHeaders;
@@ -39,6 +40,7 @@ struct PeRegions {
   PeSums* sums;
   int8_t* index;
   int32_t indexBits;
+  int8_t* codes;
   size_t total;
 };
 
@@ -54,6 +56,7 @@ PeRegions PeWalkWorkspace(void* block, int32_t maxFaces) {
   r.sums = c.Take<PeSums>(2 * maxFaces);
   r.indexBits = PeIndexBits(maxFaces);
   r.index = c.Take<int8_t>(2 * (1 << r.indexBits));
+  r.codes = c.Take<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
   r.total = c.Used();
   return r;
 }
@@ -74,6 +77,8 @@ void PeSharePeSize(PropertyHandle handle) {
   run->index[0] = r.index;
   run->index[1] = r.index + (1 << r.indexBits);
   run->indexBits = r.indexBits;
+  run->entries = r.historyEntries;
+  run->codes = r.codes;
 }
 
 }  // namespace

@@ -69,22 +69,32 @@ struct PeSums {
   PeSum gazeUD;
   PeSum blinkLeft;
   PeSum blinkRight;
+  int32_t expressionN;  // entries with an expression: the votes cast
   int32_t votes[QOR_EXPRESSIONS];
 };
-static_assert(sizeof(PeSums) == 28 * sizeof(int32_t), "PeSums is 28 words");
+static_assert(sizeof(PeSums) == 29 * sizeof(int32_t), "PeSums is 29 words");
 
 // State kept from frame to frame beside the history, in the workspace after
-// the flag copy. Slot [0] belongs to history frame 0, slot [1] to frame 1.
+// the flag copy. Slot [0] of index, indexed and distinct belongs to history
+// frame 0, slot [1] to frame 1.
 struct PeRunning {
-  // Per identifier, stored at the identifier's first entry in its frame: the
-  // sums over every history frame from that frame to frame 19.
+  // Per identifier, stored at the identifier's first entry in frame 0: the
+  // sums over every history frame. sums[1] receives the sums of frame 1 when
+  // the identifiers of frame 0 stand at other places.
   PeSums* sums[2];
   // Open-addressing index from tracking identifier to the first entry that
-  // holds it: entry number, or -1 for an empty slot.
+  // holds it: entry number, or -1 for an empty slot. Built only when a frame
+  // needs a search (indexed[k] 1).
   int8_t* index[2];
-  int32_t indexBits;  // log2 of the slots per index
-  int32_t valid;      // 0: sums and the frame-1 index must be rebuilt
-  DirWindow window;   // the settings the sums were made with
+  int32_t indexBits;    // log2 of the slots per index
+  int32_t indexed[2];   // 1: index[k] holds the entries of frame k
+  int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
+  int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
+  DirWindow window;     // the settings the sums were made with
+  // PeExpressID of the scores of every history entry below its frame's
+  // count, one byte per entry in the order of the history entry arrays.
+  const PeInfo* entries;  // the first history entry array
+  int8_t* codes;
 };
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);

@@ -165,9 +165,10 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 }
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
-// the window: each enabled property's own condition as in PeTakeSample.
+// the window: each enabled property's own condition as in PeTakeSample; code
+// is the entry's PeExpressID.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
+void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   s->windowN += kSign;
   if (on.direction) {
     s->dirN += kSign;
@@ -186,7 +187,8 @@ void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
     if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
   }
   if (on.expression && e.expressionDegree != QOR_NO_VALUE) {
-    s->votes[PeExpressID(e.expressionScore)] += kSign;
+    s->expressionN += kSign;
+    s->votes[code] += kSign;
   }
 }
 
@@ -196,12 +198,6 @@ void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
   if (value == oldValue && confidence == oldConfidence) return;
   PeCountPair<-1>(s, oldValue, oldConfidence);
   PeCountPair<1>(s, value, confidence);
-}
-
-int32_t PeVoteCount(const PeSums& s) {
-  int32_t n = 0;
-  for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) n += s.votes[k];
-  return n;
 }
 
 // The gathered samples of one property as a count and sums.
@@ -241,9 +237,10 @@ void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const 
     s->dirUD = PeGatherSum(history, trackingId, w, PeSample::kDirUD).value;
     s->dirRoll = PeGatherSum(history, trackingId, w, PeSample::kDirRoll).value;
   }
-  if (on.expression && PeVoteCount(*s) > above) {
+  if (on.expression && s->expressionN > above) {
     PeSamples g;
     PeGather(history, trackingId, w, PeSample::kExpression, &g);
+    s->expressionN = g.n;
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) s->votes[k] = 0;
     for (int32_t i = 0; i < g.n; ++i) ++s->votes[g.value[i]];
   }
@@ -284,7 +281,7 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
   if (on.expression) {
     r->expression = PeExpressID(s.votes);
     r->expressionConfidence = QOR_NONE;
-    r->expressionStatus = PeWindowStatus(PeVoteCount(s));
+    r->expressionStatus = PeWindowStatus(s.expressionN);
   }
   if (on.blink) {
     r->blinkStatus = PeWindowStatus(s.blinkLeft.n);
@@ -333,16 +330,38 @@ void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* 
   }
 }
 
+// The vote codes of the entries of one history frame.
+int8_t* PeCodesOf(const PeRunning* run, const PeInfoList& frame) {
+  return run->codes + (frame.entries - run->entries);
+}
+
+// Entry number of the first entry of history frame `slot` (0 or 1) that
+// holds `id`, or -1; `guess` is where the caller expects it.
+int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id,
+                     int32_t guess) {
+  // In a frame without a repeated identifier, an entry that holds `id` is
+  // its first.
+  if (run->distinct[slot] != 0 && guess < frame.count && frame.entries[guess].trackingId == id) {
+    return guess;
+  }
+  if (run->indexed[slot] == 0) {
+    PeIndexBuild(run->index[slot], run->indexBits, frame, nullptr);
+    run->indexed[slot] = 1;
+  }
+  return PeIndexFind(run->index[slot], run->indexBits, frame, id);
+}
+
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
 void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
                    const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
+  const int8_t* codes = PeCodesOf(run, oldest);
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
     if (!PeInWindow(e, w)) continue;
-    const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, on);
+    const int32_t s = PeFirstEntry(run, 0, history[0], e.trackingId, i);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
   }
 }
 
@@ -353,11 +372,12 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, 
                  const bool* need) {
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
+    const int8_t* codes = PeCodesOf(run, frame);
     for (int32_t i = 0; i < frame.count; ++i) {
       const PeInfo& e = frame.entries[i];
       if (!PeInWindow(e, w)) continue;
-      const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, on);
+      const int32_t s = PeFirstEntry(run, 0, history[0], e.trackingId, i);
+      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, codes[i], on);
     }
   }
 }
@@ -425,6 +445,18 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
   }
 }
 
+// True when frame 1 holds no identifier twice and frame 0 holds its
+// identifiers at the same places as frame 1 (the count may be smaller). Then
+// frame 0 holds none twice either, and the first entry of each of its
+// identifiers in frame 1 is at the same place.
+bool PeSamePlaces(const PeRunning* run, const PeInfoList& now, const PeInfoList& before) {
+  if (run->distinct[1] == 0 || now.count > before.count) return false;
+  for (int32_t i = 0; i < now.count; ++i) {
+    if (now.entries[i].trackingId != before.entries[i].trackingId) return false;
+  }
+  return true;
+}
+
 // Computes one result per face of history frame 0 from the running sums of
 // `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
@@ -434,9 +466,12 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   const FaceGroups on = GroupsOf(flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
-  const int32_t bits = run->indexBits;
-  PeSums* sums = run->sums[0];
-  if (run->valid == 0) PeIndexBuild(run->index[1], bits, before, nullptr);
+  int8_t* codes = PeCodesOf(run, now);
+  if (run->valid == 0) {
+    // Nothing is known of frame 1 (created, cleared or new settings).
+    run->indexed[1] = 0;
+    run->distinct[1] = 0;
+  }
 
   // Per entry of frame 0: the first entry with its identifier, whether that
   // identifier occurs more than once, and its first entry in frame 1.
@@ -445,26 +480,46 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   int32_t previous[QOR_MAX_FACES];
   bool need[QOR_MAX_FACES];
   bool anyNeed = false;
-  PeIndexBuild(run->index[0], bits, now, first);
-  for (int32_t i = 0; i < now.count; ++i) repeated[i] = false;
-  for (int32_t i = 0; i < now.count; ++i) {
-    if (first[i] != i) {
-      repeated[i] = true;
-      repeated[first[i]] = true;
-      continue;
+  bool anyRepeated = false;
+  if (PeSamePlaces(run, now, before)) {
+    // Each identifier's sums of frames 1..19 are already at its entry (the
+    // oldest frame was taken out before the shift).
+    for (int32_t i = 0; i < now.count; ++i) {
+      first[i] = static_cast<int8_t>(i);
+      repeated[i] = false;
+      previous[i] = i;
     }
-    previous[i] = PeIndexFind(run->index[1], bits, before, now.entries[i].trackingId);
-    // An identifier of frame 1 brings its sums of frames 1..19 along (the
-    // oldest frame was taken out before the shift); any other starts from
-    // the window below.
-    need[i] = run->valid == 0 || previous[i] < 0;
-    if (need[i]) {
-      sums[i] = PeSums{};
-      anyNeed = true;
-    } else {
-      sums[i] = run->sums[1][previous[i]];
+    run->indexed[0] = 0;
+  } else {
+    PeIndexBuild(run->index[0], run->indexBits, now, first);
+    run->indexed[0] = 1;
+    // The sums of frame 1 move to the entries of frame 0 that continue them.
+    PeSums* kept = run->sums[0];
+    run->sums[0] = run->sums[1];
+    run->sums[1] = kept;
+    for (int32_t i = 0; i < now.count; ++i) {
+      if (first[i] != i) {
+        // first[i] < i, so this overrides the false stored at first[i].
+        repeated[i] = true;
+        repeated[first[i]] = true;
+        anyRepeated = true;
+        continue;
+      }
+      repeated[i] = false;
+      previous[i] = PeFirstEntry(run, 1, before, now.entries[i].trackingId, i);
+      // An identifier of frame 1 brings its sums of frames 1..19 along; any
+      // other starts from the window below.
+      need[i] = run->valid == 0 || previous[i] < 0;
+      if (need[i]) {
+        run->sums[0][i] = PeSums{};
+        anyNeed = true;
+      } else {
+        run->sums[0][i] = kept[previous[i]];
+      }
     }
   }
+  run->distinct[0] = anyRepeated ? 0 : 1;
+  PeSums* sums = run->sums[0];
   if (anyNeed) PeAddWindow(history, run, w, on, need);
 
   resultFaces->count = now.count;
@@ -476,6 +531,7 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     const int32_t ageConfidence = e0.ageConfidence;
     const int32_t gender = e0.gender;
     const int32_t genderConfidence = e0.genderConfidence;
+    codes[s] = static_cast<int8_t>(PeExpressID(e0.expressionScore));
     r.trackingId = id;
 
     PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
@@ -499,7 +555,7 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     // 1..19 plus this entry are all its samples.
     PeSums& kept = sums[s];
     const bool counted = PeInWindow(e0, w);
-    if (counted) PeCount<1>(&kept, e0, on);
+    if (counted) PeCount<1>(&kept, e0, codes[s], on);
     if (kept.windowN <= kPeMaxSamples) {
       PeReport(kept, prevAge, prevGender, frameCount, on, &r, &e0);
     } else {
@@ -520,9 +576,9 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   }
 
   // A repeated identifier's sums count its frame-0 entries as written back.
-  for (int32_t i = 0; i < now.count; ++i) {
+  for (int32_t i = 0; anyRepeated && i < now.count; ++i) {
     if (repeated[i] && PeInWindow(now.entries[i], w)) {
-      PeCount<1>(&sums[first[i]], now.entries[i], on);
+      PeCount<1>(&sums[first[i]], now.entries[i], codes[i], on);
     }
   }
   run->valid = 1;
@@ -538,13 +594,12 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
   if (run->valid != 0) PeLeaveOldest(handle->history, run, w, GroupsOf(handle->execFlags));
   PeSlideFacesRec(handle->history);
-  // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
-  PeSums* sums = run->sums[0];
-  run->sums[0] = run->sums[1];
-  run->sums[1] = sums;
+  // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
   run->index[0] = run->index[1];
   run->index[1] = index;
+  run->indexed[1] = run->indexed[0];
+  run->distinct[1] = run->distinct[0];
   PeCurFaces(handle->history, &handle->currentFaces, handle->execFlags);
   PeQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,

@@ -156,8 +156,9 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_GE(at(h->execFlags), at(h->resultFaces.entries + un));
   EXPECT_TRUE(Aligned(h->execFlags, alignof(ExecuteFlags)));
 
-  // The running state follows: its header, the sums of frames 0 and 1, and
-  // the identifier indexes of frames 0 and 1, ending the block.
+  // The running state follows: its header, the sums of frames 0 and 1, the
+  // identifier indexes of frames 0 and 1, and one vote code per history
+  // entry, ending the block.
   const PeRunning* run = PeRunningOf(h);
   EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
   EXPECT_GE(at(run), at(h->execFlags + 1));
@@ -169,12 +170,15 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_LT(slots, 4 * un);
   EXPECT_GE(at(run->index[0]), at(run->sums[1] + un));
   EXPECT_EQ(run->index[1], run->index[0] + slots);
-  EXPECT_EQ(at(run->index[1] + slots), end);
+  EXPECT_EQ(run->codes, run->index[1] + slots);
+  EXPECT_EQ(run->entries, h->history[0].entries);
+  EXPECT_EQ(at(run->codes + QOR_HISTORY_FRAMES * un), end);
   EXPECT_EQ(run->valid, 0);
 
   const size_t payload = (2 + QOR_HISTORY_FRAMES) * un * sizeof(PeInfo) +
                          QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags) +
-                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots;
+                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots +
+                         QOR_HISTORY_FRAMES * un;
   EXPECT_GE(static_cast<size_t>(PeCalcPeSize(n)), payload);
   EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 6 * alignof(PeInfoList));
   EXPECT_EQ(PeDeleteHandle(h), QOR_OK);
