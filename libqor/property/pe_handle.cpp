@@ -146,9 +146,7 @@ int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list) {
 int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   handle->currentFaces.count = list->count;
-  for (int32_t i = 0; i < list->count; ++i) {
-    PeCopyInput(&handle->currentFaces.entries[i], &list->entries[i], handle->execFlags);
-  }
+  PeCopyInput(handle->currentFaces.entries, list->entries, list->count, handle->execFlags);
   return QOR_OK;
 }
 

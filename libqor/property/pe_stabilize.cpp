@@ -335,20 +335,25 @@ int8_t* PeCodesOf(const PeRunning* run, const PeInfoList& frame) {
   return run->codes + (frame.entries - run->entries);
 }
 
-// Entry number of the first entry of history frame `slot` (0 or 1) that
-// holds `id`, or -1; `guess` is where the caller expects it.
-int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id,
-                     int32_t guess) {
-  // In a frame without a repeated identifier, an entry that holds `id` is
-  // its first.
-  if (run->distinct[slot] != 0 && guess < frame.count && frame.entries[guess].trackingId == id) {
-    return guess;
-  }
+// PeFirstEntry by the index of the frame, built at the first search.
+int32_t PeSearchEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id) {
   if (run->indexed[slot] == 0) {
     PeIndexBuild(run->index[slot], run->indexBits, frame, nullptr);
     run->indexed[slot] = 1;
   }
   return PeIndexFind(run->index[slot], run->indexBits, frame, id);
+}
+
+// Entry number of the first entry of history frame `slot` (0 or 1) that
+// holds `id`, or -1; `guess` is where the caller expects it.
+inline int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id,
+                            int32_t guess) {
+  // In a frame without a repeated identifier, an entry that holds `id` is
+  // its first.
+  if (run->distinct[slot] != 0 && guess < frame.count && frame.entries[guess].trackingId == id) {
+    return guess;
+  }
+  return PeSearchEntry(run, slot, frame, id);
 }
 
 // Takes the oldest frame, which the next shift drops, out of the sums of the
@@ -384,24 +389,31 @@ void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, 
 
 }  // namespace
 
-void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  if (FlagOn(flags->gender) && FlagOn(flags->age) && FlagOn(flags->expression) &&
-      FlagOn(flags->gaze) && FlagOn(flags->blink)) {
-    // Every property is on, so every word is taken: copy the entry whole.
-    *dst = *src;
+void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFlags* flags) {
+  const bool gender = FlagOn(flags->gender);
+  const bool age = FlagOn(flags->age);
+  if (gender && age && FlagOn(flags->expression) && FlagOn(flags->gaze) && FlagOn(flags->blink)) {
+    // Every property is on, so every word is taken: copy the entries whole.
+    if (count > 0) memcpy(dst, src, sizeof(PeInfo) * static_cast<size_t>(count));
   } else {
     // The identity and the direction are always taken (every property
     // selects its samples by the direction); a direction group that is on
     // copies the same words again.
-    CopyWords(dst, src, 0, offsetof(PeInfo, age) / sizeof(int32_t));
+    for (int32_t i = 0; i < count; ++i) {
+      CopyWords(&dst[i], &src[i], 0, offsetof(PeInfo, age) / sizeof(int32_t));
 #define QOR_TAKE_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (peWords > 0 && FlagOn(flags->flag)) CopyWords(dst, src, offsetof(PeInfo, peFirst), peWords);
-    QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
+  if (peWords > 0 && FlagOn(flags->flag)) {                          \
+    CopyWords(&dst[i], &src[i], offsetof(PeInfo, peFirst), peWords); \
+  }
+      QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
 #undef QOR_TAKE_GROUP
+    }
   }
   // The statuses belong to the module, never to the caller.
-  if (FlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
-  if (FlagOn(flags->age)) dst->ageStatus = QOR_NONE;
+  for (int32_t i = 0; i < count; ++i) {
+    if (gender) dst[i].genderStatus = QOR_NONE;
+    if (age) dst[i].ageStatus = QOR_NONE;
+  }
 }
 
 int32_t PeExpressID(const int32_t* values) {
@@ -474,7 +486,8 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   }
 
   // Per entry of frame 0: the first entry with its identifier, whether that
-  // identifier occurs more than once, and its first entry in frame 1.
+  // identifier occurs more than once, and the first entry of the identifier
+  // in frame 1 (first and repeated only while anyRepeated).
   int8_t first[QOR_MAX_FACES];
   bool repeated[QOR_MAX_FACES];
   int32_t previous[QOR_MAX_FACES];
@@ -484,11 +497,7 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   if (PeSamePlaces(run, now, before)) {
     // Each identifier's sums of frames 1..19 are already at its entry (the
     // oldest frame was taken out before the shift).
-    for (int32_t i = 0; i < now.count; ++i) {
-      first[i] = static_cast<int8_t>(i);
-      repeated[i] = false;
-      previous[i] = i;
-    }
+    for (int32_t i = 0; i < now.count; ++i) previous[i] = i;
     run->indexed[0] = 0;
   } else {
     PeIndexBuild(run->index[0], run->indexBits, now, first);
@@ -502,6 +511,7 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
         // first[i] < i, so this overrides the false stored at first[i].
         repeated[i] = true;
         repeated[first[i]] = true;
+        previous[i] = previous[first[i]];
         anyRepeated = true;
         continue;
       }
@@ -536,14 +546,14 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
 
     PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
     PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
-    const int32_t p = previous[first[s]];
+    const int32_t p = previous[s];
     if ((on.age || on.gender) && p >= 0) {
       const PeInfo& e1 = before.entries[p];
       prevAge = PePrevious{e1.ageStatus, e1.age, e1.ageConfidence};
       prevGender = PePrevious{e1.genderStatus, e1.gender, e1.genderConfidence};
     }
 
-    if (repeated[s]) {
+    if (anyRepeated && repeated[s]) {
       // Each entry of a repeated identifier sees what the ones before it
       // wrote back, as in a face-by-face computation: gather everything.
       PeSums samples{};

@@ -20,10 +20,9 @@ int32_t QorPeExec(PropertyHandleRec* handle);
 // the lower index.
 int32_t PeExpressID(const int32_t* values);
 
-// Copies the words of one input face that the flags select; the age and
-// gender statuses of enabled properties become -1. Shared by PeSetDetect and
-// PeCurFaces so both take the same words.
-void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags);
+// Copies the words of `count` input faces that the flags select; the age and
+// gender statuses of enabled properties become -1.
+void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFlags* flags);
 
 }  // namespace qor
 
