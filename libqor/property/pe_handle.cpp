@@ -3,6 +3,7 @@
 #include "pe_handle.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,7 +91,12 @@ int32_t PeCalcPeSize(int32_t maxFaces) {
 }
 
 PeRunning* PeRunningOf(PropertyHandle handle) {
-  return PeWalkWorkspace(handle->workspace, handle->maxFaces).running;
+  // The running state is the region right after the flag copy. The block is
+  // aligned for anything, so rounding the address up rounds the offset up as
+  // the carving does.
+  const uintptr_t align = alignof(PeRunning);
+  const uintptr_t after = reinterpret_cast<uintptr_t>(handle->execFlags + 1);
+  return reinterpret_cast<PeRunning*>((after + align - 1) / align * align);
 }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
@@ -175,8 +181,9 @@ int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   PeRunningOf(handle)->valid = 0;
   const ExecuteFlags* fl = handle->execFlags;
+  const PeFrames history = PeFramesOf(handle);
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    PeInfoList& frame = handle->history[f];
+    PeInfoList& frame = history[f];
     frame.count = 0;
     for (int32_t i = 0; i < handle->maxFaces; ++i) {
       PeInfo* e = &frame.entries[i];

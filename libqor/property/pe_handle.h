@@ -41,7 +41,7 @@ struct PropertyHandleRec {
   int32_t dirThreshold;       // least dirConfidence of a sample
   int32_t frameCount;         // samples at which age and gender settle
   PeInfoList currentFaces;    // frame of the last PeSetDetect
-  PeInfoList* history;        // QOR_HISTORY_FRAMES frames, 0 the newest
+  PeInfoList* history;        // the QOR_HISTORY_FRAMES frames (qor::PeFrames: by age)
   PeResultList resultFaces;   // result of the last PeExecute
   ExecuteFlags* execFlags;    // copy of the creation flags
 };
@@ -91,10 +91,24 @@ struct PeRunning {
   int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
   int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
   DirWindow window;     // the settings the sums were made with
+  int32_t newest;       // the history header that holds frame 0
   // PeExpressID of the scores of every history entry below its frame's
   // count, one byte per entry in the order of the history entry arrays.
   const PeInfo* entries;  // the first history entry array
   int8_t* codes;
+};
+
+// The history frames in age order. The 20 headers form a ring: frame 0, the
+// newest, is header `newest`, frame f the f-th after it (wrapping), so a
+// shift moves the ring's start instead of the headers. Every reader of a
+// frame by its age goes through this view.
+struct PeFrames {
+  PeInfoList* headers;
+  int32_t newest;
+  PeInfoList& operator[](int32_t f) const {
+    const int32_t k = newest + f;
+    return headers[k < QOR_HISTORY_FRAMES ? k : k - QOR_HISTORY_FRAMES];
+  }
 };
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
@@ -122,6 +136,11 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 int32_t PeCalcPeSize(int32_t maxFaces);
 // The running state in the handle's workspace.
 PeRunning* PeRunningOf(PropertyHandle handle);
+// The history of the handle in age order; run is the handle's running state.
+inline PeFrames PeFramesOf(PropertyHandle handle, const PeRunning* run) {
+  return PeFrames{handle->history, run->newest};
+}
+inline PeFrames PeFramesOf(PropertyHandle handle) { return PeFramesOf(handle, PeRunningOf(handle)); }
 
 }  // namespace qor
 

@@ -106,7 +106,7 @@ bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confi
 
 // Samples of one property of one face, newest frame first, entry order within
 // a frame.
-void PeGather(const PeInfoList* history, int32_t trackingId, const DirWindow& w, PeSample kind,
+void PeGather(const PeFrames& history, int32_t trackingId, const DirWindow& w, PeSample kind,
               PeSamples* out) {
   out->n = 0;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
@@ -201,7 +201,7 @@ void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
 }
 
 // The gathered samples of one property as a count and sums.
-PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow& w,
+PeSum PeGatherSum(const PeFrames& history, int32_t trackingId, const DirWindow& w,
                   PeSample kind) {
   PeSamples g;
   PeGather(history, trackingId, w, kind, &g);
@@ -215,7 +215,7 @@ PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow
 
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
-void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const DirWindow& w,
+void PeRegather(PeSums* s, const PeFrames& history, int32_t trackingId, const DirWindow& w,
                 const FaceGroups& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
@@ -247,9 +247,16 @@ void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const 
 }
 
 // Writes the result of one face from its samples, and the age and gender
-// status (and a settled or held value) back into its frame-0 entry.
-void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prevGender,
-              int32_t frameCount, const FaceGroups& on, PeResult* r, PeInfo* e0) {
+// status (and a settled or held value) back into its frame-0 entry; e1 is the
+// face's first entry in frame 1, or null.
+void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceGroups& on,
+              PeResult* r, PeInfo* e0) {
+  PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
+  PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
+  if (e1 != nullptr) {
+    prevAge = PePrevious{e1->ageStatus, e1->age, e1->ageConfidence};
+    prevGender = PePrevious{e1->genderStatus, e1->gender, e1->genderConfidence};
+  }
   if (on.age) {
     const PeCycle c = PeRunCycle(s.age, frameCount, PeMeanValue, prevAge);
     r->ageStatus = c.status;
@@ -358,14 +365,15 @@ inline int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& fram
 
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
-void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
+void PeLeaveOldest(const PeFrames& history, PeRunning* run, const DirWindow& w,
                    const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
+  const PeInfoList& now = history[0];
   const int8_t* codes = PeCodesOf(run, oldest);
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
     if (!PeInWindow(e, w)) continue;
-    const int32_t s = PeFirstEntry(run, 0, history[0], e.trackingId, i);
+    const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
     if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
   }
 }
@@ -373,15 +381,16 @@ void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
+void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
                  const bool* need) {
+  const PeInfoList& now = history[0];
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
     const int8_t* codes = PeCodesOf(run, frame);
     for (int32_t i = 0; i < frame.count; ++i) {
       const PeInfo& e = frame.entries[i];
       if (!PeInWindow(e, w)) continue;
-      const int32_t s = PeFirstEntry(run, 0, history[0], e.trackingId, i);
+      const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
       if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, codes[i], on);
     }
   }
@@ -433,18 +442,16 @@ namespace {
 
 // Moves every history frame one older; the oldest frame is lost and its array
 // becomes frame 0.
-void PeSlideFacesRec(PeInfoList* history) {
-  // Frames are re-linked, not copied: the oldest frame's array becomes frame
-  // 0, which PeCurFaces then fills. Only the first `count` entries of a frame
-  // and the words of enabled properties are ever read, so no entry needs to
-  // move.
-  const PeInfoList oldest = history[QOR_HISTORY_FRAMES - 1];
-  for (int32_t f = QOR_HISTORY_FRAMES - 1; f > 0; --f) history[f] = history[f - 1];
-  history[0] = oldest;
+void PeSlideFacesRec(PeRunning* run) {
+  // Frames are re-linked, not copied: the ring of headers starts one earlier,
+  // so the oldest frame's header and array become frame 0, which PeCurFaces
+  // then fills. Only the first `count` entries of a frame and the words of
+  // enabled properties are ever read, so no entry needs to move.
+  run->newest = run->newest > 0 ? run->newest - 1 : QOR_HISTORY_FRAMES - 1;
 }
 
 // Copies the current frame into history frame 0.
-void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
+void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
   // PeSetDetect took the words of the enabled properties with PeCopyInput
   // and set their statuses; the words of disabled ones are never written
   // there after creation, so copying the entries whole gives what
@@ -471,7 +478,7 @@ bool PeSamePlaces(const PeRunning* run, const PeInfoList& now, const PeInfoList&
 
 // Computes one result per face of history frame 0 from the running sums of
 // `run`, which it brings up to date with frame 0.
-void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
+void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
   const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
@@ -544,21 +551,14 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     codes[s] = static_cast<int8_t>(PeExpressID(e0.expressionScore));
     r.trackingId = id;
 
-    PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
-    PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
-    const int32_t p = previous[s];
-    if ((on.age || on.gender) && p >= 0) {
-      const PeInfo& e1 = before.entries[p];
-      prevAge = PePrevious{e1.ageStatus, e1.age, e1.ageConfidence};
-      prevGender = PePrevious{e1.genderStatus, e1.gender, e1.genderConfidence};
-    }
+    const PeInfo* e1 = previous[s] >= 0 ? &before.entries[previous[s]] : nullptr;
 
     if (anyRepeated && repeated[s]) {
       // Each entry of a repeated identifier sees what the ones before it
       // wrote back, as in a face-by-face computation: gather everything.
       PeSums samples{};
       PeRegather(&samples, history, id, w, on, -1);
-      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(samples, e1, frameCount, on, &r, &e0);
       continue;
     }
     // Frame 0 holds no other entry of this identifier, so its sums of frames
@@ -567,13 +567,13 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     const bool counted = PeInWindow(e0, w);
     if (counted) PeCount<1>(&kept, e0, codes[s], on);
     if (kept.windowN <= kPeMaxSamples) {
-      PeReport(kept, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(kept, e1, frameCount, on, &r, &e0);
     } else {
       // More window entries than gathering takes (an identifier repeated in
       // an older frame): the properties with too many samples are gathered.
       PeSums samples = kept;
       PeRegather(&samples, history, id, w, on, kPeMaxSamples);
-      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(samples, e1, frameCount, on, &r, &e0);
     }
     // The sums kept for the next frame count e0 as written back; only its
     // age and gender words can have changed.
@@ -602,16 +602,17 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, GroupsOf(handle->execFlags));
-  PeSlideFacesRec(handle->history);
+  if (run->valid != 0) PeLeaveOldest(PeFramesOf(handle, run), run, w, GroupsOf(handle->execFlags));
+  PeSlideFacesRec(run);
+  const PeFrames history = PeFramesOf(handle, run);
   // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
   run->index[0] = run->index[1];
   run->index[1] = index;
   run->indexed[1] = run->indexed[0];
   run->distinct[1] = run->distinct[0];
-  PeCurFaces(handle->history, &handle->currentFaces, handle->execFlags);
-  PeQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
+  PeCurFaces(history, &handle->currentFaces, handle->execFlags);
+  PeQorFaceEasy(&handle->resultFaces, history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
                 handle->execFlags, run);
   return QOR_OK;

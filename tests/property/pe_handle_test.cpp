@@ -162,6 +162,7 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   const PeRunning* run = PeRunningOf(h);
   EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
   EXPECT_GE(at(run), at(h->execFlags + 1));
+  EXPECT_LT(at(run), at(h->execFlags + 1) + alignof(PeRunning));
   EXPECT_TRUE(Aligned(run->sums[0], alignof(PeSums)));
   EXPECT_GE(at(run->sums[0]), at(run + 1));
   EXPECT_EQ(run->sums[1], run->sums[0] + un);
@@ -263,7 +264,7 @@ TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
   ASSERT_EQ(QOR_Pe_SetDetect(h, &in), QOR_OK);
   ASSERT_EQ(QOR_Pe_Execute(h), QOR_OK);
 
-  const PeInfo& stored = h->history[0].entries[0];
+  const PeInfo& stored = PeFramesOf(h)[0].entries[0];
   EXPECT_EQ(stored.age, 30);
   EXPECT_EQ(stored.ageStatus, QOR_STATUS_COLLECTING);
   EXPECT_EQ(stored.dirConfidence, 500);  // direction words are always taken
@@ -462,11 +463,12 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   ASSERT_EQ(before[0].ageStatus, QOR_STATUS_SETTLED);
 
   EXPECT_EQ(QOR_Pe_Clear(h_), QOR_OK);
+  const PeFrames history = PeFramesOf(h_);
   for (int frame = 0; frame < QOR_HISTORY_FRAMES; ++frame) {
-    EXPECT_EQ(h_->history[frame].count, 0);
+    EXPECT_EQ(history[frame].count, 0);
     for (int32_t i = 0; i < kFaces; ++i) {
-      EXPECT_EQ(h_->history[frame].entries[i].trackingId, -1);
-      EXPECT_EQ(h_->history[frame].entries[i].ageStatus, -1);
+      EXPECT_EQ(history[frame].entries[i].trackingId, -1);
+      EXPECT_EQ(history[frame].entries[i].ageStatus, -1);
     }
   }
   const std::vector<PeResult> kept = Result();
