@@ -165,8 +165,11 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 }
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
-// the window: each enabled property's own condition as in PeTakeSample; code
-// is the entry's PeExpressID.
+// the window: each property's own condition as in PeTakeSample; code is the
+// entry's PeExpressID. Only the direction follows its flag: its words are
+// taken whatever the flags, while the words of any other disabled group hold
+// -1 from creation on (see PeCurFaces), so counting them keeps their sums
+// small, and sums of a disabled group are never reported.
 template <int32_t kSign>
 void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   s->windowN += kSign;
@@ -176,17 +179,13 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
     s->dirUD += kSign * e.dirUD;
     s->dirRoll += kSign * e.dirRoll;
   }
-  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
-  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
-  if (on.gaze) {
-    if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
-    if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
-  }
-  if (on.blink) {
-    if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
-    if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
-  }
-  if (on.expression && e.expressionDegree != QOR_NO_VALUE) {
+  PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
+  if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
+  if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
+  if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
+  if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
+  if (e.expressionDegree != QOR_NO_VALUE) {
     s->expressionN += kSign;
     s->votes[code] += kSign;
   }
@@ -423,19 +422,6 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFla
     if (gender) dst[i].genderStatus = QOR_NONE;
     if (age) dst[i].ageStatus = QOR_NONE;
   }
-}
-
-int32_t PeExpressID(const int32_t* values) {
-  // The best value starts at 0, so a value above it is never -128.
-  int32_t bestValue = 0;
-  int32_t bestIndex = 0;
-  for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
-    if (values[i] > bestValue) {
-      bestValue = values[i];
-      bestIndex = i;
-    }
-  }
-  return bestIndex;
 }
 
 namespace {
