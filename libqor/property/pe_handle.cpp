@@ -26,7 +26,7 @@ int32_t PeIndexBits(int32_t maxFaces) {
 }
 
 // The workspace, region by region, in carving order: the current frame, the
-// history headers, their entries (frame 0 first), the result and the flag
+// history headers, their entry arrays (in header order), the result and the flag
 // copy; then the running state, two arrays of N PeSums (frame 0, then frame
 // 1), two identifier indexes of 2^indexBits slots and one vote code per
 // history entry. Measuring (no block) and carving are this one walk, so the

@@ -140,7 +140,9 @@ PeRunning* PeRunningOf(PropertyHandle handle);
 inline PeFrames PeFramesOf(PropertyHandle handle, const PeRunning* run) {
   return PeFrames{handle->history, run->newest};
 }
-inline PeFrames PeFramesOf(PropertyHandle handle) { return PeFramesOf(handle, PeRunningOf(handle)); }
+inline PeFrames PeFramesOf(PropertyHandle handle) {
+  return PeFramesOf(handle, PeRunningOf(handle));
+}
 
 }  // namespace qor
 

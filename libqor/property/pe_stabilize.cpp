@@ -380,8 +380,8 @@ void PeLeaveOldest(const PeFrames& history, PeRunning* run, const DirWindow& w,
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
-                 const bool* need) {
+void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w,
+                 const FaceGroups& on, const bool* need) {
   const PeInfoList& now = history[0];
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
@@ -437,7 +437,8 @@ void PeSlideFacesRec(PeRunning* run) {
 }
 
 // Copies the current frame into history frame 0.
-void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
+void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces,
+                const ExecuteFlags* flags) {
   // PeSetDetect took the words of the enabled properties with PeCopyInput
   // and set their statuses; the words of disabled ones are never written
   // there after creation, so copying the entries whole gives what
@@ -478,9 +479,10 @@ void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t d
     run->distinct[1] = 0;
   }
 
-  // Per entry of frame 0: the first entry with its identifier, whether that
-  // identifier occurs more than once, and the first entry of the identifier
-  // in frame 1 (first and repeated only while anyRepeated).
+  // Per entry of frame 0: the first entry of the identifier in frame 1; and,
+  // when frame 0 does not keep the places of frame 1, its identifier's first
+  // entry in frame 0, whether the identifier occurs more than once, and
+  // whether its first entry needs sums from the window.
   int8_t first[QOR_MAX_FACES];
   bool repeated[QOR_MAX_FACES];
   int32_t previous[QOR_MAX_FACES];
@@ -534,6 +536,8 @@ void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t d
     const int32_t ageConfidence = e0.ageConfidence;
     const int32_t gender = e0.gender;
     const int32_t genderConfidence = e0.genderConfidence;
+    // Scores never change once in the history, so each entry's code is taken
+    // once, whether it counts now or not (new settings may count it).
     codes[s] = static_cast<int8_t>(PeExpressID(e0.expressionScore));
     r.trackingId = id;
 
