@@ -3,6 +3,7 @@
 #include "pe_handle.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -25,10 +26,11 @@ int32_t PeIndexBits(int32_t maxFaces) {
 }
 
 // The workspace, region by region, in carving order: the current frame, the
-// history headers, their entries (frame 0 first), the result and the flag
+// history headers, their entry arrays (in header order), the result and the flag
 // copy; then the running state, two arrays of N PeSums (frame 0, then frame
-// 1) and two identifier indexes of 2^indexBits slots. Measuring (no block)
-// and carving are this one walk, so the size always matches the carving.
+// 1), two identifier indexes of 2^indexBits slots and one vote code per
+// history entry. Measuring (no block) and carving are this one walk, so the
+// size always matches the carving.
 struct PeRegions {
   PeInfo* currentEntries;
   PeInfoList* historyHeaders;
@@ -39,6 +41,7 @@ struct PeRegions {
   PeSums* sums;
   int8_t* index;
   int32_t indexBits;
+  int8_t* codes;
   size_t total;
 };
 
@@ -54,6 +57,7 @@ PeRegions PeWalkWorkspace(void* block, int32_t maxFaces) {
   r.sums = c.Take<PeSums>(2 * maxFaces);
   r.indexBits = PeIndexBits(maxFaces);
   r.index = c.Take<int8_t>(2 * (1 << r.indexBits));
+  r.codes = c.Take<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
   r.total = c.Used();
   return r;
 }
@@ -74,6 +78,8 @@ void PeSharePeSize(PropertyHandle handle) {
   run->index[0] = r.index;
   run->index[1] = r.index + (1 << r.indexBits);
   run->indexBits = r.indexBits;
+  run->entries = r.historyEntries;
+  run->codes = r.codes;
 }
 
 }  // namespace
@@ -85,7 +91,12 @@ int32_t PeCalcPeSize(int32_t maxFaces) {
 }
 
 PeRunning* PeRunningOf(PropertyHandle handle) {
-  return PeWalkWorkspace(handle->workspace, handle->maxFaces).running;
+  // The running state is the region right after the flag copy. The block is
+  // aligned for anything, so rounding the address up rounds the offset up as
+  // the carving does.
+  const uintptr_t align = alignof(PeRunning);
+  const uintptr_t after = reinterpret_cast<uintptr_t>(handle->execFlags + 1);
+  return reinterpret_cast<PeRunning*>((after + align - 1) / align * align);
 }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
@@ -141,9 +152,7 @@ int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list) {
 int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   handle->currentFaces.count = list->count;
-  for (int32_t i = 0; i < list->count; ++i) {
-    PeCopyInput(&handle->currentFaces.entries[i], &list->entries[i], handle->execFlags);
-  }
+  PeCopyInput(handle->currentFaces.entries, list->entries, list->count, handle->execFlags);
   return QOR_OK;
 }
 
@@ -172,8 +181,9 @@ int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   PeRunningOf(handle)->valid = 0;
   const ExecuteFlags* fl = handle->execFlags;
+  const PeFrames history = PeFramesOf(handle);
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    PeInfoList& frame = handle->history[f];
+    PeInfoList& frame = history[f];
     frame.count = 0;
     for (int32_t i = 0; i < handle->maxFaces; ++i) {
       PeInfo* e = &frame.entries[i];

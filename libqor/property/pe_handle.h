@@ -41,7 +41,7 @@ struct PropertyHandleRec {
   int32_t dirThreshold;       // least dirConfidence of a sample
   int32_t frameCount;         // samples at which age and gender settle
   PeInfoList currentFaces;    // frame of the last PeSetDetect
-  PeInfoList* history;        // QOR_HISTORY_FRAMES frames, 0 the newest
+  PeInfoList* history;        // the QOR_HISTORY_FRAMES frames (qor::PeFrames: by age)
   PeResultList resultFaces;   // result of the last PeExecute
   ExecuteFlags* execFlags;    // copy of the creation flags
 };
@@ -69,22 +69,46 @@ struct PeSums {
   PeSum gazeUD;
   PeSum blinkLeft;
   PeSum blinkRight;
+  int32_t expressionN;  // entries with an expression: the votes cast
   int32_t votes[QOR_EXPRESSIONS];
 };
-static_assert(sizeof(PeSums) == 28 * sizeof(int32_t), "PeSums is 28 words");
+static_assert(sizeof(PeSums) == 29 * sizeof(int32_t), "PeSums is 29 words");
 
 // State kept from frame to frame beside the history, in the workspace after
-// the flag copy. Slot [0] belongs to history frame 0, slot [1] to frame 1.
+// the flag copy. Slot [0] of index, indexed and distinct belongs to history
+// frame 0, slot [1] to frame 1.
 struct PeRunning {
-  // Per identifier, stored at the identifier's first entry in its frame: the
-  // sums over every history frame from that frame to frame 19.
+  // Per identifier, stored at the identifier's first entry in frame 0: the
+  // sums over every history frame. sums[1] receives the sums of frame 1 when
+  // the identifiers of frame 0 stand at other places.
   PeSums* sums[2];
   // Open-addressing index from tracking identifier to the first entry that
-  // holds it: entry number, or -1 for an empty slot.
+  // holds it: entry number, or -1 for an empty slot. Built only when a frame
+  // needs a search (indexed[k] 1).
   int8_t* index[2];
-  int32_t indexBits;  // log2 of the slots per index
-  int32_t valid;      // 0: sums and the frame-1 index must be rebuilt
-  DirWindow window;   // the settings the sums were made with
+  int32_t indexBits;    // log2 of the slots per index
+  int32_t indexed[2];   // 1: index[k] holds the entries of frame k
+  int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
+  int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
+  DirWindow window;     // the settings the sums were made with
+  int32_t newest;       // the history header that holds frame 0
+  // PeExpressID of the scores of every history entry below its frame's
+  // count, one byte per entry in the order of the history entry arrays.
+  const PeInfo* entries;  // the first history entry array
+  int8_t* codes;
+};
+
+// The history frames in age order. The 20 headers form a ring: frame 0, the
+// newest, is header `newest`, frame f the f-th after it (wrapping), so a
+// shift moves the ring's start instead of the headers. Every reader of a
+// frame by its age goes through this view.
+struct PeFrames {
+  PeInfoList* headers;
+  int32_t newest;
+  PeInfoList& operator[](int32_t f) const {
+    const int32_t k = newest + f;
+    return headers[k < QOR_HISTORY_FRAMES ? k : k - QOR_HISTORY_FRAMES];
+  }
 };
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
@@ -112,6 +136,13 @@ int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 int32_t PeCalcPeSize(int32_t maxFaces);
 // The running state in the handle's workspace.
 PeRunning* PeRunningOf(PropertyHandle handle);
+// The history of the handle in age order; run is the handle's running state.
+inline PeFrames PeFramesOf(PropertyHandle handle, const PeRunning* run) {
+  return PeFrames{handle->history, run->newest};
+}
+inline PeFrames PeFramesOf(PropertyHandle handle) {
+  return PeFramesOf(handle, PeRunningOf(handle));
+}
 
 }  // namespace qor
 

@@ -106,7 +106,7 @@ bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confi
 
 // Samples of one property of one face, newest frame first, entry order within
 // a frame.
-void PeGather(const PeInfoList* history, int32_t trackingId, const DirWindow& w, PeSample kind,
+void PeGather(const PeFrames& history, int32_t trackingId, const DirWindow& w, PeSample kind,
               PeSamples* out) {
   out->n = 0;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
@@ -165,9 +165,13 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 }
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
-// the window: each enabled property's own condition as in PeTakeSample.
+// the window: each property's own condition as in PeTakeSample; code is the
+// entry's PeExpressID. Only the direction follows its flag: its words are
+// taken whatever the flags, while the words of any other disabled group hold
+// -1 from creation on (see PeCurFaces), so counting them keeps their sums
+// small, and sums of a disabled group are never reported.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
+void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   s->windowN += kSign;
   if (on.direction) {
     s->dirN += kSign;
@@ -175,18 +179,15 @@ void PeCount(PeSums* s, const PeInfo& e, const FaceGroups& on) {
     s->dirUD += kSign * e.dirUD;
     s->dirRoll += kSign * e.dirRoll;
   }
-  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
-  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
-  if (on.gaze) {
-    if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
-    if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
-  }
-  if (on.blink) {
-    if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
-    if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
-  }
-  if (on.expression && e.expressionDegree != QOR_NO_VALUE) {
-    s->votes[PeExpressID(e.expressionScore)] += kSign;
+  PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
+  if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
+  if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
+  if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
+  if (e.blinkRight != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkRight, e.blinkRight, 0);
+  if (e.expressionDegree != QOR_NO_VALUE) {
+    s->expressionN += kSign;
+    s->votes[code] += kSign;
   }
 }
 
@@ -198,14 +199,8 @@ void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
   PeCountPair<1>(s, value, confidence);
 }
 
-int32_t PeVoteCount(const PeSums& s) {
-  int32_t n = 0;
-  for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) n += s.votes[k];
-  return n;
-}
-
 // The gathered samples of one property as a count and sums.
-PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow& w,
+PeSum PeGatherSum(const PeFrames& history, int32_t trackingId, const DirWindow& w,
                   PeSample kind) {
   PeSamples g;
   PeGather(history, trackingId, w, kind, &g);
@@ -219,7 +214,7 @@ PeSum PeGatherSum(const PeInfoList* history, int32_t trackingId, const DirWindow
 
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
-void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const DirWindow& w,
+void PeRegather(PeSums* s, const PeFrames& history, int32_t trackingId, const DirWindow& w,
                 const FaceGroups& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
@@ -241,18 +236,26 @@ void PeRegather(PeSums* s, const PeInfoList* history, int32_t trackingId, const 
     s->dirUD = PeGatherSum(history, trackingId, w, PeSample::kDirUD).value;
     s->dirRoll = PeGatherSum(history, trackingId, w, PeSample::kDirRoll).value;
   }
-  if (on.expression && PeVoteCount(*s) > above) {
+  if (on.expression && s->expressionN > above) {
     PeSamples g;
     PeGather(history, trackingId, w, PeSample::kExpression, &g);
+    s->expressionN = g.n;
     for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) s->votes[k] = 0;
     for (int32_t i = 0; i < g.n; ++i) ++s->votes[g.value[i]];
   }
 }
 
 // Writes the result of one face from its samples, and the age and gender
-// status (and a settled or held value) back into its frame-0 entry.
-void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prevGender,
-              int32_t frameCount, const FaceGroups& on, PeResult* r, PeInfo* e0) {
+// status (and a settled or held value) back into its frame-0 entry; e1 is the
+// face's first entry in frame 1, or null.
+void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceGroups& on,
+              PeResult* r, PeInfo* e0) {
+  PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
+  PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
+  if (e1 != nullptr) {
+    prevAge = PePrevious{e1->ageStatus, e1->age, e1->ageConfidence};
+    prevGender = PePrevious{e1->genderStatus, e1->gender, e1->genderConfidence};
+  }
   if (on.age) {
     const PeCycle c = PeRunCycle(s.age, frameCount, PeMeanValue, prevAge);
     r->ageStatus = c.status;
@@ -284,7 +287,7 @@ void PeReport(const PeSums& s, const PePrevious& prevAge, const PePrevious& prev
   if (on.expression) {
     r->expression = PeExpressID(s.votes);
     r->expressionConfidence = QOR_NONE;
-    r->expressionStatus = PeWindowStatus(PeVoteCount(s));
+    r->expressionStatus = PeWindowStatus(s.expressionN);
   }
   if (on.blink) {
     r->blinkStatus = PeWindowStatus(s.blinkLeft.n);
@@ -333,86 +336,109 @@ void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* 
   }
 }
 
+// The vote codes of the entries of one history frame.
+int8_t* PeCodesOf(const PeRunning* run, const PeInfoList& frame) {
+  return run->codes + (frame.entries - run->entries);
+}
+
+// PeFirstEntry by the index of the frame, built at the first search.
+int32_t PeSearchEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id) {
+  if (run->indexed[slot] == 0) {
+    PeIndexBuild(run->index[slot], run->indexBits, frame, nullptr);
+    run->indexed[slot] = 1;
+  }
+  return PeIndexFind(run->index[slot], run->indexBits, frame, id);
+}
+
+// Entry number of the first entry of history frame `slot` (0 or 1) that
+// holds `id`, or -1; `guess` is where the caller expects it.
+inline int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id,
+                            int32_t guess) {
+  // In a frame without a repeated identifier, an entry that holds `id` is
+  // its first.
+  if (run->distinct[slot] != 0 && guess < frame.count && frame.entries[guess].trackingId == id) {
+    return guess;
+  }
+  return PeSearchEntry(run, slot, frame, id);
+}
+
 // Takes the oldest frame, which the next shift drops, out of the sums of the
 // identifiers of frame 0.
-void PeLeaveOldest(const PeInfoList* history, PeRunning* run, const DirWindow& w,
+void PeLeaveOldest(const PeFrames& history, PeRunning* run, const DirWindow& w,
                    const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
+  const PeInfoList& now = history[0];
+  const int8_t* codes = PeCodesOf(run, oldest);
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
     if (!PeInWindow(e, w)) continue;
-    const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, on);
+    const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
   }
 }
 
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeInfoList* history, PeRunning* run, const DirWindow& w, const FaceGroups& on,
-                 const bool* need) {
+void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w,
+                 const FaceGroups& on, const bool* need) {
+  const PeInfoList& now = history[0];
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
     const PeInfoList& frame = history[f];
+    const int8_t* codes = PeCodesOf(run, frame);
     for (int32_t i = 0; i < frame.count; ++i) {
       const PeInfo& e = frame.entries[i];
       if (!PeInWindow(e, w)) continue;
-      const int32_t s = PeIndexFind(run->index[0], run->indexBits, history[0], e.trackingId);
-      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, on);
+      const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
+      if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, codes[i], on);
     }
   }
 }
 
 }  // namespace
 
-void PeCopyInput(PeInfo* dst, const PeInfo* src, const ExecuteFlags* flags) {
-  if (FlagOn(flags->gender) && FlagOn(flags->age) && FlagOn(flags->expression) &&
-      FlagOn(flags->gaze) && FlagOn(flags->blink)) {
-    // Every property is on, so every word is taken: copy the entry whole.
-    *dst = *src;
+void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFlags* flags) {
+  const bool gender = FlagOn(flags->gender);
+  const bool age = FlagOn(flags->age);
+  if (gender && age && FlagOn(flags->expression) && FlagOn(flags->gaze) && FlagOn(flags->blink)) {
+    // Every property is on, so every word is taken: copy the entries whole.
+    if (count > 0) memcpy(dst, src, sizeof(PeInfo) * static_cast<size_t>(count));
   } else {
     // The identity and the direction are always taken (every property
     // selects its samples by the direction); a direction group that is on
     // copies the same words again.
-    CopyWords(dst, src, 0, offsetof(PeInfo, age) / sizeof(int32_t));
+    for (int32_t i = 0; i < count; ++i) {
+      CopyWords(&dst[i], &src[i], 0, offsetof(PeInfo, age) / sizeof(int32_t));
 #define QOR_TAKE_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (peWords > 0 && FlagOn(flags->flag)) CopyWords(dst, src, offsetof(PeInfo, peFirst), peWords);
-    QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
-#undef QOR_TAKE_GROUP
+  if (peWords > 0 && FlagOn(flags->flag)) {                          \
+    CopyWords(&dst[i], &src[i], offsetof(PeInfo, peFirst), peWords); \
   }
-  // The statuses belong to the module, never to the caller.
-  if (FlagOn(flags->gender)) dst->genderStatus = QOR_NONE;
-  if (FlagOn(flags->age)) dst->ageStatus = QOR_NONE;
-}
-
-int32_t PeExpressID(const int32_t* values) {
-  // The best value starts at 0, so a value above it is never -128.
-  int32_t bestValue = 0;
-  int32_t bestIndex = 0;
-  for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
-    if (values[i] > bestValue) {
-      bestValue = values[i];
-      bestIndex = i;
+      QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
+#undef QOR_TAKE_GROUP
     }
   }
-  return bestIndex;
+  // The statuses belong to the module, never to the caller.
+  for (int32_t i = 0; i < count; ++i) {
+    if (gender) dst[i].genderStatus = QOR_NONE;
+    if (age) dst[i].ageStatus = QOR_NONE;
+  }
 }
 
 namespace {
 
 // Moves every history frame one older; the oldest frame is lost and its array
 // becomes frame 0.
-void PeSlideFacesRec(PeInfoList* history) {
-  // Frames are re-linked, not copied: the oldest frame's array becomes frame
-  // 0, which PeCurFaces then fills. Only the first `count` entries of a frame
-  // and the words of enabled properties are ever read, so no entry needs to
-  // move.
-  const PeInfoList oldest = history[QOR_HISTORY_FRAMES - 1];
-  for (int32_t f = QOR_HISTORY_FRAMES - 1; f > 0; --f) history[f] = history[f - 1];
-  history[0] = oldest;
+void PeSlideFacesRec(PeRunning* run) {
+  // Frames are re-linked, not copied: the ring of headers starts one earlier,
+  // so the oldest frame's header and array become frame 0, which PeCurFaces
+  // then fills. Only the first `count` entries of a frame and the words of
+  // enabled properties are ever read, so no entry needs to move.
+  run->newest = run->newest > 0 ? run->newest - 1 : QOR_HISTORY_FRAMES - 1;
 }
 
 // Copies the current frame into history frame 0.
-void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const ExecuteFlags* flags) {
+void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces,
+                const ExecuteFlags* flags) {
   // PeSetDetect took the words of the enabled properties with PeCopyInput
   // and set their statuses; the words of disabled ones are never written
   // there after creation, so copying the entries whole gives what
@@ -425,46 +451,80 @@ void PeCurFaces(PeInfoList* history, const PeInfoList* currentFaces, const Execu
   }
 }
 
+// True when frame 1 holds no identifier twice and frame 0 holds its
+// identifiers at the same places as frame 1 (the count may be smaller). Then
+// frame 0 holds none twice either, and the first entry of each of its
+// identifiers in frame 1 is at the same place.
+bool PeSamePlaces(const PeRunning* run, const PeInfoList& now, const PeInfoList& before) {
+  if (run->distinct[1] == 0 || now.count > before.count) return false;
+  for (int32_t i = 0; i < now.count; ++i) {
+    if (now.entries[i].trackingId != before.entries[i].trackingId) return false;
+  }
+  return true;
+}
+
 // Computes one result per face of history frame 0 from the running sums of
 // `run`, which it brings up to date with frame 0.
-void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirThreshold,
+void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t dirThreshold,
                    int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
   const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
   const FaceGroups on = GroupsOf(flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
-  const int32_t bits = run->indexBits;
-  PeSums* sums = run->sums[0];
-  if (run->valid == 0) PeIndexBuild(run->index[1], bits, before, nullptr);
+  int8_t* codes = PeCodesOf(run, now);
+  if (run->valid == 0) {
+    // Nothing is known of frame 1 (created, cleared or new settings).
+    run->indexed[1] = 0;
+    run->distinct[1] = 0;
+  }
 
-  // Per entry of frame 0: the first entry with its identifier, whether that
-  // identifier occurs more than once, and its first entry in frame 1.
+  // Per entry of frame 0: the first entry of the identifier in frame 1; and,
+  // when frame 0 does not keep the places of frame 1, its identifier's first
+  // entry in frame 0, whether the identifier occurs more than once, and
+  // whether its first entry needs sums from the window.
   int8_t first[QOR_MAX_FACES];
   bool repeated[QOR_MAX_FACES];
   int32_t previous[QOR_MAX_FACES];
   bool need[QOR_MAX_FACES];
   bool anyNeed = false;
-  PeIndexBuild(run->index[0], bits, now, first);
-  for (int32_t i = 0; i < now.count; ++i) repeated[i] = false;
-  for (int32_t i = 0; i < now.count; ++i) {
-    if (first[i] != i) {
-      repeated[i] = true;
-      repeated[first[i]] = true;
-      continue;
-    }
-    previous[i] = PeIndexFind(run->index[1], bits, before, now.entries[i].trackingId);
-    // An identifier of frame 1 brings its sums of frames 1..19 along (the
-    // oldest frame was taken out before the shift); any other starts from
-    // the window below.
-    need[i] = run->valid == 0 || previous[i] < 0;
-    if (need[i]) {
-      sums[i] = PeSums{};
-      anyNeed = true;
-    } else {
-      sums[i] = run->sums[1][previous[i]];
+  bool anyRepeated = false;
+  if (PeSamePlaces(run, now, before)) {
+    // Each identifier's sums of frames 1..19 are already at its entry (the
+    // oldest frame was taken out before the shift).
+    for (int32_t i = 0; i < now.count; ++i) previous[i] = i;
+    run->indexed[0] = 0;
+  } else {
+    PeIndexBuild(run->index[0], run->indexBits, now, first);
+    run->indexed[0] = 1;
+    // The sums of frame 1 move to the entries of frame 0 that continue them.
+    PeSums* kept = run->sums[0];
+    run->sums[0] = run->sums[1];
+    run->sums[1] = kept;
+    for (int32_t i = 0; i < now.count; ++i) {
+      if (first[i] != i) {
+        // first[i] < i, so this overrides the false stored at first[i].
+        repeated[i] = true;
+        repeated[first[i]] = true;
+        previous[i] = previous[first[i]];
+        anyRepeated = true;
+        continue;
+      }
+      repeated[i] = false;
+      previous[i] = PeFirstEntry(run, 1, before, now.entries[i].trackingId, i);
+      // An identifier of frame 1 brings its sums of frames 1..19 along; any
+      // other starts from the window below.
+      need[i] = run->valid == 0 || previous[i] < 0;
+      if (need[i]) {
+        run->sums[0][i] = PeSums{};
+        anyNeed = true;
+      } else {
+        run->sums[0][i] = kept[previous[i]];
+      }
     }
   }
+  run->distinct[0] = anyRepeated ? 0 : 1;
+  PeSums* sums = run->sums[0];
   if (anyNeed) PeAddWindow(history, run, w, on, need);
 
   resultFaces->count = now.count;
@@ -476,38 +536,34 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
     const int32_t ageConfidence = e0.ageConfidence;
     const int32_t gender = e0.gender;
     const int32_t genderConfidence = e0.genderConfidence;
+    // Scores never change once in the history, so each entry's code is taken
+    // once, whether it counts now or not (new settings may count it).
+    codes[s] = static_cast<int8_t>(PeExpressID(e0.expressionScore));
     r.trackingId = id;
 
-    PePrevious prevAge{QOR_STATUS_NONE, 0, QOR_NONE};
-    PePrevious prevGender{QOR_STATUS_NONE, 0, QOR_NONE};
-    const int32_t p = previous[first[s]];
-    if ((on.age || on.gender) && p >= 0) {
-      const PeInfo& e1 = before.entries[p];
-      prevAge = PePrevious{e1.ageStatus, e1.age, e1.ageConfidence};
-      prevGender = PePrevious{e1.genderStatus, e1.gender, e1.genderConfidence};
-    }
+    const PeInfo* e1 = previous[s] >= 0 ? &before.entries[previous[s]] : nullptr;
 
-    if (repeated[s]) {
+    if (anyRepeated && repeated[s]) {
       // Each entry of a repeated identifier sees what the ones before it
       // wrote back, as in a face-by-face computation: gather everything.
       PeSums samples{};
       PeRegather(&samples, history, id, w, on, -1);
-      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(samples, e1, frameCount, on, &r, &e0);
       continue;
     }
     // Frame 0 holds no other entry of this identifier, so its sums of frames
     // 1..19 plus this entry are all its samples.
     PeSums& kept = sums[s];
     const bool counted = PeInWindow(e0, w);
-    if (counted) PeCount<1>(&kept, e0, on);
+    if (counted) PeCount<1>(&kept, e0, codes[s], on);
     if (kept.windowN <= kPeMaxSamples) {
-      PeReport(kept, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(kept, e1, frameCount, on, &r, &e0);
     } else {
       // More window entries than gathering takes (an identifier repeated in
       // an older frame): the properties with too many samples are gathered.
       PeSums samples = kept;
       PeRegather(&samples, history, id, w, on, kPeMaxSamples);
-      PeReport(samples, prevAge, prevGender, frameCount, on, &r, &e0);
+      PeReport(samples, e1, frameCount, on, &r, &e0);
     }
     // The sums kept for the next frame count e0 as written back; only its
     // age and gender words can have changed.
@@ -520,9 +576,9 @@ void PeQorFaceEasy(PeResultList* resultFaces, PeInfoList* history, int32_t dirTh
   }
 
   // A repeated identifier's sums count its frame-0 entries as written back.
-  for (int32_t i = 0; i < now.count; ++i) {
+  for (int32_t i = 0; anyRepeated && i < now.count; ++i) {
     if (repeated[i] && PeInWindow(now.entries[i], w)) {
-      PeCount<1>(&sums[first[i]], now.entries[i], on);
+      PeCount<1>(&sums[first[i]], now.entries[i], codes[i], on);
     }
   }
   run->valid = 1;
@@ -536,17 +592,17 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(handle->history, run, w, GroupsOf(handle->execFlags));
-  PeSlideFacesRec(handle->history);
-  // Frame 0's sums and index now belong to frame 1; frame 1's are reused.
-  PeSums* sums = run->sums[0];
-  run->sums[0] = run->sums[1];
-  run->sums[1] = sums;
+  if (run->valid != 0) PeLeaveOldest(PeFramesOf(handle, run), run, w, GroupsOf(handle->execFlags));
+  PeSlideFacesRec(run);
+  const PeFrames history = PeFramesOf(handle, run);
+  // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
   run->index[0] = run->index[1];
   run->index[1] = index;
-  PeCurFaces(handle->history, &handle->currentFaces, handle->execFlags);
-  PeQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
+  run->indexed[1] = run->indexed[0];
+  run->distinct[1] = run->distinct[0];
+  PeCurFaces(history, &handle->currentFaces, handle->execFlags);
+  PeQorFaceEasy(&handle->resultFaces, history, handle->dirThreshold, handle->dirUDMax,
                 handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
                 handle->execFlags, run);
   return QOR_OK;

@@ -156,11 +156,13 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_GE(at(h->execFlags), at(h->resultFaces.entries + un));
   EXPECT_TRUE(Aligned(h->execFlags, alignof(ExecuteFlags)));
 
-  // The running state follows: its header, the sums of frames 0 and 1, and
-  // the identifier indexes of frames 0 and 1, ending the block.
+  // The running state follows: its header, the sums of frames 0 and 1, the
+  // identifier indexes of frames 0 and 1, and one vote code per history
+  // entry, ending the block.
   const PeRunning* run = PeRunningOf(h);
   EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
   EXPECT_GE(at(run), at(h->execFlags + 1));
+  EXPECT_LT(at(run), at(h->execFlags + 1) + alignof(PeRunning));
   EXPECT_TRUE(Aligned(run->sums[0], alignof(PeSums)));
   EXPECT_GE(at(run->sums[0]), at(run + 1));
   EXPECT_EQ(run->sums[1], run->sums[0] + un);
@@ -169,12 +171,15 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_LT(slots, 4 * un);
   EXPECT_GE(at(run->index[0]), at(run->sums[1] + un));
   EXPECT_EQ(run->index[1], run->index[0] + slots);
-  EXPECT_EQ(at(run->index[1] + slots), end);
+  EXPECT_EQ(run->codes, run->index[1] + slots);
+  EXPECT_EQ(run->entries, h->history[0].entries);
+  EXPECT_EQ(at(run->codes + QOR_HISTORY_FRAMES * un), end);
   EXPECT_EQ(run->valid, 0);
 
   const size_t payload = (2 + QOR_HISTORY_FRAMES) * un * sizeof(PeInfo) +
                          QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags) +
-                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots;
+                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots +
+                         QOR_HISTORY_FRAMES * un;
   EXPECT_GE(static_cast<size_t>(PeCalcPeSize(n)), payload);
   EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 6 * alignof(PeInfoList));
   EXPECT_EQ(PeDeleteHandle(h), QOR_OK);
@@ -259,7 +264,7 @@ TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
   ASSERT_EQ(QOR_Pe_SetDetect(h, &in), QOR_OK);
   ASSERT_EQ(QOR_Pe_Execute(h), QOR_OK);
 
-  const PeInfo& stored = h->history[0].entries[0];
+  const PeInfo& stored = PeFramesOf(h)[0].entries[0];
   EXPECT_EQ(stored.age, 30);
   EXPECT_EQ(stored.ageStatus, QOR_STATUS_COLLECTING);
   EXPECT_EQ(stored.dirConfidence, 500);  // direction words are always taken
@@ -458,11 +463,12 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   ASSERT_EQ(before[0].ageStatus, QOR_STATUS_SETTLED);
 
   EXPECT_EQ(QOR_Pe_Clear(h_), QOR_OK);
+  const PeFrames history = PeFramesOf(h_);
   for (int frame = 0; frame < QOR_HISTORY_FRAMES; ++frame) {
-    EXPECT_EQ(h_->history[frame].count, 0);
+    EXPECT_EQ(history[frame].count, 0);
     for (int32_t i = 0; i < kFaces; ++i) {
-      EXPECT_EQ(h_->history[frame].entries[i].trackingId, -1);
-      EXPECT_EQ(h_->history[frame].entries[i].ageStatus, -1);
+      EXPECT_EQ(history[frame].entries[i].trackingId, -1);
+      EXPECT_EQ(history[frame].entries[i].ageStatus, -1);
     }
   }
   const std::vector<PeResult> kept = Result();

@@ -652,6 +652,21 @@ TEST(PeWindowOverTime, NewSettingsRecountTheWholeHistory) {
 }
 
 // Faces move between places and their identifiers may take any value.
+TEST(PeWindowOverTime, EntryTakenInByNewSettingsVotesForItsOwnExpression) {
+  PeStabilizer pe(1);
+  PeInfo outside = Face(3);
+  outside.dirUD = 25;  // above the default window
+  outside.expressionScore[4] = 90;
+  PeInfo unsure = Face(3);
+  unsure.dirConfidence = 0;
+  EXPECT_EQ(pe.RunOne(outside).expressionStatus, QOR_STATUS_NONE);
+  EXPECT_EQ(pe.RunOne(unsure).expressionStatus, QOR_STATUS_NONE);
+  ASSERT_EQ(QOR_Pe_SetFaceDirMinMax(pe.handle(), -15, 30, -30, 30), QOR_OK);
+  const PeResult r = pe.RunOne(unsure);
+  EXPECT_EQ(r.expressionStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(r.expression, 4);
+}
+
 TEST(PeWindowOverTime, FacesAreFollowedWhateverTheirIdentifierAndPlace) {
   const int32_t ids[] = {INT32_MIN, INT32_MAX, -1, 0, 8, 1 << 29, 3 << 29};
   constexpr int32_t kFaces = 7;
@@ -680,6 +695,41 @@ TEST(PeWindowOverTime, FacesAreFollowedWhateverTheirIdentifierAndPlace) {
 
 // Entries of one identifier in one frame are computed in entry order, each
 // seeing what the ones before it wrote back.
+// Frames that keep their identifiers at the same places reuse the sums in
+// place; a frame that does not must look each identifier up.
+TEST(PeWindowOverTime, FaceBackAtItsPlaceAfterAnAbsentFrameRestartsItsCycle) {
+  PeStabilizer pe(2);
+  for (int32_t k = 0; k < QOR_HISTORY_FRAMES + 5; ++k) {
+    pe.Run({AgedFace(1, 30, 500), AgedFace(2, 40, 500)});
+  }
+  // The frame without face 2 reuses the array of a frame in which face 2
+  // was held at place 1; only the entries below the count are present.
+  pe.RunOne(AgedFace(1, 30, 500));
+  const std::vector<PeResult> r = pe.Run({AgedFace(1, 30, 500), AgedFace(2, 50, 500)});
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].ageStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(r[1].ageStatus, QOR_STATUS_SETTLED);
+  EXPECT_EQ(r[1].age, (50 + 18 * 40) / 19);
+}
+
+TEST(PeWindowOverTime, OldestFrameLeavesARepeatedIdentifierAtItsFirstEntry) {
+  PeStabilizer pe(2);
+  PeInfo early = Face(1);
+  early.gazeLR = 90;
+  pe.Run({Face(2), early});
+  PeInfo unsure = Face(1);  // present but no sample
+  unsure.dirConfidence = 0;
+  for (int32_t k = 1; k < QOR_HISTORY_FRAMES - 1; ++k) pe.RunOne(unsure);
+  pe.Run({Face(1), Face(1)});
+  // The first frame leaves: of face 1, only the three entries of gaze 0 stay.
+  const PeResult r = pe.RunOne(Face(1));
+  EXPECT_EQ(r.gazeLR, 0);
+  EXPECT_EQ(r.gazeStatus, QOR_STATUS_COLLECTING);
+  PeInfo again = Face(1);
+  again.gazeLR = 40;
+  EXPECT_EQ(pe.RunOne(again).gazeLR, 40 / 4);
+}
+
 TEST(PeSamples, RepeatedIdentifierSeesWhatAnEarlierEntryWroteBack) {
   PeStabilizer pe(2);
   ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
@@ -708,6 +758,23 @@ TEST(PeSamples, RepeatedIdentifierSeesWhatAnEarlierEntryWroteBack) {
 
 // An identifier repeated in an older frame gives more samples than gathering
 // takes: the newest twenty count, also when the current frame holds it once.
+TEST(PeSamples, RepeatedIdentifierAtTheSamePlacesHoldsFromItsFirstEntry) {
+  PeStabilizer pe(2);
+  ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
+  const std::vector<PeInfo> twice{AgedFace(1, 10, 100), AgedFace(1, 20, 300)};
+  std::vector<PeResult> r = pe.Run(twice);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[1].age, (15 + 20) / 2);
+  // Both entries of the next frame find the first entry of the frame before.
+  r = pe.Run(twice);
+  ASSERT_EQ(r.size(), 2u);
+  for (const PeResult& e : r) {
+    EXPECT_EQ(e.ageStatus, QOR_STATUS_HELD);
+    EXPECT_EQ(e.age, 15);
+    EXPECT_EQ(e.ageConfidence, 200);
+  }
+}
+
 TEST(PeSamples, MoreThanTwentySamplesFromAnOlderFrameStopAtTwenty) {
   PeStabilizer pe(QOR_MAX_FACES);
   std::vector<PeInfo> crowd;
