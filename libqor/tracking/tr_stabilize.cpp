@@ -39,9 +39,8 @@ uint64_t TrFirst(int32_t count) { return (uint64_t{1} << count) - 1; }
 bool TrHas(uint64_t set, int32_t i) { return ((set >> i) & 1u) != 0; }
 int32_t TrLowest(uint64_t set) { return __builtin_ctzll(set); }
 
-}  // namespace
-
-void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
+// The body of TrDelRetry, inlined into the match.
+[[gnu::always_inline]] inline void TrDropExpired(TrackFrame* prev, int32_t retryCount) {
   // Entries before the first one dropped stay where they are; most frames
   // drop none, and then nothing is written.
   const int32_t count = prev->count;
@@ -55,6 +54,10 @@ void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
   }
   prev->count = kept;
 }
+
+}  // namespace
+
+void TrDelRetry(TrackFrame* prev, int32_t retryCount) { TrDropExpired(prev, retryCount); }
 
 namespace {
 
@@ -343,7 +346,7 @@ constexpr int32_t kTrNearPercent = 100;
 // does not change the outcome. A near search visits only pairs below
 // kTrNearPercent; when none of them scores kTrNearPercent or less, every
 // pair of p scores more than that, and the claim is pending.
-int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
+[[gnu::always_inline]] inline int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
   const int32_t s2 = m.prev->size[p];
@@ -368,10 +371,11 @@ int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   if (guessFree) score(guess);
 
   if (!m.sorted) {
-    // A taken detection is passed over, and so is the guess: scored above,
-    // or taken.
-    for (int32_t c = 0; c < m.count; ++c) {
-      if (c == guess || TrHas(m.taken, c)) continue;
+    // Every free detection but the guess, in index order.
+    uint64_t rest = TrFirst(m.count) & ~m.taken;
+    if (guessFree) rest &= ~(uint64_t{1} << guess);
+    for (; rest != 0; rest &= rest - 1) {
+      const int32_t c = TrLowest(rest);
       const int32_t dx = det[c].x - x2;
       const int32_t dy = det[c].y - y2;
       if (dx >= b.reach || -dx >= b.reach || dy >= b.reach || -dy >= b.reach) continue;
@@ -439,7 +443,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   TrackFrame* prev = &history[0];
   int32_t n = 0;
 
-  TrDelRetry(prev, h->retryCount);
+  TrDropExpired(prev, h->retryCount);
   const bool sorted = count > kTrFewDetections;
   if (sorted) TrSortDetections(detections, count, order, h->rank, h->xs, h->ys);
   TrMatch m{detections,
