@@ -254,8 +254,9 @@ void TrSortDetections(const TrDetection* detections, int32_t count, TrXOrder* or
 
 // Up to this many detections, the search looks at every free one in index
 // order; beyond it, sorting them by x once a frame and walking outward from
-// each previous object's x visits fewer.
-constexpr int32_t kTrFewDetections = 8;
+// each previous object's x costs less (the two cost about the same at 6 or 7
+// detections spread over the image).
+constexpr int32_t kTrFewDetections = 6;
 
 // What the search for one previous object's best detection reads.
 struct TrMatch {
