@@ -147,11 +147,11 @@ constexpr int32_t kTrBandBits = 3;
   *size = (bands & kTrKeepSize) != 0 ? s2 : s1;
 }
 
-// The body of TrSteadinessXYS.
-[[gnu::always_inline]] inline void TrSteady(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
-                                            int32_t y2, int32_t s2, int32_t positionSteadiness,
-                                            int32_t sizeSteadiness, int32_t* x, int32_t* y,
-                                            int32_t* size) {
+}  // namespace
+
+void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
+                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
+                     int32_t* size) {
   if (s2 <= 0) {
     *x = x1;
     *y = y1;
@@ -161,14 +161,6 @@ constexpr int32_t kTrBandBits = 3;
   const int32_t bands = TrBands(TrPosition(x1, y1, x2, y2, s2), TrSize(s1, s2),
                                 positionSteadiness, sizeSteadiness);
   TrApplyBands(bands, x1, y1, s1, x2, y2, s2, x, y, size);
-}
-
-}  // namespace
-
-void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
-                     int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
-                     int32_t* size) {
-  TrSteady(x1, y1, s1, x2, y2, s2, positionSteadiness, sizeSteadiness, x, y, size);
 }
 
 namespace {
