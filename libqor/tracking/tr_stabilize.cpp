@@ -471,8 +471,8 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   // as little), else is searched again, near while its score allows; so is
   // a pending claim, whose bound is below its best pair. Either then moves
   // back to its place. Once every detection is taken no claim can be met.
-  uint64_t matched = 0;
-  for (int32_t head = 0; head < prev->count && n < count;) {
+  int32_t head = 0;
+  while (head < prev->count && n < count) {
     const int64_t claim = claims[head];
     const int32_t score = TrClaimScore(claim);
     if (score == kTrNoPair) break;
@@ -490,7 +490,6 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
     }
     ++head;
     m.taken |= uint64_t{1} << c;
-    matched |= uint64_t{1} << p;
     if (sorted) h->ys[h->rank[c]] = kTrOutside;
     const TrDetection& d = detections[c];
     const int32_t x2 = prev->x[p];
@@ -513,7 +512,12 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   }
 
   // Lost objects keep their last reported values and count one more miss.
-  for (uint64_t lost = TrFirst(prev->count) & ~matched; lost != 0 && n < T; lost &= lost - 1) {
+  // Each previous object has one claim, and those met lie before head.
+  uint64_t lost = 0;
+  for (int32_t k = head; k < prev->count; ++k) {
+    lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
+  }
+  for (; lost != 0 && n < T; lost &= lost - 1) {
     const int32_t p = TrLowest(lost);
     TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
                 prev->size[p], prev->confidence[p], prev->retry[p] + 1);
