@@ -37,7 +37,12 @@ int32_t TrNextId(int32_t id) { return id == INT32_MAX ? 0 : id + 1; }
 // Sets of detections or previous objects, one bit per index (below 64).
 uint64_t TrFirst(int32_t count) { return (uint64_t{1} << count) - 1; }
 bool TrHas(uint64_t set, int32_t i) { return ((set >> i) & 1u) != 0; }
-int32_t TrLowest(uint64_t set) { return __builtin_ctzll(set); }
+// The lowest index in a set that is not empty, counted on 32-bit halves: on
+// a 32-bit target a 64-bit count is a library call.
+int32_t TrLowest(uint64_t set) {
+  const uint32_t low = static_cast<uint32_t>(set);
+  return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
+}
 
 // The body of TrDelRetry, inlined into the match.
 [[gnu::always_inline]] inline void TrDropExpired(TrackFrame* prev, int32_t retryCount) {
