@@ -23,6 +23,8 @@ constexpr int32_t kTrMatchLimitOff = -1;
 constexpr int32_t kTrMatchLimitMax = 10000;
 
 // Frames kept per kind: index 0 the latest list, index 1 the one before.
+// The match reads the detections in the input and the previous list in
+// index 0, so index 1 is kept in the layout but not used.
 constexpr int32_t kTrHistoryFrames = 2;
 // Parallel arrays of a TrackFrame.
 constexpr int32_t kTrFrameArrays = 7;
@@ -70,11 +72,12 @@ struct TrackingHandleRec {
   qor::TrackFrame* bodyHistory;
   TrResult* faceResult;
   TrResult* bodyResult;
+  // The regions of the pair maps and of a full score table (maxTrackCount
+  // squared), kept in the layout; the nearest-first match scores only the
+  // pairs it needs and marks matched objects and detections in bit sets, so
+  // it uses none of them.
   int32_t* prevToCur;
   int32_t* curToPrev;
-  // The region of a full score table (maxTrackCount squared), kept in the
-  // layout; the nearest-first match scores only the pairs it needs and does
-  // not use it.
   int32_t* distance;
   ExecuteFlags* execFlags;
   qor::TrackFrame* work;
@@ -83,11 +86,12 @@ struct TrackingHandleRec {
   int32_t positionLimit;
   int32_t sizeLimit;
   // Carved after the regions above. Kept from frame to frame: each enabled
-  // kind's detections in x order (null when the kind is off). Scratch of the
-  // match: each detection's place in that order; x and y of the detections
-  // in that order, behind one guard entry and followed by another
-  // (maxTrackCount + 2 int32 each); each previous object's claim on its best
-  // free detection.
+  // kind's detections in x order, as of the last frame that sorted them
+  // (null when the kind is off). Scratch of the match: each detection's
+  // place in that order; x and y of the detections in that order, behind one
+  // guard entry and followed by another (maxTrackCount + 2 int32 each), all
+  // three filled only in frames of more than a few detections; each previous
+  // object's claim on its best free detection.
   qor::TrXOrder* faceOrder;
   qor::TrXOrder* bodyOrder;
   int32_t* rank;

@@ -20,42 +20,49 @@ void TrPutEntry(TrackFrame* f, int32_t i, int32_t detectIndex, int32_t trackingI
   f->retry[i] = retry;
 }
 
+// Entry i of the new list, written to the work list and to the kind's result
+// at once: the result is the work list without retry, so it needs no copy
+// once the list is built.
+void TrPutResult(TrackFrame* work, TrResult* result, int32_t i, int32_t detectIndex,
+                 int32_t trackingId, int32_t x, int32_t y, int32_t size, int32_t confidence,
+                 int32_t retry) {
+  TrPutEntry(work, i, detectIndex, trackingId, x, y, size, confidence, retry);
+  result->entries[i] = TrackingObject{detectIndex, trackingId, x, y, size, confidence};
+}
+
 // Identifiers never turn negative (-1 means none): the one after the largest
 // int32 is 0.
 int32_t TrNextId(int32_t id) { return id == INT32_MAX ? 0 : id + 1; }
 
-// Frames are handed on, not copied: only the first `count` entries of a
-// frame are ever read, and what the other header receives is scratch
-// (history[0] here, work in TrEditCur, both rewritten before they are
-// read), so swapping the two headers leaves the same lists as copying.
-void TrSlideRec(TrackFrame* history) {
-  const TrackFrame older = history[1];
-  history[1] = history[0];
-  history[0] = older;
+// Sets of detections or previous objects, one bit per index (below 64).
+uint64_t TrFirst(int32_t count) { return (uint64_t{1} << count) - 1; }
+bool TrHas(uint64_t set, int32_t i) { return ((set >> i) & 1u) != 0; }
+// The lowest index in a set that is not empty, counted on 32-bit halves: on
+// a 32-bit target a 64-bit count is a library call.
+int32_t TrLowest(uint64_t set) {
+  const uint32_t low = static_cast<uint32_t>(set);
+  return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
 }
 
-void TrCurRec(TrackFrame* cur, const TrDetection* detections, int32_t count) {
-  cur->count = count;
-  for (int32_t i = 0; i < count; ++i) {
-    const TrDetection& d = detections[i];
-    TrPutEntry(cur, i, i, QOR_NONE, d.x, d.y, d.size, d.confidence, 0);
-  }
-}
-
-}  // namespace
-
-void TrDelRetry(TrackFrame* prev, int32_t retryCount) {
+// The body of TrDelRetry, inlined into the match.
+[[gnu::always_inline]] inline void TrDropExpired(TrackFrame* prev, int32_t retryCount) {
+  // Entries before the first one dropped stay where they are; most frames
+  // drop none, and then nothing is written.
+  const int32_t count = prev->count;
   int32_t kept = 0;
-  for (int32_t i = 0; i < prev->count; ++i) {
+  while (kept < count && prev->retry[kept] <= retryCount) ++kept;
+  for (int32_t i = kept + 1; i < count; ++i) {
     if (prev->retry[i] > retryCount) continue;
-    if (kept != i) {
-      TrPutEntry(prev, kept, prev->detectIndex[i], prev->trackingId[i], prev->x[i], prev->y[i],
-                 prev->size[i], prev->confidence[i], prev->retry[i]);
-    }
+    TrPutEntry(prev, kept, prev->detectIndex[i], prev->trackingId[i], prev->x[i], prev->y[i],
+               prev->size[i], prev->confidence[i], prev->retry[i]);
     ++kept;
   }
   prev->count = kept;
 }
+
+}  // namespace
+
+void TrDelRetry(TrackFrame* prev, int32_t retryCount) { TrDropExpired(prev, retryCount); }
 
 namespace {
 
@@ -92,14 +99,11 @@ int32_t TrSizePercent(int32_t s1, int32_t s2) { return TrSize(s1, s2); }
 
 namespace {
 
-// The body of TrLimitedScore, inline so that the match's inner loop does not
-// pay for a call.
-[[gnu::always_inline]] inline int32_t TrScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
-                                              int32_t y2, int32_t s2, int32_t positionLimit,
-                                              int32_t sizeLimit) {
-  if (s2 <= 0) return kTrNoPair;
-  const int32_t position = TrPosition(x1, y1, x2, y2, s2);
-  const int32_t size = TrSize(s1, s2);
+// The score of a pair from its two percentages, under match limits
+// (percentages, INT32_MAX when off): a pair beyond either limit scores
+// kTrNoPair, as if it were no pair at all.
+[[gnu::always_inline]] inline int32_t TrPairScore(int32_t position, int32_t size,
+                                                  int32_t positionLimit, int32_t sizeLimit) {
   if (position > positionLimit || size > sizeLimit) return kTrNoPair;
   // A small previous size against a far, large detection overflows int32;
   // the product is held just below the empty-cell mark so such a pair still
@@ -108,15 +112,14 @@ namespace {
   return score > kTrMaxScore ? kTrMaxScore : static_cast<int32_t>(score);
 }
 
-// TrCheckSameROI under match limits (percentages, INT32_MAX when off): a pair
-// beyond either limit scores kTrNoPair, as if it were no pair at all.
+// TrCheckSameROI under match limits.
 int32_t TrLimitedScore(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
                        int32_t positionLimit, int32_t sizeLimit) {
-  return TrScore(x1, y1, s1, x2, y2, s2, positionLimit, sizeLimit);
+  if (s2 <= 0) return kTrNoPair;
+  return TrPairScore(TrPosition(x1, y1, x2, y2, s2), TrSize(s1, s2), positionLimit, sizeLimit);
 }
 
 }  // namespace
-
 
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2) {
   return TrLimitedScore(x1, y1, s1, x2, y2, s2, INT32_MAX, INT32_MAX);
@@ -124,22 +127,29 @@ int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y
 
 namespace {
 
-// The body of TrSteadinessXYS, inlined into the match.
-[[gnu::always_inline]] inline void TrSteady(int32_t x1, int32_t y1, int32_t s1, int32_t x2,
-                                            int32_t y2, int32_t s2, int32_t positionSteadiness,
-                                            int32_t sizeSteadiness, int32_t* x, int32_t* y,
-                                            int32_t* size) {
-  if (s2 <= 0) {
-    *x = x1;
-    *y = y1;
-    *size = s1;
-    return;
-  }
-  // Dead bands against the last reported values: x and y move together.
-  const bool keepPosition = TrPosition(x1, y1, x2, y2, s2) <= positionSteadiness;
+// The dead-band outcome of a pair: which previous values it keeps, and a bit
+// that says the outcome is known (0 for not known).
+constexpr int32_t kTrKeepPosition = 1;
+constexpr int32_t kTrKeepSize = 2;
+constexpr int32_t kTrBandsKnown = 4;
+constexpr int32_t kTrBandBits = 3;
+
+// Dead bands against the last reported values, judged on the percentages of
+// the score: x and y move together.
+[[gnu::always_inline]] inline int32_t TrBands(int32_t position, int32_t size,
+                                              int32_t positionSteadiness,
+                                              int32_t sizeSteadiness) {
+  return kTrBandsKnown | (position <= positionSteadiness ? kTrKeepPosition : 0) |
+         (size <= sizeSteadiness ? kTrKeepSize : 0);
+}
+
+[[gnu::always_inline]] inline void TrApplyBands(int32_t bands, int32_t x1, int32_t y1, int32_t s1,
+                                                int32_t x2, int32_t y2, int32_t s2, int32_t* x,
+                                                int32_t* y, int32_t* size) {
+  const bool keepPosition = (bands & kTrKeepPosition) != 0;
   *x = keepPosition ? x2 : x1;
   *y = keepPosition ? y2 : y1;
-  *size = TrSize(s1, s2) <= sizeSteadiness ? s2 : s1;
+  *size = (bands & kTrKeepSize) != 0 ? s2 : s1;
 }
 
 }  // namespace
@@ -147,7 +157,15 @@ namespace {
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
                      int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x, int32_t* y,
                      int32_t* size) {
-  TrSteady(x1, y1, s1, x2, y2, s2, positionSteadiness, sizeSteadiness, x, y, size);
+  if (s2 <= 0) {
+    *x = x1;
+    *y = y1;
+    *size = s1;
+    return;
+  }
+  const int32_t bands = TrBands(TrPosition(x1, y1, x2, y2, s2), TrSize(s1, s2),
+                                positionSteadiness, sizeSteadiness);
+  TrApplyBands(bands, x1, y1, s1, x2, y2, s2, x, y, size);
 }
 
 namespace {
@@ -167,10 +185,10 @@ namespace {
   const int64_t ks = static_cast<int64_t>(percent) * s2;
   const int64_t reach100 = ks + 1 + (ks >> 21);
   // No two positions are kTrFar or more apart, so a reach beyond it is as
-  // good as none.
-  return reach100 >= 100 * static_cast<int64_t>(kTrFar)
-             ? kTrFar
-             : static_cast<int32_t>((reach100 + 99) / 100);
+  // good as none. Below that reach100 + 99 fits 32 bits, and the rounded-up
+  // quotient is the same in unsigned 32-bit arithmetic.
+  if (reach100 >= 100 * static_cast<int64_t>(kTrFar)) return kTrFar;
+  return static_cast<int32_t>((static_cast<uint32_t>(reach100) + 99u) / 100u);
 }
 
 }  // namespace
@@ -189,8 +207,8 @@ int32_t TrUselessPercent(int32_t best, int32_t positionLimit) {
 int32_t TrEffectiveLimit(int32_t limit) { return limit == kTrMatchLimitOff ? INT32_MAX : limit; }
 
 // Puts detection c's key into keys[0 .. n], sorted; returns the new count.
-int32_t TrInsertKey(int32_t* keys, int32_t n, const TrackFrame* cur, int32_t c) {
-  const int32_t key = (cur->x[c] << kTrIndexBits) | c;
+int32_t TrInsertKey(int32_t* keys, int32_t n, const TrDetection* detections, int32_t c) {
+  const int32_t key = (detections[c].x << kTrIndexBits) | c;
   int32_t k = n;
   for (; k > 0 && keys[k - 1] > key; --k) keys[k] = keys[k - 1];
   keys[k] = key;
@@ -200,63 +218,83 @@ int32_t TrInsertKey(int32_t* keys, int32_t n, const TrackFrame* cur, int32_t c) 
 // Far enough from every position that no reach spans it.
 constexpr int32_t kTrOutside = 4 * kTrFar;
 
-// Sorts this frame's detections by x into `order`, starting from last
-// frame's order, which is almost right while detections keep their indices
-// and move little: indices beyond this frame's count are left out and new
-// ones appended, each put in place by insertion. Any start gives the same
-// sorted keys. Then fills each detection's rank and the x and y of the
-// sorted detections, between guards that lie outside every reach.
-void TrSortDetections(const TrackFrame* cur, TrXOrder* order, int32_t* rank, int32_t* xs,
-                      int32_t* ys) {
+// Sorts this frame's `count` detections by x into `order`, starting from the
+// order of the last frame that sorted, which is almost right while
+// detections keep their indices and move little: indices beyond this frame's
+// count are left out and new ones appended, each put in place by insertion.
+// Any start gives the same sorted keys. Then fills each detection's rank and
+// the x and y of the sorted detections, between guards that lie outside
+// every reach.
+void TrSortDetections(const TrDetection* detections, int32_t count, TrXOrder* order,
+                      int32_t* rank, int32_t* xs, int32_t* ys) {
   int32_t* keys = order->keys;
   const int32_t last = order->count;
   int32_t n = 0;
   // In place: the key at i is read before anything is written at n <= i.
   for (int32_t i = 0; i < last; ++i) {
     const int32_t c = keys[i] & kTrIndexMask;
-    if (c < cur->count) n = TrInsertKey(keys, n, cur, c);
+    if (c < count) n = TrInsertKey(keys, n, detections, c);
   }
-  for (int32_t c = last; c < cur->count; ++c) n = TrInsertKey(keys, n, cur, c);
+  for (int32_t c = last; c < count; ++c) n = TrInsertKey(keys, n, detections, c);
   order->count = n;
   xs[0] = -kTrOutside;
   ys[0] = kTrOutside;
   for (int32_t k = 0; k < n; ++k) {
     const int32_t c = keys[k] & kTrIndexMask;
     rank[c] = k + 1;
-    xs[k + 1] = cur->x[c];
-    ys[k + 1] = cur->y[c];
+    xs[k + 1] = detections[c].x;
+    ys[k + 1] = detections[c].y;
   }
   xs[n + 1] = 2 * kTrOutside;
   ys[n + 1] = kTrOutside;
 }
 
+// Up to this many detections, the search looks at every free one in index
+// order; beyond it, sorting them by x once a frame and walking outward from
+// each previous object's x costs less (the two cost about the same at 6 or 7
+// detections spread over the image).
+constexpr int32_t kTrFewDetections = 6;
+
 // What the search for one previous object's best detection reads.
 struct TrMatch {
-  const TrackFrame* cur;
+  const TrDetection* detections;  // this frame's
+  int32_t count;                  // how many
   const TrackFrame* prev;
+  uint64_t taken;  // detections matched so far
+  bool sorted;     // more than kTrFewDetections: the x order below is filled
   const int32_t* keys;    // detections in x order
   const int32_t* rank;    // place of each detection in xs and ys
   const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
   int32_t* ys;            // their y, kTrOutside once taken
   int32_t positionLimit;  // INT32_MAX when off
   int32_t sizeLimit;      // INT32_MAX when off
+  int32_t positionSteadiness;
+  int32_t sizeSteadiness;
 };
 
 // A claim packs (score, detection, previous object) so that claims compare
 // in the order in which the full table scan picks pairs, and below them a
-// second detection of the same score, the runner-up (kTrNoRunnerUp: none).
-// A pending claim (runner-up kTrPending) holds only a lower bound on the
-// score of the previous object's best pair, which is searched for once the
-// claim comes first.
+// second detection of the same score, the runner-up (kTrNoRunnerUp: none),
+// and the dead bands of the claimed pair, which the search has the
+// percentages for (0: not known). Each previous object has one claim, so the
+// fields below it never decide the order. A pending claim (runner-up
+// kTrPending) holds only a lower bound on the score of the previous object's
+// best pair, which is searched for once the claim comes first.
 constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
 constexpr int32_t kTrPending = kTrIndexMask - 1;
-int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp) {
-  return (static_cast<int64_t>(score) << (3 * kTrIndexBits)) | (c << (2 * kTrIndexBits)) |
-         (p << kTrIndexBits) | runnerUp;
+int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp, int32_t bands) {
+  return (static_cast<int64_t>(score) << (3 * kTrIndexBits + kTrBandBits)) |
+         (c << (2 * kTrIndexBits + kTrBandBits)) | (p << (kTrIndexBits + kTrBandBits)) |
+         (runnerUp << kTrBandBits) | bands;
 }
-int32_t TrClaimScore(int64_t claim) { return static_cast<int32_t>(claim >> (3 * kTrIndexBits)); }
+int32_t TrClaimScore(int64_t claim) {
+  return static_cast<int32_t>(claim >> (3 * kTrIndexBits + kTrBandBits));
+}
 int32_t TrClaimField(int64_t claim, int32_t field) {
-  return static_cast<int32_t>(claim >> (field * kTrIndexBits)) & kTrIndexMask;
+  return static_cast<int32_t>(claim >> (field * kTrIndexBits + kTrBandBits)) & kTrIndexMask;
+}
+int32_t TrClaimBands(int64_t claim) {
+  return static_cast<int32_t>(claim) & ((1 << kTrBandBits) - 1);
 }
 constexpr int32_t kTrClaimCur = 2;
 constexpr int32_t kTrClaimPrev = 1;
@@ -268,12 +306,14 @@ struct TrBest {
   int32_t c;
   int32_t runnerUp;  // lowest other detection of the same score
   int32_t reach;     // no detection this far away can do better
+  int32_t bands;     // of the pair with c
 
   // Keeps the smaller (score, index) of the best so far and detection c.
-  void Offer(int32_t offered, int32_t at, int32_t s2, int32_t positionLimit) {
+  void Offer(int32_t offered, int32_t at, int32_t atBands, int32_t s2, int32_t positionLimit) {
     if (offered < score) {
       score = offered;
       c = at;
+      bands = atBands;
       runnerUp = kTrNoRunnerUp;
       const int32_t useless = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
       if (useless < reach) reach = useless;
@@ -283,6 +323,7 @@ struct TrBest {
       if (at < c) {
         runnerUp = c;
         c = at;
+        bands = atBands;
       } else if (at < runnerUp) {
         runnerUp = at;
       }
@@ -298,71 +339,89 @@ constexpr int32_t kTrNearPercent = 100;
 
 // The claim of previous object p on its free detection with the smallest
 // (score, index): the pair the full table scan would pick for p (score
-// kTrNoPair when none is left). Detections within reach are visited outward
-// from x2, so the first one out of reach ends a side. A near search visits
-// only pairs below kTrNearPercent; when none of them scores kTrNearPercent
-// or less, every pair of p scores more than that, and the claim is pending.
-int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
+// kTrNoPair when none is left). Only detections within reach are scored,
+// and the reach shrinks as the best improves, so the order of the visits
+// does not change the outcome. A near search visits only pairs below
+// kTrNearPercent; when none of them scores kTrNearPercent or less, every
+// pair of p scores more than that, and the claim is pending.
+[[gnu::always_inline]] inline int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
   const int32_t s2 = m.prev->size[p];
-  const int32_t* const xs = m.xs;
-  int32_t* const ys = m.ys;
-  const int32_t* const cx = m.cur->x;
-  const int32_t* const cy = m.cur->y;
-  const int32_t* const cs = m.cur->size;
+  // Without a size the previous object pairs with nothing.
+  if (s2 <= 0) return TrClaim(kTrNoPair, 0, p, kTrNoRunnerUp, 0);
+  const TrDetection* const det = m.detections;
   const int32_t positionLimit = m.positionLimit;
-  const int32_t sizeLimit = m.sizeLimit;
-  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar};
+  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0};
+  const auto score = [&](int32_t c) {
+    const int32_t position = TrPosition(det[c].x, det[c].y, x2, y2, s2);
+    const int32_t size = TrSize(det[c].size, s2);
+    b.Offer(TrPairScore(position, size, positionLimit, m.sizeLimit), c,
+            TrBands(position, size, m.positionSteadiness, m.sizeSteadiness), s2, positionLimit);
+  };
 
   // Last frame's detection of this object often is its best this frame:
-  // scoring it first only narrows the reach sooner, and the walk below still
-  // visits every other detection within reach. Its place is also near x2,
-  // where the walk starts. The walk must not score it again (Offer would
-  // take it for its own runner-up), so its y is hidden meanwhile.
+  // scoring it first only narrows the reach sooner, and the visits below
+  // still cover every other detection within reach, but not it again (Offer
+  // would take it for its own runner-up).
   const int32_t guess = m.prev->detectIndex[p];
-  int32_t hidden = 0;
-  int32_t split = 1;
-  if (guess >= 0 && guess < m.cur->count && ys[m.rank[guess]] != kTrOutside) {
-    hidden = m.rank[guess];
-    b.Offer(TrScore(cx[guess], cy[guess], cs[guess], x2, y2, s2, positionLimit, sizeLimit), guess,
-            s2, positionLimit);
-    ys[hidden] = kTrOutside;
-    split = hidden;
-    while (xs[split - 1] >= x2) --split;
-    while (xs[split] < x2) ++split;
+  const bool guessFree = guess >= 0 && guess < m.count && !TrHas(m.taken, guess);
+  if (guessFree) score(guess);
+
+  if (!m.sorted) {
+    // Every free detection but the guess, in index order.
+    uint64_t rest = TrFirst(m.count) & ~m.taken;
+    if (guessFree) rest &= ~(uint64_t{1} << guess);
+    for (; rest != 0; rest &= rest - 1) {
+      const int32_t c = TrLowest(rest);
+      const int32_t dx = det[c].x - x2;
+      const int32_t dy = det[c].y - y2;
+      if (dx >= b.reach || -dx >= b.reach || dy >= b.reach || -dy >= b.reach) continue;
+      score(c);
+    }
   } else {
-    int32_t hi = m.cur->count + 1;
-    while (split < hi) {
-      const int32_t mid = (split + hi) / 2;
-      if (xs[mid] < x2) {
-        split = mid + 1;
-      } else {
-        hi = mid;
+    // The walk starts at x2, where the guess also lies; its y is hidden
+    // meanwhile.
+    const int32_t* const xs = m.xs;
+    int32_t* const ys = m.ys;
+    int32_t hidden = 0;
+    int32_t split = 1;
+    if (guessFree) {
+      hidden = m.rank[guess];
+      ys[hidden] = kTrOutside;
+      split = hidden;
+      while (xs[split - 1] >= x2) --split;
+      while (xs[split] < x2) ++split;
+    } else {
+      int32_t hi = m.count + 1;
+      while (split < hi) {
+        const int32_t mid = (split + hi) / 2;
+        if (xs[mid] < x2) {
+          split = mid + 1;
+        } else {
+          hi = mid;
+        }
       }
     }
+    // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
+    // walk goes right from split, then left from split - 1, each side
+    // nearest first, so the first detection out of reach ends a side (the
+    // guards end it at the latest). The reach holds along y as well, and a
+    // taken detection's y lies outside every reach.
+    const auto visit = [&](int32_t at) {
+      const int32_t dy = ys[at] - y2;
+      if (dy >= b.reach || -dy >= b.reach) return;
+      score(m.keys[at - 1] & kTrIndexMask);
+    };
+    for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
+    for (int32_t at = split - 1; x2 - xs[at] < b.reach; --at) visit(at);
+    if (hidden != 0) ys[hidden] = det[guess].y;
   }
-
-  // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
-  // walk goes right from split, then left from split - 1, each side nearest
-  // first, so the first detection out of reach ends a side (the guards end
-  // it at the latest). The reach holds along y as well, and a taken
-  // detection's y lies outside every reach.
-  const auto visit = [&](int32_t at) {
-    const int32_t dy = ys[at] - y2;
-    if (dy >= b.reach || -dy >= b.reach) return;
-    const int32_t c = m.keys[at - 1] & kTrIndexMask;
-    b.Offer(TrScore(cx[c], cy[c], cs[c], x2, y2, s2, positionLimit, sizeLimit), c, s2,
-            positionLimit);
-  };
-  for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
-  for (int32_t at = split - 1; x2 - xs[at] < b.reach; --at) visit(at);
-  if (hidden != 0) ys[hidden] = cy[guess];
 
   // A best of at most kTrNearPercent was searched within its own reach,
   // which the near reach contains.
-  if (near && b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending);
-  return TrClaim(b.score, b.c, p, b.runnerUp);
+  if (near && b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending, 0);
+  return TrClaim(b.score, b.c, p, b.runnerUp, b.bands);
 }
 
 // Inserts `claim` into claims[0 .. count-1], sorted, moving larger ones up.
@@ -372,27 +431,32 @@ void TrInsertClaim(int64_t* claims, int32_t count, int64_t claim) {
   claims[k] = claim;
 }
 
-void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32_t* nextId,
-                   TrackingHandleRec* h) {
+// Builds the new list of one kind in `work` and in `result` from the
+// previous list history[0] and this frame's `count` detections (each
+// detection's index is its place in `detections`).
+void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
+                   const TrDetection* detections, int32_t count, int32_t* nextId,
+                   TrackingHandleRec* h, TrResult* result) {
   const int32_t T = h->maxTrackCount;
-  TrackFrame* cur = &history[0];
-  TrackFrame* prev = &history[1];
+  TrackFrame* prev = &history[0];
   int32_t n = 0;
 
-  TrDelRetry(prev, h->retryCount);
-  // Only the entries of the two lists are ever read.
-  for (int32_t p = 0; p < prev->count; ++p) h->prevToCur[p] = QOR_NONE;
-  for (int32_t c = 0; c < cur->count; ++c) h->curToPrev[c] = QOR_NONE;
-
-  TrSortDetections(cur, order, h->rank, h->xs, h->ys);
-  const TrMatch m{cur,
-                  prev,
-                  order->keys,
-                  h->rank,
-                  h->xs,
-                  h->ys,
-                  TrEffectiveLimit(h->positionLimit),
-                  TrEffectiveLimit(h->sizeLimit)};
+  TrDropExpired(prev, h->retryCount);
+  const bool sorted = count > kTrFewDetections;
+  if (sorted) TrSortDetections(detections, count, order, h->rank, h->xs, h->ys);
+  TrMatch m{detections,
+            count,
+            prev,
+            0,
+            sorted,
+            order->keys,
+            h->rank,
+            h->xs,
+            h->ys,
+            TrEffectiveLimit(h->positionLimit),
+            TrEffectiveLimit(h->sizeLimit),
+            h->positionSteadiness,
+            h->sizeSteadiness};
   int64_t* claims = h->claims;
   for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p, true));
 
@@ -412,16 +476,17 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
   // as little), else is searched again, near while its score allows; so is
   // a pending claim, whose bound is below its best pair. Either then moves
   // back to its place. Once every detection is taken no claim can be met.
-  for (int32_t head = 0; head < prev->count && n < cur->count;) {
+  int32_t head = 0;
+  while (head < prev->count && n < count) {
     const int64_t claim = claims[head];
     const int32_t score = TrClaimScore(claim);
     if (score == kTrNoPair) break;
     const int32_t c = TrClaimField(claim, kTrClaimCur);
     const int32_t p = TrClaimField(claim, kTrClaimPrev);
     const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
-    if (runnerUp == kTrPending || h->curToPrev[c] != QOR_NONE) {
-      const int64_t again = runnerUp < kTrPending && h->curToPrev[runnerUp] == QOR_NONE
-                                ? TrClaim(score, runnerUp, p, kTrNoRunnerUp)
+    if (runnerUp == kTrPending || TrHas(m.taken, c)) {
+      const int64_t again = runnerUp < kTrPending && !TrHas(m.taken, runnerUp)
+                                ? TrClaim(score, runnerUp, p, kTrNoRunnerUp, 0)
                                 : TrFindBest(m, p, score <= kTrNearPercent);
       int32_t k = head;
       for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
@@ -429,52 +494,56 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order, int32
       continue;
     }
     ++head;
-    h->curToPrev[c] = p;
-    h->prevToCur[p] = c;
-    h->ys[h->rank[c]] = kTrOutside;
+    m.taken |= uint64_t{1} << c;
+    if (sorted) h->ys[h->rank[c]] = kTrOutside;
+    const TrDetection& d = detections[c];
+    const int32_t x2 = prev->x[p];
+    const int32_t y2 = prev->y[p];
+    const int32_t s2 = prev->size[p];
+    // The search judged the bands of the pair it claimed; a claim passed to
+    // its runner-up has them judged here (s2 > 0: the pair has a score).
+    int32_t bands = TrClaimBands(claim);
+    if (bands == 0) {
+      bands = TrBands(TrPosition(d.x, d.y, x2, y2, s2), TrSize(d.size, s2), h->positionSteadiness,
+                      h->sizeSteadiness);
+    }
     int32_t x = 0;
     int32_t y = 0;
     int32_t size = 0;
-    TrSteady(cur->x[c], cur->y[c], cur->size[c], prev->x[p], prev->y[p], prev->size[p],
-             h->positionSteadiness, h->sizeSteadiness, &x, &y, &size);
-    TrPutEntry(work, n, cur->detectIndex[c], prev->trackingId[p], x, y, size,
-               (cur->confidence[c] + prev->confidence[p]) / 2, 0);
+    TrApplyBands(bands, d.x, d.y, d.size, x2, y2, s2, &x, &y, &size);
+    TrPutResult(work, result, n, c, prev->trackingId[p], x, y, size,
+                (d.confidence + prev->confidence[p]) / 2, 0);
     ++n;
   }
 
   // Lost objects keep their last reported values and count one more miss.
-  for (int32_t p = 0; p < prev->count && n < T; ++p) {
-    if (h->prevToCur[p] == QOR_NONE) {
-      TrPutEntry(work, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p], prev->size[p],
-                 prev->confidence[p], prev->retry[p] + 1);
-      ++n;
-    }
+  // Each previous object has one claim, and those met lie before head.
+  uint64_t lost = 0;
+  for (int32_t k = head; k < prev->count; ++k) {
+    lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
+  }
+  for (; lost != 0 && n < T; lost &= lost - 1) {
+    const int32_t p = TrLowest(lost);
+    TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
+                prev->size[p], prev->confidence[p], prev->retry[p] + 1);
+    ++n;
   }
 
   int32_t id = *nextId;
-  for (int32_t c = 0; c < cur->count && n < T; ++c) {
-    if (h->curToPrev[c] == QOR_NONE) {
-      TrPutEntry(work, n, cur->detectIndex[c], id, cur->x[c], cur->y[c], cur->size[c],
-                 cur->confidence[c], 0);
-      ++n;
-      id = TrNextId(id);
-    }
+  for (uint64_t fresh = TrFirst(count) & ~m.taken; fresh != 0 && n < T; fresh &= fresh - 1) {
+    const int32_t c = TrLowest(fresh);
+    const TrDetection& d = detections[c];
+    TrPutResult(work, result, n, c, id, d.x, d.y, d.size, d.confidence, 0);
+    ++n;
+    id = TrNextId(id);
   }
   work->count = n;
+  result->count = n;
   *nextId = id;
 }
 
-void TrSetRes(const TrackFrame* work, TrResult* result) {
-  result->count = work->count;
-  for (int32_t i = 0; i < work->count; ++i) {
-    result->entries[i] =
-        TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
-                       work->y[i],           work->size[i],       work->confidence[i]};
-  }
-}
-
-// The reported list becomes history[0] by a swap of headers; work gets the
-// old history[0], which is scratch until the next frame rewrites it.
+// The new list becomes history[0] by a swap of headers; work gets the old
+// history[0], which is scratch until the next frame rewrites it.
 void TrEditCur(TrackFrame* work, TrackFrame* history) {
   const TrackFrame current = history[0];
   history[0] = *work;
@@ -485,16 +554,13 @@ void TrEditCur(TrackFrame* work, TrackFrame* history) {
 void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
                const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
   // No detection and no object reported last frame: the list stays empty.
-  // history[0] already holds that empty list; history[1] and work are
-  // scratch, rewritten before they are read, and the order is only a start.
+  // history[0] already holds that empty list, work is scratch, rewritten
+  // before it is read, and the order is only a start.
   if (count == 0 && history[0].count == 0) {
     result->count = 0;
     return;
   }
-  TrSlideRec(history);
-  TrCurRec(&history[0], detections, count);
-  TrStabilizeTR(h->work, history, order, nextId, h);
-  TrSetRes(h->work, result);
+  TrStabilizeTR(h->work, history, order, detections, count, nextId, h, result);
   TrEditCur(h->work, history);
 }
 

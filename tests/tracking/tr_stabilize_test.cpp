@@ -328,6 +328,110 @@ TEST(TrackingMatch, PairTakenTwiceIsSearchedAgain) {
   }
 }
 
+// Object 1 takes detection 0 exactly; object 0 scores 3 against both
+// detections (2 percent moved, or 2 percent grown) and passes to detection 1,
+// whose dead bands are its own: the position kept, the new size reported.
+TEST(TrackingMatch, PairPassedToRunnerUpHasItsOwnDeadBands) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetStedinessParam(tr.get(), 1, 1));
+  tr.Faces({Det(1000, 1000, 100), Det(1002, 1000, 100)});
+  auto out = tr.Faces({Det(1002, 1000, 100), Det(1000, 1000, 102)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{0, 1, 1002, 1000, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 0, 1000, 1000, 102, 500}), out[1]);
+}
+
+// Two frames of a scene, matched once among few detections and once among
+// many (ahead of the scene's own, nine objects far off that stay put), where
+// the search walks the detections in x order: the scene's pairs and their
+// order are the same, with indices and identifiers nine higher. Dead bands
+// of 1 percent, so that the steadied values show which pair formed.
+struct ManyCase {
+  const char* name;
+  std::vector<TrDetection> first;
+  std::vector<TrDetection> second;
+  bool limit;  // match limits of 50 percent
+};
+
+void PrintTo(const ManyCase& c, std::ostream* os) { *os << c.name; }
+
+const ManyCase kManyCases[] = {
+    {"crowded_square",
+     {Det(90, 90, 100), Det(110, 90, 100), Det(90, 110, 100), Det(110, 110, 100)},
+     {Det(100, 90, 100), Det(90, 100, 100), Det(110, 100, 100), Det(100, 110, 100)},
+     false},
+    {"two_on_one_spot",
+     {Det(100, 100, 100), Det(100, 100, 100)},
+     {Det(110, 100, 100), Det(90, 100, 100), Det(100, 110, 100)},
+     false},
+    {"taken_twice_near",
+     {Det(100, 100, 200), Det(300, 100, 200), Det(200, 100, 200)},
+     {Det(100, 100, 200), Det(300, 100, 200), Det(380, 100, 200)},
+     false},
+    {"taken_twice_far",
+     {Det(100, 100, 200), Det(300, 100, 200), Det(200, 100, 200)},
+     {Det(100, 100, 200), Det(300, 100, 200), Det(480, 100, 200)},
+     false},
+    {"tie_across_pairs",
+     {Det(100, 100, 50), Det(300, 100, 50)},
+     {Det(310, 100, 50), Det(90, 100, 50)},
+     false},
+    {"single_precision", {Det(0, 0, 20)}, {Det(73, 4318, 20), Det(815, 4241, 20)}, false},
+    {"runner_up_bands",
+     {Det(1000, 1000, 100), Det(1002, 1000, 100)},
+     {Det(1002, 1000, 100), Det(1000, 1000, 102)},
+     false},
+    {"one_lost",
+     {Det(100, 100, 50), Det(400, 100, 50), Det(700, 100, 50)},
+     {Det(690, 100, 50), Det(110, 100, 50)},
+     false},
+    {"one_new", {Det(100, 100, 50)}, {Det(900, 900, 50), Det(105, 100, 50)}, false},
+    {"limit_at", {Det(1000, 1000, 100)}, {Det(1050, 1000, 100)}, true},
+    {"limit_one_beyond", {Det(1000, 1000, 100)}, {Det(1051, 1000, 100)}, true},
+    {"limit_far_new", {Det(100, 100, 100)}, {Det(3000, 3000, 100)}, true},
+    {"limit_passing",
+     {Det(1079, 573, 205), Det(1035, 500, 141)},
+     {Det(1107, 573, 135), Det(972, 500, 118)},
+     true},
+};
+
+class ManyTest : public ::testing::TestWithParam<ManyCase> {};
+
+TEST_P(ManyTest, WalkMatchesAsAmongFew) {
+  constexpr int32_t kFar = 9;
+  std::vector<TrDetection> far;
+  for (int32_t k = 0; k < kFar; ++k) far.push_back(Det(6000 + 200 * k, 7800, 40));
+  const auto padded = [&](const std::vector<TrDetection>& scene) {
+    std::vector<TrDetection> all = far;
+    all.insert(all.end(), scene.begin(), scene.end());
+    return all;
+  };
+  Tracker few;
+  Tracker many;
+  for (Tracker* tr : {&few, &many}) {
+    ASSERT_EQ(QOR_OK, QOR_Tr_SetStedinessParam(tr->get(), 1, 1));
+    if (GetParam().limit) {
+      ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr->get(), 50, 50));
+    }
+  }
+  few.Faces(GetParam().first);
+  many.Faces(padded(GetParam().first));
+  const auto expected = few.Faces(GetParam().second);
+  const auto out = many.Faces(padded(GetParam().second));
+  ASSERT_EQ(expected.size() + kFar, out.size());
+  for (int32_t k = 0; k < kFar; ++k) {
+    EXPECT_EQ((TrackingObject{k, k, 6000 + 200 * k, 7800, 40, 500}), out[static_cast<size_t>(k)]);
+  }
+  for (size_t i = 0; i < expected.size(); ++i) {
+    TrackingObject shifted = expected[i];
+    if (shifted.detectIndex >= 0) shifted.detectIndex += kFar;
+    shifted.trackingId += kFar;
+    EXPECT_EQ(shifted, out[kFar + i]) << "entry " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, ManyTest, ::testing::ValuesIn(kManyCases), TrCaseName());
+
 TEST(TrackingMatch, NoDistanceLimit) {
   Tracker tr;
   tr.Faces({Det(10, 10, 40)});
