@@ -282,6 +282,8 @@ struct TrMatch {
 // best pair, which is searched for once the claim comes first.
 constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
 constexpr int32_t kTrPending = kTrIndexMask - 1;
+static_assert(QOR_MAX_DETECTIONS < kTrPending && kTrIndexBits <= 6,
+              "every index fits a claim field below the two marks, and a 64-bit set");
 int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp, int32_t bands) {
   return (static_cast<int64_t>(score) << (3 * kTrIndexBits + kTrBandBits)) |
          (c << (2 * kTrIndexBits + kTrBandBits)) | (p << (kTrIndexBits + kTrBandBits)) |
