@@ -51,7 +51,8 @@ struct PeCycle {
   int32_t storedConfidence;  // written to frame 0 when settled or held
 };
 
-// Conditions 2..5 of a sample: detected, confident, inside the window.
+// The window part of a sample's test: detected, a direction confidence at or
+// above the threshold, and the up-down and left-right angles inside the window.
 bool PeInWindow(const PeInfo& e, const DirWindow& w) {
   return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
          InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax);
@@ -191,7 +192,13 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   }
 }
 
-// Replaces the sample of an entry whose value and confidence were rewritten.
+// Replaces the sample of an entry whose value and confidence were rewritten,
+// so that the running sums stay exactly the sums of the stored history, as
+// the frames that reuse them without a rebuild assume. No result depends on
+// it today: a value is written back only when it settles or is held, it is
+// then held for as long as the identifier is in every frame, and a held value
+// never reads the sums; a missed frame, a clear or new settings rebuild the
+// sums from the history.
 void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
                int32_t oldConfidence) {
   if (value == oldValue && confidence == oldConfidence) return;
@@ -439,10 +446,11 @@ void PeSlideFacesRec(PeRunning* run) {
 // Copies the current frame into history frame 0.
 void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces,
                 const ExecuteFlags* flags) {
-  // PeSetDetect took the words of the enabled properties with PeCopyInput
-  // and set their statuses; the words of disabled ones are never written
-  // there after creation, so copying the entries whole gives what
-  // PeCopyInput would.
+  // The flags are not needed: PeSetDetect took the words of the enabled
+  // properties into currentFaces with PeCopyInput and set their statuses;
+  // the words of disabled ones are never written there after creation, so
+  // copying the entries whole gives what PeCopyInput with the flags would.
+  // The parameter keeps the step's signature.
   (void)flags;
   history[0].count = currentFaces->count;
   if (currentFaces->count > 0) {

@@ -730,6 +730,18 @@ TEST(PeWindowOverTime, OldestFrameLeavesARepeatedIdentifierAtItsFirstEntry) {
   EXPECT_EQ(pe.RunOne(again).gazeLR, 40 / 4);
 }
 
+// Cleared entries hold identifier -1: a face with that identifier finds none
+// of them, nor the sums left at their places from before the clear.
+TEST(PeWindowOverTime, ClearForgetsTheSumsOfTheFrameBefore) {
+  PeStabilizer pe(1);
+  ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 2), QOR_OK);
+  pe.RunOne(AgedFace(-1, 30, 500));
+  ASSERT_EQ(QOR_Pe_Clear(pe.handle()), QOR_OK);
+  const PeResult r = pe.RunOne(AgedFace(-1, 10, 500));
+  EXPECT_EQ(r.ageStatus, QOR_STATUS_COLLECTING);
+  EXPECT_EQ(r.age, 10);
+}
+
 TEST(PeSamples, RepeatedIdentifierSeesWhatAnEarlierEntryWroteBack) {
   PeStabilizer pe(2);
   ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
@@ -773,6 +785,31 @@ TEST(PeSamples, RepeatedIdentifierAtTheSamePlacesHoldsFromItsFirstEntry) {
     EXPECT_EQ(e.age, 15);
     EXPECT_EQ(e.ageConfidence, 200);
   }
+}
+
+// A repeated identifier next to a single one: the single one keeps its own
+// sums, and an entry of the repeated one outside the window counts for
+// neither frame.
+TEST(PeSamples, RepeatedAndSingleIdentifiersInOneFrameKeepTheirOwnSamples) {
+  PeStabilizer pe(3);
+  PeInfo a = Face(1);
+  a.gazeLR = 10;
+  PeInfo outside = Face(1);
+  outside.dirUD = 25;  // above the default window
+  outside.gazeLR = 90;
+  PeInfo b = Face(2);
+  b.gazeLR = 20;
+  std::vector<PeResult> r = pe.Run({a, outside, b});
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(r[0].gazeLR, 10);
+  EXPECT_EQ(r[1].gazeLR, 10);
+  EXPECT_EQ(r[2].gazeLR, 20);
+  a.gazeLR = 40;
+  b.gazeLR = 40;
+  r = pe.Run({a, b});
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].gazeLR, (10 + 40) / 2);
+  EXPECT_EQ(r[1].gazeLR, (20 + 40) / 2);
 }
 
 TEST(PeSamples, MoreThanTwentySamplesFromAnOlderFrameStopAtTwenty) {
