@@ -693,8 +693,6 @@ TEST(PeWindowOverTime, FacesAreFollowedWhateverTheirIdentifierAndPlace) {
   }
 }
 
-// Entries of one identifier in one frame are computed in entry order, each
-// seeing what the ones before it wrote back.
 // Frames that keep their identifiers at the same places reuse the sums in
 // place; a frame that does not must look each identifier up.
 TEST(PeWindowOverTime, FaceBackAtItsPlaceAfterAnAbsentFrameRestartsItsCycle) {
@@ -742,6 +740,8 @@ TEST(PeWindowOverTime, ClearForgetsTheSumsOfTheFrameBefore) {
   EXPECT_EQ(r.age, 10);
 }
 
+// Entries of one identifier in one frame are computed in entry order, each
+// seeing what the ones before it wrote back.
 TEST(PeSamples, RepeatedIdentifierSeesWhatAnEarlierEntryWroteBack) {
   PeStabilizer pe(2);
   ASSERT_EQ(QOR_Pe_SetFrameCount(pe.handle(), 1), QOR_OK);
