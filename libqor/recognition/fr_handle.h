@@ -89,10 +89,9 @@ inline FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
   return t;
 }
 
-// History frame f of the handle (0 the newest): every reader of the history
-// by frame goes through the ring places of FrPlace.
+// History frame f of the handle (0 the newest).
 inline FrInfoList& FrFrameOf(RecognitionHandle handle, int32_t f) {
-  return handle->history[FrPlace(*FrVoteTablesOf(handle).state, f)];
+  return FrFrame(handle->history, *FrVoteTablesOf(handle).state, f);
 }
 
 }  // namespace qor

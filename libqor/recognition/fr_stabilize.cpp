@@ -12,11 +12,6 @@ namespace {
 
 constexpr int32_t kFrPercent = 100;
 
-// History frame f in the ring of headers.
-FrInfoList& FrFrame(FrInfoList* headers, const FrState& s, int32_t f) {
-  return headers[FrPlace(s, f)];
-}
-
 // A vote needs a face that was detected in its frame (the tracker also keeps
 // undetected faces), turned towards the camera and measured confidently, and
 // a reported user: -128 and -127 are no answers. The setters keep both

@@ -77,6 +77,11 @@ inline int32_t FrPlace(const FrState& state, int32_t f) {
   return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
 }
 
+// History frame f (0 the newest) in the ring of headers.
+inline FrInfoList& FrFrame(FrInfoList* headers, const FrState& state, int32_t f) {
+  return headers[FrPlace(state, f)];
+}
+
 // The workspace regions that follow the result entries (carved by fr_handle):
 // the state, then the scratch of one execution.
 struct FrVoteTables {

@@ -307,6 +307,19 @@ TEST_F(FrHandleTest, RepeatedTrackingIdSeesTheDecisionOfAnEarlierEntry) {
   EXPECT_FR(r[1], QOR_STATUS_SETTLED, 4, (600 + 400) / 2);
 }
 
+// An older frame that repeats the identifier gives one vote, its first
+// qualifying entry's (4): counting the second entry too (5) would settle on 5.
+TEST_F(FrHandleTest, RepeatedTrackingIdInAnOlderFrameGivesOneVote) {
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, 4));
+  ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, 50));  // 2 votes needed
+  std::vector<FrResult> r = Run({Vote(4, 100), Vote(5, 400)});
+  ASSERT_EQ(2u, r.size());
+  EXPECT_FR(r[0], QOR_STATUS_COLLECTING, 4, -1);
+  EXPECT_FR(r[1], QOR_STATUS_COLLECTING, 4, -1);
+  // Votes 5 and 4: one each, the newer leads.
+  EXPECT_FR(RunOne(Vote(5, 700)), QOR_STATUS_COLLECTING, 5, -1);
+}
+
 // A detected face that reports no user while held takes the held user into
 // its history entry, which makes that entry a vote for later re-votes.
 TEST_F(FrHandleTest, HeldEntryWithoutReportedUserVotesLater) {
