@@ -22,9 +22,9 @@ constexpr int32_t kTrSteadinessDefault = 30;
 constexpr int32_t kTrMatchLimitOff = -1;
 constexpr int32_t kTrMatchLimitMax = 10000;
 
-// Frames kept per kind: index 0 the latest list, index 1 the one before.
-// The match reads the detections in the input and the previous list in
-// index 0, so index 1 is kept in the layout but not used.
+// Frames per kind: index 0 holds the latest list. The match reads only the
+// detections in the input and that list, so index 1 is kept in the layout
+// but not used.
 constexpr int32_t kTrHistoryFrames = 2;
 // Parallel arrays of a TrackFrame.
 constexpr int32_t kTrFrameArrays = 7;
@@ -43,9 +43,10 @@ struct TrackFrame {
   int32_t* retry;
 };
 
-// A kind's detections of its latest execution sorted by x. Kept from frame to
-// frame so that the next frame's sort starts almost in order. Each key packs
-// x (0 to 8191, never negative) above the detection index (below 64).
+// A kind's detections sorted by x, as of its last execution with more than a
+// few (kTrFewDetections) detections; empty after creation and TrClear. Kept
+// from frame to frame so that the next sort starts almost in order. Each key
+// packs x (0 to 8191, never negative) above the detection index (below 64).
 struct TrXOrder {
   int32_t count;
   int32_t* keys;

@@ -310,7 +310,7 @@ struct TrBest {
   int32_t reach;     // no detection this far away can do better
   int32_t bands;     // of the pair with c
 
-  // Keeps the smaller (score, index) of the best so far and detection c.
+  // Keeps the smaller (score, index) of the best so far and detection `at`.
   void Offer(int32_t offered, int32_t at, int32_t atBands, int32_t s2, int32_t positionLimit) {
     if (offered < score) {
       score = offered;
@@ -462,11 +462,12 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   int64_t* claims = h->claims;
   for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p, true));
 
-  // The list holds at most T objects: the `n < T` cut-offs below drop what
-  // is left once it is full. Without a match limit the list is only as long
-  // as the longer of the two lists (every pass pairs one more), so with
-  // maxDetectCount <= maxTrackCount, as the stabiliser creates its tracker,
-  // they never cut. Under a match limit fewer pairs form: a full list of lost
+  // The list holds at most T objects. Matched and lost objects together are
+  // the previous list, itself at most T long, so only new objects can be cut
+  // off (the `n < T` among them). Without a match limit every pass pairs one
+  // more until either list runs out, so the list is only as long as the
+  // longer of the two, and the handle's maxDetectCount <= maxTrackCount keeps
+  // that within T. Under a match limit fewer pairs form: a full list of lost
   // objects beside a frame of far detections fills the list with the lost
   // ones, and the detections get no identifier.
   // Greedy matching: the pair with the smallest score goes first, equal
@@ -519,12 +520,13 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   }
 
   // Lost objects keep their last reported values and count one more miss.
-  // Each previous object has one claim, and those met lie before head.
+  // Each previous object has one claim, and those met lie before head; with
+  // the matches they make prev->count <= T entries, so no cut is needed.
   uint64_t lost = 0;
   for (int32_t k = head; k < prev->count; ++k) {
     lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
   }
-  for (; lost != 0 && n < T; lost &= lost - 1) {
+  for (; lost != 0; lost &= lost - 1) {
     const int32_t p = TrLowest(lost);
     TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
                 prev->size[p], prev->confidence[p], prev->retry[p] + 1);

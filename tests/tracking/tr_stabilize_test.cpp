@@ -328,6 +328,36 @@ TEST(TrackingMatch, PairTakenTwiceIsSearchedAgain) {
   }
 }
 
+// Object 0 moved more than its size: detection 1 at 104 percent scores 105,
+// detection 0 (last frame's, 10 percent moved and 9 percent grown) 110. The
+// first search looks only within object 0's size and finds nothing of 100 or
+// less, so its claim waits behind object 1's exact pair and is searched again
+// over every detection, where the far one wins.
+TEST(TrackingMatch, ObjectMovedBeyondItsSizeIsSearchedAgainInFull) {
+  Tracker tr;
+  tr.Faces({Det(1000, 1000, 100), Det(3000, 1000, 100)});
+  auto out = tr.Faces({Det(1010, 1000, 109), Det(1104, 1000, 100), Det(3000, 1000, 100)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ((TrackingObject{2, 1, 3000, 1000, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 0, 1104, 1000, 100, 500}), out[1]);
+  EXPECT_EQ((TrackingObject{0, 2, 1010, 1000, 109, 500}), out[2]);
+}
+
+// Object 2 scores 11 against all three detections and, last frame's
+// detection 2 scored first, meets them in the order 2, 0, 1. Object 0 takes
+// detection 0 exactly, so object 2's claim passes to the lowest other index
+// of that score, detection 1, not to the first one it met; object 1, far off,
+// takes what is left.
+TEST(TrackingMatch, ClaimPassesToTheLowestOtherDetectionOfItsScore) {
+  Tracker tr;
+  tr.Faces({Det(1000, 1010, 100), Det(5000, 5000, 100), Det(1000, 1000, 100)});
+  auto out = tr.Faces({Det(1000, 1010, 100), Det(990, 1000, 100), Det(1010, 1000, 100)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ((TrackingObject{0, 0, 1000, 1010, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{1, 2, 1000, 1000, 100, 500}), out[1]);
+  EXPECT_EQ((TrackingObject{2, 1, 1010, 1000, 100, 500}), out[2]);
+}
+
 // Object 1 takes detection 0 exactly; object 0 scores 3 against both
 // detections (2 percent moved, or 2 percent grown) and passes to detection 1,
 // whose dead bands are its own: the position kept, the new size reported.
