@@ -105,10 +105,7 @@ struct PeRunning {
 struct PeFrames {
   PeInfoList* headers;
   int32_t newest;
-  PeInfoList& operator[](int32_t f) const {
-    const int32_t k = newest + f;
-    return headers[k < QOR_HISTORY_FRAMES ? k : k - QOR_HISTORY_FRAMES];
-  }
+  PeInfoList& operator[](int32_t f) const { return headers[HistoryPlace(newest, f)]; }
 };
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);

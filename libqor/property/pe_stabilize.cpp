@@ -438,9 +438,9 @@ namespace {
 void PeSlideFacesRec(PeRunning* run) {
   // Frames are re-linked, not copied: the ring of headers starts one earlier,
   // so the oldest frame's header and array become frame 0, which PeCurFaces
-  // then fills. Only the first `count` entries of a frame and the words of
-  // enabled properties are ever read, so no entry needs to move.
-  run->newest = run->newest > 0 ? run->newest - 1 : QOR_HISTORY_FRAMES - 1;
+  // then fills. Each frame keeps its array and only its first `count`
+  // entries are ever read, so no entry needs to move.
+  run->newest = HistoryShift(run->newest);
 }
 
 // Copies the current frame into history frame 0.

@@ -260,7 +260,7 @@ void FrSlideFacesRec(FrState* s) {
   // and every other frame is one older without a header moving. Only the
   // first count entries of a frame are ever read, so the array that comes
   // with the place serves the new frame 0 as well as a copy would.
-  s->frame0 = FrPlace(*s, QOR_HISTORY_FRAMES - 1);
+  s->frame0 = HistoryShift(s->frame0);
   // Its mask was the dropped frame's; the new frame 0 has none until it is
   // needed.
   s->masksMade &= ~(1u << s->frame0);

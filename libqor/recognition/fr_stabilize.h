@@ -72,10 +72,7 @@ static_assert(sizeof(FrState) == (1 + QOR_HISTORY_FRAMES * kFrMaskWords + 1 + 5 
               "FrState is int32 words only");
 
 // The ring place of history frame f (0..19).
-inline int32_t FrPlace(const FrState& state, int32_t f) {
-  const int32_t p = state.frame0 + f;
-  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
-}
+inline int32_t FrPlace(const FrState& state, int32_t f) { return HistoryPlace(state.frame0, f); }
 
 // History frame f (0 the newest) in the ring of headers.
 inline FrInfoList& FrFrame(FrInfoList* headers, const FrState& state, int32_t f) {
