@@ -9,6 +9,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "mot_score.hpp"
 #include "output.hpp"
 #include "recording.hpp"
 #include "replay.hpp"
@@ -131,6 +132,8 @@ struct ReplayOptions {
   std::string peopleFile;
   int64_t viewGap = 30;
   bool quiet = false;
+  std::string gt;
+  double iou = 0.5;
   InputOptions in;
 
   void Add(CLI::App* app, bool lists) {
@@ -140,6 +143,9 @@ struct ReplayOptions {
     app->add_option("--people", peopleFile, "what each real person is (default RECORDING's .people.json when present)");
     app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
     app->add_flag("-q,--quiet", quiet, "no progress line");
+    app->add_option("--gt", gt, "MOTChallenge ground truth to score the reported boxes against (the gt.* figures)");
+    app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
+        ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
   }
 };
@@ -148,6 +154,7 @@ struct ReplayOptions {
 struct Loaded {
   Recording rec;
   People people;
+  GroundTruth gt;
   SummaryOptions options;
 };
 
@@ -158,6 +165,16 @@ std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
   if (l->rec.HasTruth()) {
     l->people = LoadPeople(l->rec, o.recording, o.peopleFile);
     l->options.people = &l->people;
+  }
+  if (!o.gt.empty()) {
+    try {
+      l->gt = ReadGroundTruth(o.gt);
+    } catch (const BadInput& e) {
+      throw Failure{2, e.what(), true};
+    }
+    l->options.gt = &l->gt;
+    l->options.gtThreshold = o.iou;
+    l->options.gtBodies = l->rec.faces.empty() && !l->rec.bodies.empty();
   }
   return l;
 }

@@ -6,9 +6,12 @@
 #include <iomanip>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "gt_score.hpp"
 
 namespace qor_replay {
 
@@ -169,9 +172,12 @@ struct Summary::State {
   int64_t shownChanges[kPropCount] = {0};
   KindCounts kinds[2];   // faces, bodies
   TruthCounts truths[2];
+  std::unique_ptr<GtScore> gt;
 
   State(const Recording& r, const Settings& s, const SummaryOptions& o)
-      : rec(r), settings(s), options(o), truth(r.HasTruth()) {}
+      : rec(r), settings(s), options(o), truth(r.HasTruth()) {
+    if (o.gt != nullptr) gt.reset(new GtScore(r, o.gtBodies, o.gt, o.gtThreshold));
+  }
 
   bool FlagOn(int32_t ExecuteFlags::*flag) const { return settings.flags.*flag == 1; }
 
@@ -263,6 +269,7 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
   State& s = *s_;
   const int64_t f = static_cast<int64_t>(frame);
   ++s.frames;
+  if (s.gt) s.gt->Add(frame, o);
   if (o.set != QOR_OK) {
     ++s.refused;
     ++s.refusedBy[s.RefusalGroup(frame)];
@@ -457,6 +464,7 @@ Figures Summary::Finish() {
       }
     }
   }
+  if (s.gt) AppendGtFigures(s.gt->Finish(), &f);
   return f;
 }
 

@@ -49,12 +49,19 @@ struct Figures {
   const Metric* Find(const std::string& key) const;
 };
 
+struct GroundTruth;
+
 struct SummaryOptions {
   // A person absent from the detections for more than this many frames has
   // left the view: a new identifier after that is no identity switch, and
   // the next visit starts anew for fragmentation and settle delays.
   int64_t viewGap = 30;
   const People* people = nullptr;  // needed for the attribute error figures
+  // With a ground truth file: the reported boxes of one kind scored against
+  // it at this IoU threshold (the gt.* figures).
+  const GroundTruth* gt = nullptr;
+  double gtThreshold = 0.5;
+  bool gtBodies = false;
 };
 
 // Accumulates a replay frame by frame; keeps only per-track state, so a sweep
