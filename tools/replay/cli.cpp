@@ -11,6 +11,7 @@
 
 #include "mot_score.hpp"
 #include "output.hpp"
+#include "perturb.hpp"
 #include "recording.hpp"
 #include "replay.hpp"
 #include "settings.hpp"
@@ -246,12 +247,14 @@ struct ConvertOptions {
   std::string input;
   std::string output;
   std::string to;
+  Perturbation perturb;
   InputOptions in;
 };
 
 int Convert(const ConvertOptions& o, const Io& io) {
   const Format format = OutputFormat(o.to, o.output);
-  const Recording rec = Load(o.input, o.in);
+  Recording rec = Load(o.input, o.in);
+  if (o.perturb.noise > 0 || o.perturb.drop > 0) rec = Perturb(rec, o.perturb);
   WriteWhole(o.output, EncodeRecording(rec, format, o.in.as == "bodies"), io.out);
   if (rec.clampedValues > 0) {
     io.err << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
@@ -339,6 +342,11 @@ int Main(int argc, const char* const* argv, const Io& io) {
   convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
   convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
   convertCmd->add_option("--to", convert.to, "format of OUT when its name does not say: jsonl, raw or mot");
+  convertCmd->add_option("--noise", convert.perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
+      ->check(CLI::Range(0.0, 100.0))->capture_default_str();
+  convertCmd->add_option("--drop", convert.perturb.drop, "drop each detection with this chance, in percent")
+      ->check(CLI::Range(0.0, 100.0))->capture_default_str();
+  convertCmd->add_option("--seed", convert.perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
   convert.in.Add(convertCmd);
 
   RunOptions run;

@@ -1,0 +1,26 @@
+// Detections made worse on purpose (convert --noise, --drop): ground truth
+// boxes turned into what a detector would give, with misses and jitter.
+#ifndef QOR_REPLAY_PERTURB_HPP
+#define QOR_REPLAY_PERTURB_HPP
+
+#include <cstdint>
+
+#include "recording.hpp"
+
+namespace qor_replay {
+
+struct Perturbation {
+  double noise = 0;   // standard deviation, percent of the box's larger side
+  double drop = 0;    // percent of detections dropped, each independently
+  uint64_t seed = 1;  // the same seed gives the same detections
+};
+
+// Every face and body, frame by frame in list order: dropped with the given
+// chance, else moved by normal noise on x, y and size, brought back into the
+// accepted ranges (counted in clampedValues). A box's shape, when the
+// recording has one, is scaled with its size; truth and time stay.
+Recording Perturb(const Recording& rec, const Perturbation& p);
+
+}  // namespace qor_replay
+
+#endif  // QOR_REPLAY_PERTURB_HPP
