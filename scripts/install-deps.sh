@@ -3,7 +3,8 @@
 # project need and the machine lacks: compilers and build tools, GoogleTest,
 # Google Benchmark, the 32-bit ARM cross compiler with qemu, clang for the
 # fuzz target, the two header-only libraries of qor_replay and Python 3 for
-# its second scorer. Does nothing when all of it is there. Needs root (or sudo) only when something is missing.
+# its second scorer. Does nothing when all of it is there. Needs root (or
+# sudo) only when something is missing.
 set -e
 
 need=""
