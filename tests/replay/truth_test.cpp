@@ -206,8 +206,8 @@ TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
                        "--csv", dir.Path("t.csv"), "--metrics", "faces.switches,faces.idf1,flicker.age,settle.user"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = dir.Read("t.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "retry-count,steadiness,faces.switches,faces.idf1,flicker.age,settle.user");
-  EXPECT_NE(r.out.find("retry-count  steadiness  faces.switches"), std::string::npos) << r.out;
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "retry-count,steadiness,faces.switches,faces.idf1,flicker.age,settle.user,front");
+  EXPECT_NE(r.out.find("front  retry-count  steadiness  faces.switches"), std::string::npos) << r.out;
 
   const qor_replay::Recording rec = qor_replay::ReadRecording(dir.Path("s.jsonl"), {});
   const qor_replay::People people = qor_replay::ParsePeople("p", dir.Read("s.people.json"));

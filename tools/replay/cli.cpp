@@ -194,6 +194,8 @@ int Run(const RunOptions& o, const Io& io) {
   const Settings settings = ParseSettings(c.settingText, c.flags);
   const std::string refused = CheckSettings(settings);
   if (!refused.empty()) throw Failure{2, refused};
+  const std::string warning = SettingsWarning(settings);
+  if (!warning.empty()) io.err << warning << "\n";
   Format format = Format::kJsonLines;
   if (!o.output.empty()) {
     format = OutputFormat(o.format, o.output);
@@ -266,6 +268,7 @@ struct SweepOptions {
   ReplayOptions common;
   std::string metrics;
   std::string csv;
+  std::string sort;
   unsigned jobs = 0;
 };
 
@@ -282,10 +285,16 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     }
   }
   const std::vector<Settings> combinations = Combinations(lists, ParseFlagsOption(c.flags));
+  std::vector<std::string> warnings;
   for (const Settings& combination : combinations) {
     const std::string refused = CheckSettings(combination);
     if (!refused.empty()) throw Failure{2, refused};
+    const std::string warning = SettingsWarning(combination);
+    if (!warning.empty() && std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(warning);
+    }
   }
+  for (const std::string& w : warnings) io.err << w << "\n";
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
   Progress progress(io.err, io.errIsTerminal && !c.quiet,
@@ -310,9 +319,14 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
     }
   }
-  if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics), io.out);
+  if (!o.sort.empty() && figures[0].Find(o.sort) == nullptr) {
+    bool setting = false;
+    for (int s = 0; s < kSettingCount; ++s) setting = setting || o.sort == kSettings[s].option;
+    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
+  }
+  if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics, o.sort), io.out);
   io.out << c.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
-  io.out << SweepTable(combinations, figures, metrics);
+  io.out << SweepTable(combinations, figures, metrics, o.sort);
   return 0;
 }
 
@@ -379,6 +393,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   sweep.common.Add(sweepCmd, true);
   sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
   sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
+  sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
   sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
 
   std::vector<std::string> args(argv + 1, argv + argc);

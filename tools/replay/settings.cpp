@@ -117,6 +117,26 @@ std::string CheckSettings(const Settings& settings) {
          d.accepted + ")";
 }
 
+std::string SettingsWarning(const Settings& settings) {
+  QorHandle h = QOR_CreateHandle(&settings.flags);
+  if (h == nullptr) return std::string();
+  int32_t steady[2] = {0, 0}, limit[2] = {-1, -1};
+  const bool read = ApplySettings(h, settings) < 0 && QOR_GetTrSteadinessParam(h, &steady[0], &steady[1]) == QOR_OK &&
+                    QOR_GetTrMatchLimit(h, &limit[0], &limit[1]) == QOR_OK;
+  QOR_DeleteHandle(h);
+  if (!read) return std::string();
+  const char* const what[2] = {"position", "size"};
+  std::string which;
+  for (int i = 0; i < 2; ++i) {
+    if (limit[i] < 0 || limit[i] > steady[i]) continue;
+    which += std::string(which.empty() ? "" : " and ") + what[i];
+  }
+  if (which.empty()) return std::string();
+  return "warning: match limit " + std::to_string(limit[0]) + "," + std::to_string(limit[1]) +
+         " at or below steadiness " + std::to_string(steady[0]) + "," + std::to_string(steady[1]) + " (" + which +
+         "): each release of the dead band breaks the limit, and the person gets a new identifier";
+}
+
 std::vector<int32_t> ParseSettingValue(const std::string& text, int arity) {
   std::vector<int32_t> out;
   size_t start = 0;

@@ -42,6 +42,12 @@ int ApplySettings(QorHandle handle, const Settings& settings);
 // are accepted, else the message naming the option and its accepted values.
 std::string CheckSettings(const Settings& settings);
 
+// "warning: ..." when the settings cannot work together: a match limit that
+// is on and at or below the steadiness of position or size (each release of
+// the dead band then moves the box by more than the limit, and the person
+// gets a new identifier). Empty otherwise. The settings must be accepted.
+std::string SettingsWarning(const Settings& settings);
+
 // "5" or "10,10": exactly arity integers. Throws std::invalid_argument.
 std::vector<int32_t> ParseSettingValue(const std::string& text, int arity);
 // A sweep list: values of one-word settings separated by commas ("0,2,5"),

@@ -130,6 +130,7 @@ struct Person {
   int64_t lastSeen = kNever;
   int32_t lastTrack = -1;
   int64_t visitStart = 0;
+  uint32_t visit = 0;  // counted over all people
   std::vector<int32_t> visitTracks;
   bool settled[kSettleCount] = {false, false, false};
 };
@@ -139,7 +140,11 @@ struct TruthCounts {
   // Co-occurrences of IDF1: real person << 32 | trackingId. A person's true
   // trajectory is the whole recording, however often they leave and return.
   std::unordered_map<uint64_t, int64_t> pairs;
+  // The same with each visit as a trajectory of its own: visit << 32 | trackingId.
+  std::unordered_map<uint64_t, int64_t> visitPairs;
   int64_t truthObjects = 0;                      // detections carrying truth
+  int64_t reported = 0;                          // of them, reported by an object
+  int64_t settledFrames[kSettleCount] = {0, 0, 0};  // reported faces of people with the value settled or held
   int64_t switches = 0;
   int64_t fragmented = 0;
   int64_t visits = 0;
@@ -180,6 +185,12 @@ struct Summary::State {
   }
 
   bool FlagOn(int32_t ExecuteFlags::*flag) const { return settings.flags.*flag == 1; }
+  // The figures of a kind the recording never holds are all zero: they are
+  // left out (unless the recording holds nothing at all).
+  bool Holds(int kind) const {
+    if (rec.faces.empty() && rec.bodies.empty()) return true;
+    return kind == 0 ? !rec.faces.empty() : !rec.bodies.empty();
+  }
 
   // Which group of a refused frame the library's value check fails on.
   std::string RefusalGroup(size_t frame) {
@@ -219,6 +230,7 @@ struct Summary::State {
     Person& p = t.persons[truthId];
     if (p.lastSeen == kNever || frame - p.lastSeen > options.viewGap) {
       t.CloseVisit(&p);
+      p.visit = static_cast<uint32_t>(t.visits);
       ++t.visits;
       p.visitStart = frame;
       for (bool& s : p.settled) s = false;
@@ -231,8 +243,11 @@ struct Summary::State {
     p.lastTrack = trackId;
     p.lastSeen = frame;
     ++t.pairs[(static_cast<uint64_t>(static_cast<uint32_t>(truthId)) << 32) | static_cast<uint32_t>(trackId)];
+    ++t.visitPairs[(static_cast<uint64_t>(p.visit) << 32) | static_cast<uint32_t>(trackId)];
+    ++t.reported;
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
+      if (SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) ++t.settledFrames[k];
       if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {
         p.settled[k] = true;
         t.settleSum[k] += frame - p.visitStart + 1;
@@ -367,7 +382,7 @@ Figures Summary::Finish() {
   for (int kind = 0; kind < 2; ++kind) {
     const KindCounts& k = s.kinds[kind];
     const bool on = s.settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
-    if (!on) continue;
+    if (!on || !s.Holds(kind)) continue;
     const std::string n = kindNames[kind];
     std::vector<int64_t> lengths;
     lengths.reserve(k.tracks.size());
@@ -398,15 +413,16 @@ Figures Summary::Finish() {
   }
   // Flicker: value changes per 100 reported face-frames, shown against raw.
   const KindCounts& faces = s.kinds[0];
+  const bool faceFigures = s.Holds(0);
   for (int p = 0; p < kPropCount; ++p) {
-    if (!s.FlagOn(kPropFlags[p])) continue;
+    if (!faceFigures || !s.FlagOn(kPropFlags[p])) continue;
     const std::string name = kPropNames[p];
     Put(&f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
         Ratio(static_cast<double>(s.shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
         Ratio(static_cast<double>(s.rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
   }
   for (int st = 0; st < kSettleCount; ++st) {
-    if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
+    if (!faceFigures || !s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
     int64_t sum = 0, count = 0;
     for (const auto& t : faces.tracks) {
       if (t.second.settled[st] >= 0) {
@@ -420,7 +436,7 @@ Figures Summary::Finish() {
     Put(&f, "settled." + name, "tracks whose " + name + " settled (share)",
         Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
   }
-  if (s.FlagOn(&ExecuteFlags::recognition)) {
+  if (faceFigures && s.FlagOn(&ExecuteFlags::recognition)) {
     int64_t changes = 0;
     for (const auto& t : faces.tracks) changes += t.second.userChanges;
     Put(&f, "user_changes", "recognised-user changes per track", Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
@@ -445,6 +461,10 @@ Figures Summary::Finish() {
       Put(&f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
       Put(&f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, gt), +1, 4);
       Put(&f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, gt + hyp), +1, 4);
+      std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
+      const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
+      Put(&f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, gt + hyp), +1, 4);
+      Put(&f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), gt), +1, 4);
       if (kind != 0) continue;
       const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
       const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
@@ -455,6 +475,14 @@ Figures Summary::Finish() {
         Put(&f, attr[a], attrLabel[a],
             Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
             Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
+      }
+      // Beside the errors, how much is scored: an error rate falls when
+      // fewer values settle.
+      for (int st = 0; st < kSettleCount; ++st) {
+        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
+        const std::string name = kSettleNames[st];
+        Put(&f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
+            Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
       }
       for (int st = 0; st < kSettleCount; ++st) {
         if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
