@@ -176,6 +176,8 @@ TEST(ReplayFormats, BadInputNamesFileAndLineAndLeavesNothing) {
       {"giant key", "{\"faces\":[{\"x\":1,\"" + std::string(100000, 'k') + "\":1}]}\n", "1: faces[0]: unknown key \"" + std::string(60, 'k') + "..." + std::string(20, 'k') + "\""},
       {"truncated raw record", RawWith(0, 100), "frame 1: truncated record (3828 of 3928 bytes)"},
       {"raw count", RawWith(36, 0), "frame 0: faceCount 36 outside 0 to 35"},
+      {"raw record size", RawWith(0, 0).replace(8, 4, std::string("\xb8\x0b\x00\x00", 4)), "frame 0: record size 3000, expected 3928"},
+      {"short raw header", RawWith(0, 0).substr(0, 12), "frame 0: truncated header (12 of 16 bytes)"},
       {"wrong magic", "QORREC02" + RawWith(0, 0).substr(8), "frame 0: wrong magic \"QORREC02\", expected QORREC01"},
       {"zeroed magic", std::string(8, '\0') + RawWith(0, 0).substr(8), "frame 0: wrong magic \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\", expected QORREC01"},
       {"MOTChallenge field", "1,2,3,4,5,6\n1,2,x,4,5,6\n", "2: left: \"x\" is not a number"},

@@ -2,6 +2,7 @@
 // timeline picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -193,10 +194,87 @@ TEST(ReplayTruth, IdentityFiguresOfAHandMadeCase) {
   EXPECT_EQ(returned.Find("faces.switches")->value, 0);
   EXPECT_EQ(returned.Find("faces.visits")->value, 2);
   EXPECT_DOUBLE_EQ(returned.Find("faces.idf1")->value, 0.5);
+  // With each visit its own trajectory, each identifier explains its visit.
+  EXPECT_DOUBLE_EQ(returned.Find("faces.idf1_visit")->value, 1.0);
 
   // The matching is the best one, not the greedy one: r0-c0 (3) would block
   // r0-c1 (2) + r1-c0 (2).
   EXPECT_EQ(qor_replay::MaxWeightMatching({{0x000000000ULL, 3}, {0x000000001ULL, 2}, {0x100000000ULL, 2}}), 4);
+}
+
+// The four attribute errors from outcomes made by hand: the stabilised age
+// lies above the truth in some frames and below it in others, a value whose
+// status is -1 is not scored, and a raw user of -127 (not recognised) is no
+// estimate at all.
+TEST(ReplayTruth, AttributeErrorsOfAHandMadeCase) {
+  qor_replay::Recording rec;
+  FrameResult fr;
+  std::memset(&fr, 0, sizeof(fr));
+  const int32_t truth = 1;
+  const int32_t rawAge[4] = {30, 20, 35, 40}, rawGender[4] = {0, 0, 1, 1}, rawExpression[4] = {2, 3, 2, 2},
+                rawUser[4] = {12, QOR_NOT_RECOGNISED, 13, 12};
+  for (int f = 0; f < 4; ++f) {
+    fr.faces.faceCount = 1;
+    FrameFace face = Face(100);
+    face.age = rawAge[f];
+    face.ageConfidence = 500;
+    face.gender = rawGender[f];
+    face.genderConfidence = 500;
+    for (int e = 0; e < QOR_EXPRESSIONS; ++e) face.expressionScore[e] = e == rawExpression[f] ? 80 : 10;
+    face.expressionDegree = 0;
+    face.userId = rawUser[f];
+    face.recognitionScore = rawUser[f] == QOR_NOT_RECOGNISED ? QOR_NOT_RECOGNISED : 700;
+    fr.faces.face[0] = face;
+    rec.AddFrame(fr, qor_replay::kNoTime, &truth, nullptr);
+  }
+  // Shown: age 34, 27, 31 (4 above, 3 below, 1 above the true 30), then
+  // status -1; gender, expression and user each wrong once in three.
+  const int32_t status[4] = {QOR_STATUS_COLLECTING, QOR_STATUS_SETTLED, QOR_STATUS_HELD, QOR_STATUS_NONE};
+  const int32_t age[4] = {34, 27, 31, 99}, gender[4] = {1, 0, 1, 0}, expression[4] = {2, 2, 3, 0},
+                user[4] = {12, 7, 12, 5};
+  qor_replay::People people;
+  people[truth] = qor_replay::PersonTruth{30, 1, 2, 12};
+  qor_replay::Settings settings;
+  settings.flags = qor_replay::ParseFlags("faceTracking,age,gender,expression,recognition");
+  qor_replay::SummaryOptions options;
+  options.people = &people;
+  qor_replay::Summary summary(rec, settings, options);
+  qor_replay::FrameOutcome o;
+  std::memset(o.faces, 0, sizeof(o.faces));
+  for (size_t f = 0; f < 4; ++f) {
+    o.faceCount = 1;
+    FaceResult& r = o.faces[0];
+    r.trackingId = 0;
+    r.detectIndex = 0;
+    r.ageStatus = r.genderStatus = r.expressionStatus = r.recognitionStatus = status[f];
+    r.age = age[f];
+    r.gender = gender[f];
+    r.expression = expression[f];
+    r.userId = user[f];
+    o.used = f;
+    summary.Add(f, o);
+  }
+  const qor_replay::Figures figures = summary.Finish();
+  struct Want {
+    const char* key;
+    double shown, raw;
+  } const wants[] = {
+      {"age_mae", (4.0 + 3 + 1) / 3, (0.0 + 10 + 5 + 10) / 4},
+      {"gender_error", 1.0 / 3, 2.0 / 4},
+      {"expression_error", 1.0 / 3, 1.0 / 4},
+      {"user_error", 1.0 / 3, 1.0 / 3},
+      {"coverage.age", 2.0 / 4, std::nan("")},
+  };
+  for (const Want& w : wants) {
+    const qor_replay::Metric* m = figures.Find(w.key);
+    ASSERT_NE(m, nullptr) << w.key;
+    EXPECT_DOUBLE_EQ(m->value, w.shown) << w.key;
+    if (std::isnan(w.raw)) {
+      EXPECT_TRUE(std::isnan(m->raw)) << w.key;
+    } else {
+      EXPECT_DOUBLE_EQ(m->raw, w.raw) << w.key;
+    }
+  }
 }
 
 TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {

@@ -40,7 +40,8 @@ struct InputOptions {
   void Add(CLI::App* app) {
     app->add_option("--as", as, "MOTChallenge rows are read (and tracked output written) as faces or bodies")
         ->check(CLI::IsMember({"faces", "bodies"}));
-    app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files)");
+    app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files; default none)")
+        ->default_str("");
     app->add_option("--threads", threads, "threads reading JSON Lines (default one per core)");
   }
   ReadOptions Read() const {
@@ -77,7 +78,7 @@ bool Exists(const std::string& path) {
 
 void AddSettingOptions(CLI::App* app, std::vector<std::string>* text, bool lists) {
   for (int s = 0; s < kSettingCount; ++s) {
-    std::string help = kSettings[s].meaning;
+    std::string help = std::string(kSettings[s].meaning) + "; " + kSettings[s].accepted + ", default " + LibraryDefault(s);
     if (lists) help += kSettings[s].arity == 1 ? " (list: a,b,c)" : " (list: a,b:c,d)";
     app->add_option(std::string("--") + kSettings[s].option, (*text)[static_cast<size_t>(s)], help);
   }
@@ -201,6 +202,7 @@ int Run(const RunOptions& o, const Io& io) {
     format = OutputFormat(o.format, o.output);
     if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
+  if (o.track >= 0 && o.svg.empty()) throw Failure{2, "--track: it picks the track of --svg"};
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
@@ -233,6 +235,9 @@ int Run(const RunOptions& o, const Io& io) {
   ReplayAll(rec, &replayer, output);
   progress.Finish();
   const Figures figures = summary.Finish();
+  if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
+    throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
+  }
   if (results) results->Commit();
   if (timeline) WriteWhole(o.svg, timeline->Render(), io.out);
   if (!o.summaryJson.empty()) {
@@ -350,6 +355,8 @@ int Main(int argc, const char* const* argv, const Io& io) {
   CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
   app.name("qor_replay");
   app.require_subcommand(1);
+  // --help shows the default of every option that has one.
+  app.option_defaults()->always_capture_default();
 
   ConvertOptions convert;
   CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
@@ -370,7 +377,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
   runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
-  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default the longest)");
+  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default -1: the longest)");
 
   SynthCommand synth;
   CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");

@@ -714,9 +714,15 @@ std::string SummaryJson(const Figures& figures, const std::string& recording, co
   nlohmann::ordered_json doc;
   doc["recording"] = recording;
   doc["settings"] = settings.Describe();
+  // Counts (the figures without decimals) as integers, the rest as numbers.
+  auto value = [](double v, int decimals) {
+    if (std::isnan(v)) return nlohmann::ordered_json();
+    if (decimals == 0 && std::fabs(v) < 9.0e15) return nlohmann::ordered_json(static_cast<int64_t>(v));
+    return nlohmann::ordered_json(v);
+  };
   for (const Metric& m : figures.metrics) {
-    doc[m.key] = std::isnan(m.value) ? nlohmann::ordered_json() : nlohmann::ordered_json(m.value);
-    if (!std::isnan(m.raw)) doc[m.key + ".raw"] = m.raw;
+    doc[m.key] = value(m.value, m.decimals);
+    if (!std::isnan(m.raw)) doc[m.key + ".raw"] = value(m.raw, m.decimals);
   }
   nlohmann::ordered_json refused = nlohmann::ordered_json::object();
   for (const auto& r : figures.refusedBy) refused[r.first] = r.second;

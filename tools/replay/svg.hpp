@@ -21,6 +21,7 @@ class Timeline : public FrameSink {
   void Add(size_t frame, const FrameOutcome& outcome) override;
   // Plain SVG 1.1.
   std::string Render() const;
+  bool HasTrack(int32_t id) const { return lane_.count(id) != 0; }
 
  private:
   struct Segment {
