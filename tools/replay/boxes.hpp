@@ -4,6 +4,7 @@
 #define QOR_REPLAY_BOXES_HPP
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +34,20 @@ class ReportedBoxes {
   const Recording& rec_;
   bool bodies_;
   std::unordered_map<int32_t, BoxShape> lastShape_;  // by tracking identifier
+};
+
+// MOTChallenge rows of the reported faces (or bodies), frame,id,left,top,
+// width,height,conf,-1,-1,-1 with the tracking identifier as the id.
+class MotResultWriter {
+ public:
+  MotResultWriter(const Recording& rec, bool bodies) : boxes_(rec, bodies) {}
+  void Append(size_t frame, const FrameOutcome& outcome, std::string* out);
+  int64_t Rows() const { return rows_; }
+
+ private:
+  ReportedBoxes boxes_;
+  std::vector<ReportedBox> frame_;
+  int64_t rows_ = 0;
 };
 
 }  // namespace qor_replay

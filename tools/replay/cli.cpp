@@ -1,5 +1,7 @@
 #include "cli.hpp"
 
+#include "boxes.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
@@ -136,6 +138,7 @@ struct ReplayOptions {
   bool quiet = false;
   std::string gt;
   double iou = 0.5;
+  std::string kind;
   InputOptions in;
 
   void Add(CLI::App* app, bool lists) {
@@ -146,11 +149,20 @@ struct ReplayOptions {
     app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
     app->add_flag("-q,--quiet", quiet, "no progress line");
     app->add_option("--gt", gt, "MOTChallenge ground truth to score the reported boxes against (the gt.* figures)");
+    app->add_option("--kind", kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
+        ->check(CLI::IsMember({"faces", "bodies"}));
     app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
         ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
   }
 };
+
+// Whether MOTChallenge output and the ground-truth scores take the bodies:
+// when asked, or when the recording holds bodies and no faces.
+bool ScoresBodies(const Recording& rec, const std::string& kind) {
+  if (!kind.empty()) return kind == "bodies";
+  return rec.faces.empty() && !rec.bodies.empty();
+}
 
 // A recording read, with what the summary needs beside it.
 struct Loaded {
@@ -176,7 +188,7 @@ std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
     }
     l->options.gt = &l->gt;
     l->options.gtThreshold = o.iou;
-    l->options.gtBodies = l->rec.faces.empty() && !l->rec.bodies.empty();
+    l->options.gtBodies = ScoresBodies(l->rec, o.kind);
   }
   return l;
 }
@@ -213,7 +225,8 @@ int Run(const RunOptions& o, const Io& io) {
 
   Replayer replayer(settings);
   Summary summary(rec, settings, loaded->options);
-  MotResultWriter mot(rec, c.in.as == "bodies");
+  const bool bodies = ScoresBodies(rec, c.kind);
+  MotResultWriter mot(rec, bodies);
   Progress progress(io.err, io.errIsTerminal && !c.quiet, rec.FrameCount(), "frames");
   ReplayOutput output;
   output.sinks.push_back(&summary);
@@ -235,6 +248,17 @@ int Run(const RunOptions& o, const Io& io) {
   ReplayAll(rec, &replayer, output);
   progress.Finish();
   const Figures figures = summary.Finish();
+  // Nothing reported of a kind the recording holds: most often MOTChallenge
+  // rows read as faces (the default) replayed with bodyTracking alone.
+  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
+  if (output.mot != nullptr && mot.Rows() == 0 && held > 0) {
+    const char* what = bodies ? "bodies" : "faces";
+    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
+    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
+                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
+                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
+                              : std::string("the library refused every frame"))};
+  }
   if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
     throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
   }
