@@ -255,7 +255,7 @@ TEST(ReplayRun, TrackOfTheTimelineMustExistAndHelpShowsDefaults) {
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.jsonl"});
   const auto alone = Tool({"run", dir.Path("a.jsonl"), "--track", "0"});
   EXPECT_EQ(alone.status, 2);
-  EXPECT_EQ(alone.err, "qor_replay: --track: it picks the track of --svg\n");
+  EXPECT_EQ(alone.err, "qor_replay: --track: it picks the track of --svg and --html\n");
   EXPECT_EQ(Tool({"run", dir.Path("a.jsonl"), "--flags", "faceTracking", "--svg", dir.Path("t.svg"), "--track", "0"}).status, 0);
 
   // Every setting's help names the library's default, read from a fresh

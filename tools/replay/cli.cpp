@@ -3,6 +3,7 @@
 #include "boxes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -199,8 +200,26 @@ struct RunOptions {
   std::string format;
   std::string summaryJson;
   std::string svg;
+  std::string html;
+  std::string window;
   int32_t track = -1;
 };
+
+// --window START:END in seconds.
+void ParseWindow(const std::string& text, TimelineOptions* t) {
+  const size_t colon = text.find(':');
+  char* end = nullptr;
+  bool ok = colon != std::string::npos;
+  if (ok) {
+    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
+    t->windowStart = strtod(a.c_str(), &end);
+    ok = !a.empty() && *end == '\0';
+    t->windowEnd = strtod(b.c_str(), &end);
+    ok = ok && !b.empty() && *end == '\0' && std::isfinite(t->windowStart) && std::isfinite(t->windowEnd) &&
+         t->windowStart >= 0 && t->windowEnd > t->windowStart;
+  }
+  if (!ok) throw Failure{2, "--window " + text + ": expected START:END, seconds, 0 <= START < END"};
+}
 
 int Run(const RunOptions& o, const Io& io) {
   const ReplayOptions& c = o.common;
@@ -214,7 +233,9 @@ int Run(const RunOptions& o, const Io& io) {
     format = OutputFormat(o.format, o.output);
     if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
-  if (o.track >= 0 && o.svg.empty()) throw Failure{2, "--track: it picks the track of --svg"};
+  if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
+  TimelineOptions timelineOptions;
+  if (!o.window.empty()) ParseWindow(o.window, &timelineOptions);
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
@@ -232,8 +253,14 @@ int Run(const RunOptions& o, const Io& io) {
   output.sinks.push_back(&summary);
   const std::string title = "qor_replay run " + c.recording + " (" + settings.Describe() + ")";
   std::unique_ptr<Timeline> timeline;
-  if (!o.svg.empty()) {
-    timeline.reset(new Timeline(rec, title, o.track));
+  if (!o.svg.empty() || !o.html.empty()) {
+    timelineOptions.track = o.track;
+    timelineOptions.faces = c.kind != "bodies";
+    timelineOptions.bodies = c.kind != "faces";
+    timelineOptions.viewGap = c.viewGap;
+    timelineOptions.people = loaded->options.people;
+    timelineOptions.flags = settings.flags;
+    timeline.reset(new Timeline(rec, title, timelineOptions));
     output.sinks.push_back(timeline.get());
   }
   if (results) {
@@ -263,7 +290,8 @@ int Run(const RunOptions& o, const Io& io) {
     throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
   }
   if (results) results->Commit();
-  if (timeline) WriteWhole(o.svg, timeline->Render(), io.out);
+  if (timeline && !o.svg.empty()) WriteWhole(o.svg, timeline->Render(&figures), io.out);
+  if (timeline && !o.html.empty()) WriteWhole(o.html, timeline->RenderHtml(&figures), io.out);
   if (!o.summaryJson.empty()) {
     WriteWhole(o.summaryJson, SummaryJson(figures, c.recording, settings), io.out);
   }
@@ -298,6 +326,7 @@ struct SweepOptions {
   std::string metrics;
   std::string csv;
   std::string sort;
+  std::string html;
   unsigned jobs = 0;
 };
 
@@ -354,6 +383,9 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
   }
   if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics, o.sort), io.out);
+  if (!o.html.empty()) {
+    WriteWhole(o.html, SweepHtml("qor_replay sweep " + c.recording, combinations, figures, metrics), io.out);
+  }
   io.out << c.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
   io.out << SweepTable(combinations, figures, metrics, o.sort);
   return 0;
@@ -401,6 +433,8 @@ int Main(int argc, const char* const* argv, const Io& io) {
   runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
   runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
+  runCmd->add_option("--html", run.html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
+  runCmd->add_option("--window", run.window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
   runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default -1: the longest)");
 
   SynthCommand synth;
@@ -424,6 +458,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   sweep.common.Add(sweepCmd, true);
   sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
   sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
+  sweepCmd->add_option("--html", sweep.html, "also write the table as one self-contained HTML page, sortable by any column");
   sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
   sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "html.hpp"
 #include "replay.hpp"
 
 namespace qor_replay {
@@ -254,6 +255,39 @@ std::string SweepCsv(const std::vector<Settings>& combinations, const std::vecto
     out += line + (front[r] ? "1" : "0") + "\n";
   }
   return out;
+}
+
+std::string SweepHtml(const std::string& title, const std::vector<Settings>& combinations,
+                      const std::vector<Figures>& figures, const std::vector<std::string>& metrics) {
+  const std::vector<int> varying = VaryingSettings(combinations);
+  const std::vector<bool> front = ParetoFront(figures, metrics);
+  std::vector<std::string> names;
+  for (int s : varying) names.push_back(kSettings[s].option);
+  std::vector<int> better;
+  std::vector<double> best;
+  for (const std::string& m : metrics) {
+    better.push_back(Direction(figures, m));
+    double b = std::nan("");
+    for (const Figures& f : figures) {
+      if (Better(ValueOf(f, m), b, better.back())) b = ValueOf(f, m);
+    }
+    best.push_back(b);
+  }
+  std::vector<SweepPageRow> rows;
+  for (size_t r = 0; r < combinations.size(); ++r) {
+    SweepPageRow row;
+    row.front = front[r];
+    for (int s : varying) row.settings.push_back(Value(combinations[r], s));
+    for (size_t m = 0; m < metrics.size(); ++m) {
+      const Metric* x = figures[r].Find(metrics[m]);
+      row.values.push_back(x == nullptr ? std::nan("") : x->value);
+      row.decimals.push_back(x == nullptr ? 0 : x->decimals);
+      row.best.push_back(x != nullptr && better[m] != 0 && !std::isnan(best[m]) &&
+                         Fixed(x->value, x->decimals) == Fixed(best[m], x->decimals));
+    }
+    rows.push_back(row);
+  }
+  return SweepPage(title, names, metrics, better, rows);
 }
 
 }  // namespace qor_replay

@@ -45,6 +45,10 @@ std::string SweepTable(const std::vector<Settings>& combinations, const std::vec
 std::string SweepCsv(const std::vector<Settings>& combinations, const std::vector<Figures>& figures,
                      const std::vector<std::string>& metrics, const std::string& sort = std::string());
 
+// The same table as one self-contained HTML page, sortable by any column.
+std::string SweepHtml(const std::string& title, const std::vector<Settings>& combinations,
+                      const std::vector<Figures>& figures, const std::vector<std::string>& metrics);
+
 }  // namespace qor_replay
 
 #endif  // QOR_REPLAY_SWEEP_HPP
