@@ -65,6 +65,32 @@ std::string JsonNumber(double v, int decimals) {
   return s;
 }
 
+// One series of a track: change points [index, value, ...], or, when
+// shorter and every value lies in -1..88, one character per frame (a raw
+// age jitters every frame: a character beats a change point of eight).
+std::string Series(const std::vector<int32_t>& values) {
+  std::string points = "[";
+  bool dense = true;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const int32_t v = values[i];
+    if (v != QOR_NO_VALUE && (v < -1 || v > 88)) dense = false;
+    if (i > 0 && v == values[i - 1]) continue;
+    points += (points.size() > 1 ? "," : "") + std::to_string(i) + "," + (v == QOR_NO_VALUE ? std::string("null") : std::to_string(v));
+  }
+  points += "]";
+  if (!dense || values.size() + 2 >= points.size()) return points;
+  std::string chars = "\"";
+  for (int32_t v : values) {
+    if (v == QOR_NO_VALUE) {
+      chars += '!';
+    } else {
+      const int code = 37 + v;  // 36 for -1
+      chars += static_cast<char>(code >= 92 ? code + 1 : code);
+    }
+  }
+  return chars + "\"";
+}
+
 const char kPageStyle[] = R"(
 body{font-family:sans-serif;font-size:13px;color:#222;margin:12px;background:#fff}
 h1{font-size:17px;margin:0 0 6px}
@@ -134,7 +160,7 @@ const char kTimelineScript[] = R"(
     var svg = document.getElementById('lanes');
     while (svg.firstChild) svg.removeChild(svg.firstChild);
     var shown = lanesInView(), n = shown.length, room = 520;
-    var h = n ? Math.min(12, Math.max(room / n, 0.05)) : 12;
+    var h = n ? Math.min(24, Math.max(room / n, 0.05)) : 12;
     var span = view.last - view.first + 1;
     function X(f) { return LEFT + (f - view.first) * PLOT / span; }
     var y = 4, yOf = {}, bodies = false;
@@ -206,9 +232,18 @@ const char kTimelineScript[] = R"(
       pick.appendChild(opt);
     }
   }
-  // A series stored as change points [index, value, ...] over the track's frames.
+  // A series stored as change points [index, value, ...] over the track's
+  // frames, or as a string of one character per frame ('!' none, else the
+  // value + 1 as a code from 36 up, 92 skipped).
   function expand(changes, n) {
     var out = new Array(n), v = null, c = 0;
+    if (typeof changes === 'string') {
+      for (var i = 0; i < n; i++) {
+        var code = changes.charCodeAt(i);
+        out[i] = code === 33 ? null : (code > 92 ? code - 1 : code) - 37;
+      }
+      return out;
+    }
     for (var i = 0; i < n; i++) {
       while (c < changes.length && changes[c] === i) { v = changes[c + 1]; c += 2; }
       out[i] = v;
@@ -334,6 +369,7 @@ const char kTimelineScript[] = R"(
   drawLanes();
   drawPanels();
   document.body.setAttribute('data-drawn-ms', Math.round(performance.now() - start));
+  document.body.setAttribute('data-ready-ms', Math.round(performance.now()));
 })();
 )";
 
@@ -460,9 +496,7 @@ std::string Timeline::RenderHtml(const Figures* figures) const {
     for (int series = 0; series < 4; ++series) {
       d += std::string(",\"") + names[series] + "\":[";
       for (int k = 0; k < kValues; ++k) {
-        d += k ? ",[" : "[";
-        bool any = false, have = false;
-        int32_t last = 0;
+        std::vector<int32_t> values(l.samples.size());
         for (size_t i = 0; i < l.samples.size(); ++i) {
           const Sample& s = l.samples[i];
           int32_t v = series == 0 ? s.raw[k] : series == 1 ? s.shown[k] : series == 2 ? s.status[k] : QOR_NO_VALUE;
@@ -470,12 +504,9 @@ std::string Timeline::RenderHtml(const Figures* figures) const {
             const auto it = options_.people->find(s.truth);
             if (it != options_.people->end()) v = k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
           }
-          if (have && v == last) continue;
-          d += (any ? "," : "") + std::to_string(i) + "," + (v == QOR_NO_VALUE ? std::string("null") : std::to_string(v));
-          any = have = true;
-          last = v;
+          values[i] = v;
         }
-        d += "]";
+        d += std::string(k ? "," : "") + Series(values);
       }
       d += "]";
     }

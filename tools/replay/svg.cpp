@@ -351,7 +351,7 @@ std::string Timeline::Render(const Figures* figures) const {
   const size_t n = w.lanes.size();
   const bool bothKinds = options_.faces && options_.bodies;
   const double gapBetweenKinds = bothKinds ? 8 : 0;
-  const double laneHeight = n == 0 ? 12 : std::min(12.0, std::max((lanesRoom - gapBetweenKinds) / static_cast<double>(n), 0.05));
+  const double laneHeight = n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - gapBetweenKinds) / static_cast<double>(n), 0.05));
 
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
