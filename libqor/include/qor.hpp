@@ -8,9 +8,9 @@
  * back as a qor::Status, which names the library's code and must not be
  * ignored ([[nodiscard]]).
  *
- *     qor::Stabiliser st{qor::Flags{}.faceTracking().age()};
+ *     static qor::Stabiliser st{qor::Flags{}.faceTracking().age()};
+ *     static FrameResult frame;
  *     if (!st.created()) return 1;                 // out of memory
- *     FrameResult frame;
  *     QOR_ClearFrameResult(&frame);                // ... then fill the frame
  *     if (!st.setFrame(frame) || !st.execute()) return 1;
  *     for (const FaceResult& face : st.faces()) use(face);
