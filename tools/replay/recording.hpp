@@ -86,6 +86,24 @@ Format ParseFormatName(const std::string& name);
 void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out);
 std::string EncodeRecording(const Recording& rec, Format format, bool motBodies);
 
+// The same, frame by frame, for outputs written as they are made: Header
+// once, then each frame with its number in the file (from 0).
+class RecordingEncoder {
+ public:
+  RecordingEncoder(Format format, bool motBodies) : format_(format), motBodies_(motBodies) {}
+  void Header(std::string* out) const;
+  void Frame(const Recording& rec, size_t frame, size_t number, std::string* out) const;
+
+ private:
+  Format format_;
+  bool motBodies_;
+};
+
+// Input text fit for a message: control characters, backslashes and
+// bytes above 0x7e written as \xNN, so that no input reaches the
+// terminal as it is.
+std::string EscapeText(std::string_view text);
+
 // Appends the decimal form of v.
 void AppendInt(std::string* out, int64_t v);
 // Appends the conf column of a MOTChallenge row: a confidence on the 0..1
