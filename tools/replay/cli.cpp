@@ -82,7 +82,10 @@ Recording Load(const std::string& path, const InputOptions& in) {
 // file's name says.
 Format OutputFormat(const std::string& named, const std::string& path) {
   try {
-    return !named.empty() ? ParseFormatName(named) : FormatForName(path);
+    if (!named.empty()) return ParseFormatName(named);
+    // A device, a pipe or standard output has no name that says: JSON Lines.
+    if (CheckOutput(path).kind != OutputKind::kReplace) return Format::kJsonLines;
+    return FormatForName(path);
   } catch (const std::invalid_argument& e) {
     throw Failure{2, e.what()};
   }
@@ -269,21 +272,6 @@ int Run(const RunOptions& o, const Io& io) {
   return 0;
 }
 
-// Encodes rec frame by frame into path.
-void WriteRecording(const Recording& rec, Format format, bool motBodies, OutputFile* file) {
-  const RecordingEncoder encoder(format, motBodies);
-  std::string buffer;
-  encoder.Header(&buffer);
-  for (size_t i = 0; i < rec.FrameCount(); ++i) {
-    encoder.Frame(rec, i, i, &buffer);
-    if (buffer.size() >= (1u << 20)) {
-      file->Write(buffer);
-      buffer.clear();
-    }
-  }
-  file->Write(buffer);
-}
-
 struct ConvertOptions {
   std::string input;
   std::string output;
@@ -294,13 +282,32 @@ struct ConvertOptions {
 int Convert(const ConvertOptions& o, const Io& io) {
   const Format format = OutputFormat(o.to, o.output);
   CheckOutputs({{"OUT", o.output}}, {o.input});
-  const Recording rec = Load(o.input, o.in);
-  OutputFile out(o.output, io.out);
-  WriteRecording(rec, format, o.in.as == "bodies", &out);
-  out.Commit();
-  if (rec.clampedValues > 0) {
-    io.err << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  const bool motBodies = o.in.as == "bodies";
+  const RecordingEncoder encoder(format, motBodies);
+  std::unique_ptr<OutputFile> out;
+  std::string buffer;
+  encoder.Header(&buffer);
+  int64_t clamped = 0;
+  try {
+    // Frames are written as they are read, a block at a time.
+    ReadRecordingBlocks(o.input, o.in.Read(), [&](const Recording& block, size_t first) {
+      if (!out) out.reset(new OutputFile(o.output, io.out));
+      clamped += block.clampedValues;
+      for (size_t i = 0; i < block.FrameCount(); ++i) {
+        encoder.Frame(block, i, first + i, &buffer);
+        if (buffer.size() >= (1u << 20)) {
+          out->Write(buffer);
+          buffer.clear();
+        }
+      }
+    });
+  } catch (const BadInput& e) {
+    throw Failure{2, e.what(), true};
   }
+  if (!out) out.reset(new OutputFile(o.output, io.out));
+  out->Write(buffer);
+  out->Commit();
+  if (clamped > 0) io.err << "MOTChallenge import: " << clamped << " values brought into range\n";
   return 0;
 }
 

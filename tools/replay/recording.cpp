@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -754,22 +755,33 @@ void ParseMotRows(const std::string& name, std::string_view content, const ReadO
   }
 }
 
-Recording ParseMot(const std::string& name, std::string_view content, const ReadOptions& options);
-
 // The frames of the rows, up to the largest frame number.
-Recording BuildMot(const std::string& name, std::vector<MotRow> rows, const ReadOptions& options) {
+void SortMotRows(std::vector<MotRow>* rows) {
   // Ground-truth files are ordered by identifier, detection files by frame.
-  std::stable_sort(rows.begin(), rows.end(),
+  std::stable_sort(rows->begin(), rows->end(),
                    [](const MotRow& a, const MotRow& b) { return a.frame < b.frame; });
-  Recording rec;
+}
+
+// Adds frames first..last (numbered from 1) of rows sorted by frame, from
+// row *next on.
+void BuildMotFrames(const std::string& name, const std::vector<MotRow>& rows, size_t* next, long first,
+                    long last, const ReadOptions& options, Recording* out) {
+  Recording& rec = *out;
   const bool bodies = options.motAsBodies;
   FrameResult frame;
   int32_t truth[QOR_MAX_FACES];
   std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
   int64_t unused = 0;  // clamped shapes: their sizes are counted already
-  size_t r = 0;
-  const long lastFrame = rows.empty() ? 0 : rows.back().frame;
-  for (long f = 1; f <= lastFrame; ++f) {
+  size_t& r = *next;
+  for (long f = first; f <= last; ++f) {
+    if (r >= rows.size() || rows[r].frame != f) {
+      // No row names it: an empty frame, made without a whole record.
+      FrameSlot empty;
+      empty.faceStart = static_cast<uint32_t>(rec.faces.size());
+      empty.bodyStart = static_cast<uint32_t>(rec.bodies.size());
+      rec.frames.push_back(empty);
+      continue;
+    }
     memset(&frame, 0, sizeof(frame));
     int32_t n = 0;
     for (; r < rows.size() && rows[r].frame == f; ++r) {
@@ -812,13 +824,14 @@ Recording BuildMot(const std::string& name, std::vector<MotRow> rows, const Read
       rec.AddFrame(frame, kNoTime, truth, nullptr);
     }
   }
-  return rec;
 }
 
-Recording ParseMot(const std::string& name, std::string_view content, const ReadOptions& options) {
-  std::vector<MotRow> rows;
-  ParseMotRows(name, content, options, 1, &rows);
-  return BuildMot(name, std::move(rows), options);
+// Every frame up to the largest number of rows sorted by frame.
+Recording BuildMot(const std::string& name, const std::vector<MotRow>& rows, const ReadOptions& options) {
+  Recording rec;
+  size_t next = 0;
+  BuildMotFrames(name, rows, &next, 1, rows.empty() ? 0 : rows.back().frame, options, &rec);
+  return rec;
 }
 
 void AppendKey(std::string* out, const char* key) {
@@ -891,6 +904,28 @@ namespace {
 
 enum class Kind { kEmpty, kRaw, kJsonLines, kMot };
 
+// What a reader found: the frames, or for MOTChallenge text its rows
+// (sorted by frame), which become frames only as they are asked for.
+struct Parsed {
+  Recording rec;
+  bool mot = false;
+  std::vector<MotRow> rows;
+};
+
+Parsed FromRows(std::vector<MotRow> rows) {
+  Parsed p;
+  p.mot = true;
+  p.rows = std::move(rows);
+  SortMotRows(&p.rows);
+  return p;
+}
+
+Parsed FromFrames(Recording rec) {
+  Parsed p;
+  p.rec = std::move(rec);
+  return p;
+}
+
 // The format of a recording from its first bytes: raw records by their
 // whole magic, text by its first character. A zero byte near the start or
 // a start like the magic's is neither: the message names both.
@@ -926,7 +961,7 @@ class StreamReader {
   StreamReader(int fd, const std::string& path, const std::string& name)
       : fd_(fd), path_(path), name_(name) {}
 
-  Recording Read(const ReadOptions& options) {
+  Parsed Read(const ReadOptions& options) {
     while (!eof_ && (buffer_.size() < kRawHeaderBytes ||
                      buffer_.find_first_not_of(" \t\r\n") == std::string::npos)) {
       if (buffer_.size() > kMaxLineBytes) break;
@@ -934,9 +969,9 @@ class StreamReader {
     }
     switch (Sniff(name_, buffer_)) {
       case Kind::kEmpty:
-        return Recording{};
+        return Parsed{};
       case Kind::kRaw:
-        return Raw();
+        return FromFrames(Raw());
       case Kind::kJsonLines:
       case Kind::kMot:
         break;
@@ -969,7 +1004,7 @@ class StreamReader {
       buffer_.erase(0, nl + 1);
       if (eof_ && buffer_.empty()) break;
     }
-    return mot ? BuildMot(name_, std::move(rows), options) : rec;
+    return mot ? FromRows(std::move(rows)) : FromFrames(std::move(rec));
   }
 
  private:
@@ -1012,24 +1047,24 @@ class StreamReader {
   bool eof_ = false;
 };
 
-}  // namespace
-
-Recording ParseRecording(const std::string& name, std::string_view content,
-                         const ReadOptions& options) {
+Parsed ParseAny(const std::string& name, std::string_view content, const ReadOptions& options) {
   switch (Sniff(name, content)) {
     case Kind::kEmpty:
-      return Recording{};
+      return Parsed{};
     case Kind::kRaw:
-      return ParseRaw(name, content);
-    case Kind::kMot:
-      return ParseMot(name, content, options);
+      return FromFrames(ParseRaw(name, content));
+    case Kind::kMot: {
+      std::vector<MotRow> rows;
+      ParseMotRows(name, content, options, 1, &rows);
+      return FromRows(std::move(rows));
+    }
     case Kind::kJsonLines:
       break;
   }
-  return ParseJsonLines(name, content, options);
+  return FromFrames(ParseJsonLines(name, content, options));
 }
 
-Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+Parsed ReadAny(const std::string& path, const ReadOptions& options) {
   const std::string name = path == "-" ? "<stdin>" : path;
   const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw BadInput(path + ":0: cannot open: " + strerror(errno));
@@ -1054,10 +1089,45 @@ Recording ReadRecording(const std::string& path, const ReadOptions& options) {
         size_t n;
         ~Unmap() { munmap(p, n); }
       } unmap{map, size};
-      return ParseRecording(name, std::string_view(static_cast<const char*>(map), size), options);
+      return ParseAny(name, std::string_view(static_cast<const char*>(map), size), options);
     }
   }
   return StreamReader(fd, path, name).Read(options);
+}
+
+Recording Built(const std::string& name, Parsed parsed, const ReadOptions& options) {
+  return parsed.mot ? BuildMot(name, parsed.rows, options) : std::move(parsed.rec);
+}
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+}  // namespace
+
+Recording ParseRecording(const std::string& name, std::string_view content,
+                         const ReadOptions& options) {
+  return Built(name, ParseAny(name, content, options), options);
+}
+
+Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+  return Built(DisplayName(path), ReadAny(path, options), options);
+}
+
+void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
+                         const std::function<void(const Recording& block, size_t first)>& take) {
+  Parsed parsed = ReadAny(path, options);
+  if (!parsed.mot) {
+    take(parsed.rec, 0);
+    return;
+  }
+  constexpr long kBlockFrames = 1 << 16;
+  const long last = parsed.rows.empty() ? 0 : parsed.rows.back().frame;
+  size_t next = 0;
+  for (long first = 1; first <= last; first += kBlockFrames) {
+    Recording block;
+    BuildMotFrames(DisplayName(path), parsed.rows, &next, first, std::min(last, first + kBlockFrames - 1),
+                   options, &block);
+    take(block, static_cast<size_t>(first - 1));
+  }
 }
 
 std::string EscapeText(std::string_view text) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,12 @@ struct ReadOptions {
 Recording ReadRecording(const std::string& path, const ReadOptions& options);
 Recording ParseRecording(const std::string& name, std::string_view content,
                          const ReadOptions& options);
+// The same recording handed on in blocks of consecutive frames, block's
+// frame 0 being frame `first` of the recording: MOTChallenge text, whose
+// frame numbers may leave long gaps, is never held as more than one block
+// of frames; the other formats come as one block.
+void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
+                         const std::function<void(const Recording& block, size_t first)>& take);
 
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
 // .raw/.qorrec raw records, "-" JSON Lines. Throws std::invalid_argument.
