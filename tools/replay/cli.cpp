@@ -383,7 +383,7 @@ int RunSweep(const SweepOptions& o, const Io& io) {
 
 struct SynthCommand {
   SynthOptions options;
-  std::string seed;
+  std::string seed = std::to_string(SynthOptions().seed);
   std::string output;
   std::string format;
 };
@@ -403,7 +403,7 @@ uint64_t ParseSeed(const std::string& text) {
 int Synth(const SynthCommand& c, const Io& io) {
   const Format format = OutputFormat(c.format, c.output);
   SynthOptions options = c.options;
-  if (!c.seed.empty()) options.seed = ParseSeed(c.seed);
+  options.seed = ParseSeed(c.seed);
   const bool withPeople = !IsStandardOutput(c.output);
   const std::string peoplePath = withPeople ? PeoplePathFor(c.output) : std::string();
   CheckOutputs({{"-o", c.output}, {"its people file", peoplePath}}, {});

@@ -410,7 +410,7 @@ class FastLine {
       if (p_ == end_ || *p_ != '"') return false;
       const char* k = ++p_;
       while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z'))) ++p_;
-      if (p_ == end_ || *p_ != '"') return false;
+      if (p_ == end_ || *p_ != '"' || static_cast<size_t>(p_ - k) > kMaxKeyBytes) return false;
       key_.assign(k, static_cast<size_t>(p_ - k));
       ++p_;
       if (!sax_->key(key_)) return false;
@@ -962,9 +962,17 @@ class StreamReader {
       : fd_(fd), path_(path), name_(name) {}
 
   Parsed Read(const ReadOptions& options) {
-    while (!eof_ && (buffer_.size() < kRawHeaderBytes ||
-                     buffer_.find_first_not_of(" \t\r\n") == std::string::npos)) {
-      if (buffer_.size() > kMaxLineBytes) break;
+    // Up to the first character that says the format; blank lines before it
+    // are passed over as they come.
+    size_t line = 1;
+    while (!eof_ && (buffer_.size() < kRawHeaderBytes || !text_)) {
+      if (buffer_.size() > kMaxLineBytes) {
+        if (lastNewline_ == std::string::npos) {
+          throw BadInput(name_ + ":" + std::to_string(line) + ": a line of more than 64 MiB");
+        }
+        line += static_cast<size_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(lastNewline_) + 1, '\n'));
+        Consume(lastNewline_ + 1);
+      }
       More();
     }
     switch (Sniff(name_, buffer_)) {
@@ -979,16 +987,19 @@ class StreamReader {
     const bool mot = Sniff(name_, buffer_) == Kind::kMot;
     Recording rec;
     std::vector<MotRow> rows;
-    size_t line = 1;
     for (;;) {
       while (!eof_ && buffer_.size() < kPieceBytes) More();
-      size_t nl = buffer_.rfind('\n');
+      size_t nl = lastNewline_;
       if (eof_) nl = buffer_.size() == 0 ? std::string::npos : buffer_.size() - 1;
       if (nl == std::string::npos) {
         if (eof_) break;
         if (buffer_.size() > kMaxLineBytes) {
           throw BadInput(name_ + ":" + std::to_string(line) + ": a line of more than 64 MiB");
         }
+        // A long line: read on to its end, in one block of the most a line
+        // may take rather than in ever larger copies.
+        if (buffer_.capacity() < kMaxLineBytes) buffer_.reserve(kMaxLineBytes + 2 * kReadBytes);
+        More();
         continue;
       }
       const std::string_view piece(buffer_.data(), nl + 1);
@@ -1001,7 +1012,7 @@ class StreamReader {
         Append(&rec, ParseJsonLines(name_, piece, options, line));
       }
       line += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
-      buffer_.erase(0, nl + 1);
+      Consume(nl + 1);
       if (eof_ && buffer_.empty()) break;
     }
     return mot ? FromRows(std::move(rows)) : FromFrames(std::move(rec));
@@ -1009,17 +1020,37 @@ class StreamReader {
 
  private:
   static constexpr size_t kPieceBytes = 8u << 20;
+  static constexpr size_t kReadBytes = 1u << 16;
 
+  // Reads once more; only the new bytes are looked at, so that a long line
+  // costs its length, not its length squared.
   void More() {
-    char buf[1 << 16];
+    char buf[kReadBytes];
     for (;;) {
       const ssize_t n = read(fd_, buf, sizeof(buf));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) throw BadInput(path_ + ":0: cannot read: " + strerror(errno));
       if (n == 0) eof_ = true;
-      buffer_.append(buf, static_cast<size_t>(n));
+      const size_t size = static_cast<size_t>(n);
+      const size_t base = buffer_.size();
+      buffer_.append(buf, size);
+      for (size_t i = size; i > 0; --i) {
+        if (buf[i - 1] == '\n') {
+          lastNewline_ = base + i - 1;
+          break;
+        }
+      }
+      for (size_t i = 0; i < size && !text_; ++i) {
+        text_ = buf[i] != ' ' && buf[i] != '\t' && buf[i] != '\r' && buf[i] != '\n';
+      }
       return;
     }
+  }
+
+  // Drops the first n bytes, n - 1 being the last newline read.
+  void Consume(size_t n) {
+    buffer_.erase(0, n);
+    lastNewline_ = std::string::npos;
   }
 
   Recording Raw() {
@@ -1044,6 +1075,8 @@ class StreamReader {
   std::string path_;
   std::string name_;
   std::string buffer_;
+  size_t lastNewline_ = std::string::npos;
+  bool text_ = false;  // a character other than a blank has been read
   bool eof_ = false;
 };
 
