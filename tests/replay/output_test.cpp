@@ -289,13 +289,35 @@ TEST(ReplayOutput, SynthRefusesAPeopleFileItCannotWrite) {
   EXPECT_EQ(dir.Read("a.jsonl"), "old\n");
 }
 
-TEST(ReplayOutput, APeopleFileThatIsAFolderIsNamed) {
-  Scratch dir;
-  const std::string scene = Scene(dir);
-  ASSERT_EQ(mkdir(dir.Path("p").c_str(), 0755), 0);
-  const auto r = Tool({"run", scene, "--people", dir.Path("p")});
-  EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.err, dir.Path("p") + ":0: cannot read: Is a directory\n");
+// A people file's faults in the tool's words, without the JSON reader's
+// codes, its bytes escaped.
+TEST(ReplayOutput, PeopleFileFaultsAreWordedByTheTool) {
+  struct Case {
+    const char* name;
+    std::string content;  // empty: a folder
+    std::string message;  // after FILE:
+  };
+  const Case cases[] = {
+      {"folder", "", "0: cannot read: Is a directory"},
+      {"not JSON", "{\"people\":[\n{\"truth\":1,}]}", "2: not JSON: syntax error while parsing object key - unexpected '}'; expected string literal"},
+      {"control byte", "{\"people\":[\x1b]}", "1: not JSON: syntax error while parsing value - invalid literal; last read: '\"people\":[<U+001B>'"},
+      {"no list", "[1]", "1: expected {\"people\":[...]}"},
+      {"wrong type", "{\"people\":[{\"truth\":1,\"age\":\"x\"}]}", "1: people[0].age: expected an integer of 32 bits"},
+      {"no truth", "{\"people\":[{\"age\":3}]}", "1: people[0]: the key \"truth\" is missing"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    const std::string scene = Scene(dir);
+    if (c.content.empty()) {
+      ASSERT_EQ(mkdir(dir.Path("p").c_str(), 0755), 0);
+    } else {
+      dir.Write("p", c.content);
+    }
+    const auto r = Tool({"run", scene, "--people", dir.Path("p")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, dir.Path("p") + ":" + c.message + "\n");
+  }
 }
 
 }  // namespace

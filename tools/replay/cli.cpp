@@ -218,7 +218,10 @@ int Run(const RunOptions& o, const Io& io) {
 
   std::unique_ptr<OutputFile> results;
   if (!o.output.empty()) results.reset(new OutputFile(o.output, io.out));
-  const bool resultsOnStdout = IsStandardOutput(o.output);
+  // With an output on standard output the printed summary goes to standard
+  // error: one stream, one format.
+  const bool outputOnStdout =
+      IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg);
 
   Replayer replayer(settings);
   Summary summary(rec, settings, loaded->options);
@@ -264,7 +267,7 @@ int Run(const RunOptions& o, const Io& io) {
     text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
   }
   PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
-  if (resultsOnStdout) {
+  if (outputOnStdout) {
     io.err << text.str();
   } else {
     PrintOut(text.str(), io);
