@@ -5,6 +5,7 @@
 #define QOR_REPLAY_SYNTH_HPP
 
 #include <cstdint>
+#include <functional>
 
 #include "recording.hpp"
 #include "summary.hpp"
@@ -43,6 +44,14 @@ struct SynthScene {
   People people;
 };
 
+// Receives each frame as it is made, with the truth of each face and body.
+using SynthFrameSink = std::function<void(const FrameResult& frame, int64_t t,
+                                          const int32_t* faceTruth, const int32_t* bodyTruth)>;
+
+// Makes the frames one at a time, so that memory does not grow with
+// --frames; returns what each person is.
+People Synthesize(const SynthOptions& options, const SynthFrameSink& sink);
+// The whole scene in memory.
 SynthScene Synthesize(const SynthOptions& options);
 
 }  // namespace qor_replay
