@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Bounded fuzz run: builds the four fuzz targets (the public pipeline and the
-# API of each module) in the fuzz preset (clang, libFuzzer, AddressSanitizer,
-# UndefinedBehaviorSanitizer) and runs them side by side for about a minute,
+# Bounded fuzz run: builds the five fuzz targets (the public pipeline, the
+# API of each module and qor_replay's recording readers) in the fuzz preset
+# (clang, libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) and runs
+# them side by side for about a minute,
 # each from a scratch copy of its seeds in fuzz/corpus/<target>, so no new
 # corpus file lands in the repository. Exits non-zero when the build fails or
 # a target finds a crash or a broken property; the input is kept under
@@ -10,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${QOR_FUZZ_SECONDS:-60}"
-targets=(pipeline tracking property recognition)
+targets=(pipeline tracking property recognition readers)
 cmake --preset fuzz --fresh >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/#/qor_fuzz_}"
 

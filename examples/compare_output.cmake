@@ -1,19 +1,33 @@
 cmake_minimum_required(VERSION 3.25)
-# Runs PROGRAM (through EMULATOR, '|'-separated, when cross compiling) and
-# compares its standard output with the file EXPECTED. Fails when the program
-# exits non-zero or its output differs; the output is left in ACTUAL.
+# Runs each program of PROGRAMS ('|'-separated; through EMULATOR, also
+# '|'-separated, when cross compiling) and compares its standard output with
+# the file EXPECTED. Fails when a program exits non-zero or its output
+# differs; each output is left in ACTUAL_DIR/<program>.actual.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
-execute_process(COMMAND ${emulator} ${PROGRAM}
-  OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE rc)
-file(WRITE ${ACTUAL} "${actual}")
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${PROGRAM} exited with ${rc}:\n${errors}")
-endif()
+string(REPLACE "|" ";" programs "${PROGRAMS}")
 file(READ ${EXPECTED} expected)
-if(NOT actual STREQUAL expected)
-  find_program(DIFF diff)
-  if(DIFF)
-    execute_process(COMMAND ${DIFF} -u ${EXPECTED} ${ACTUAL})
+file(MAKE_DIRECTORY ${ACTUAL_DIR})
+set(failed "")
+foreach(program IN LISTS programs)
+  get_filename_component(name ${program} NAME)
+  set(actual_file ${ACTUAL_DIR}/${name}.actual)
+  execute_process(COMMAND ${emulator} ${program}
+    OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE rc)
+  file(WRITE ${actual_file} "${actual}")
+  if(NOT rc EQUAL 0)
+    message("${program} exited with ${rc}:\n${errors}")
+    list(APPEND failed ${name})
+  elseif(NOT actual STREQUAL expected)
+    find_program(DIFF diff)
+    if(DIFF)
+      execute_process(COMMAND ${DIFF} -u ${EXPECTED} ${actual_file})
+    endif()
+    message("output of ${program} differs from ${EXPECTED}; it is in ${actual_file}")
+    list(APPEND failed ${name})
+  else()
+    message("${name}: output identical to ${EXPECTED}")
   endif()
-  message(FATAL_ERROR "output of ${PROGRAM} differs from ${EXPECTED}; it is in ${ACTUAL}")
+endforeach()
+if(failed)
+  message(FATAL_ERROR "failed: ${failed}")
 endif()

@@ -17,7 +17,6 @@
  */
 #include <stdint.h>
 #include <stdio.h>
-#include <string.h>
 
 #include "qor.h"
 
@@ -35,22 +34,24 @@ typedef struct SceneFace {
   int32_t score;
 } SceneFace;
 
+/* Adds the face to the list. Every word it does not set stays as
+ * QOR_ClearFrameFace leaves it: 0 for the direction, QOR_NO_VALUE from age
+ * on. */
 static void put_face(FrameFaceList* list, const SceneFace* s) {
   FrameFace* f = &list->face[list->faceCount++];
-  int32_t reported = s->age != QOR_NO_VALUE;
-  memset(f, 0, sizeof(*f));
+  QOR_ClearFrameFace(f);
   f->x = s->x;
   f->y = s->y;
   f->size = s->size;
   f->confidence = 800;
   f->dirLR = s->dirLR;
-  f->dirUD = 0;
-  f->dirRoll = 0;
   f->dirConfidence = 700;
   f->age = s->age;
-  f->ageConfidence = reported ? 600 : QOR_NO_VALUE;
   f->gender = s->gender;
-  f->genderConfidence = reported ? 650 : QOR_NO_VALUE;
+  if (s->age != QOR_NO_VALUE) {
+    f->ageConfidence = 600;
+    f->genderConfidence = 650;
+  }
   f->gazeLR = 5;
   f->gazeUD = -3;
   f->blinkLeft = 200;
@@ -67,7 +68,7 @@ static void put_face(FrameFaceList* list, const SceneFace* s) {
 
 /* The camera module's report of frame `n`. */
 static void make_frame(int32_t n, FrameResult* frame) {
-  memset(frame, 0, sizeof(*frame));
+  QOR_ClearFrameResult(frame);
   if (n <= 13) {
     SceneFace a = {200, 240, 120, 0, 30, 1, 7, 800};
     a.x += 6 * n;

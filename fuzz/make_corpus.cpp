@@ -471,6 +471,48 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
 
 }  // namespace
 
+// The readers of qor_replay take recordings as they are: the seeds are
+// small files of each format, written out here byte for byte.
+void ReaderSeeds(std::vector<Seed>& out) {
+  auto add = [&out](const char* name, const std::string& text) {
+    out.push_back(Seed{"readers", name, std::vector<uint8_t>(text.begin(), text.end())});
+  };
+  add("json_lines",
+      "{\"t\":0}\n"
+      "{\"t\":33,\"bodies\":[{\"x\":600,\"y\":900,\"size\":300,\"confidence\":800,\"truth\":1}],"
+      "\"faces\":[{\"x\":600,\"y\":400,\"size\":100,\"confidence\":900,\"dirLR\":10,\"dirUD\":-5,"
+      "\"dirRoll\":2,\"dirConfidence\":700,\"age\":31,\"ageConfidence\":500,\"gender\":1,"
+      "\"genderConfidence\":600,\"gazeLR\":3,\"gazeUD\":-2,\"blinkLeft\":100,\"blinkRight\":120,"
+      "\"expressionScore\":[10,20,30,40,50],\"expressionDegree\":-20,\"userId\":7,"
+      "\"recognitionScore\":800,\"truth\":1}]}\n"
+      "{\"t\":66,\"faces\":[{\"x\":1,\"y\":2,\"size\":30,\"confidence\":5}]}\n");
+  add("json_lines_spaced",
+      " { \"faces\" : [ { \"confidence\" : 5 , \"size\" : 30 , \"y\" : 2 , \"x\" : 1 } ] , \"t\" : 7 }\r\n"
+      "{}\r\n");
+  FrameResult frames[2];
+  memset(frames, 0, sizeof(frames));
+  frames[1].faces.faceCount = 1;
+  frames[1].faces.face[0].x = 320;
+  frames[1].faces.face[0].y = 240;
+  frames[1].faces.face[0].size = 80;
+  frames[1].faces.face[0].confidence = 700;
+  frames[1].bodies.bodyCount = 1;
+  frames[1].bodies.body[0].x = 320;
+  frames[1].bodies.body[0].y = 600;
+  frames[1].bodies.body[0].size = 240;
+  frames[1].bodies.body[0].confidence = 650;
+  const int32_t header[2] = {static_cast<int32_t>(sizeof(FrameResult)), 0};
+  std::string raw = "QORREC01";
+  raw.append(reinterpret_cast<const char*>(header), sizeof(header));
+  raw.append(reinterpret_cast<const char*>(frames), sizeof(frames));
+  add("raw_records", raw);
+  add("mot_text",
+      "1,1,100,200,50,60,0.9,-1,-1,-1\n"
+      "1,2,300.5,400,41,41,0.75,-1,-1,-1\n"
+      "4,-1,10,20,30,30,1\n"
+      "2,1,104,202,50,61,0.8\n");
+}
+
 int main(int argc, char** argv) {
   const bool check = argc == 3 && std::string(argv[1]) == "--check";
   if (argc != 2 && !check) {
@@ -483,6 +525,7 @@ int main(int argc, char** argv) {
   TrackingSeeds(seeds);
   PropertySeeds(seeds);
   RecognitionSeeds(seeds);
+  ReaderSeeds(seeds);
   if (g_failed) return 1;
 
   if (!check) {

@@ -154,4 +154,48 @@ QOR_STATIC_ASSERT(sizeof(FrameFace) == 96, FrameFace_is_96_bytes);
 QOR_STATIC_ASSERT(sizeof(ExecuteFlags) == 44, ExecuteFlags_is_44_bytes);
 QOR_STATIC_ASSERT(sizeof(FrameResult) == 3928, FrameResult_is_3928_bytes);
 
+/* Input records as the camera module reports "nothing". A face property the
+ * host does not fill must hold QOR_NO_VALUE, not 0: zero is a real age,
+ * gender, gaze and score, and would be stabilised as one. The frame check
+ * takes the direction words as real values (QOR_NO_VALUE is refused there), so
+ * they start at 0 with dirConfidence 0, below the default direction threshold
+ * (300) of the property and recognition sample selection. These helpers are
+ * header-only: they add no symbol to the library.
+ *
+ * QOR_FRAME_FACE_INIT initialises one FrameFace in a declaration:
+ *     FrameFace face = QOR_FRAME_FACE_INIT;
+ * position, size, confidence, the direction angles and dirConfidence 0,
+ * every word from age on (the five expression scores included) QOR_NO_VALUE. */
+#define QOR_FRAME_FACE_INIT                                                      \
+  {                                                                              \
+    0, 0, 0, 0,                    /* x, y, size, confidence */                  \
+    0, 0, 0, 0,                    /* dirLR, dirUD, dirRoll, dirConfidence */    \
+    QOR_NO_VALUE, QOR_NO_VALUE,    /* age, ageConfidence */                      \
+    QOR_NO_VALUE, QOR_NO_VALUE,    /* gender, genderConfidence */                \
+    QOR_NO_VALUE, QOR_NO_VALUE,    /* gazeLR, gazeUD */                          \
+    QOR_NO_VALUE, QOR_NO_VALUE,    /* blinkLeft, blinkRight */                   \
+    {QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE, QOR_NO_VALUE},      \
+    QOR_NO_VALUE,                  /* expressionDegree */                        \
+    QOR_NO_VALUE, QOR_NO_VALUE     /* userId, recognitionScore */                \
+  }
+
+/* Sets *face to QOR_FRAME_FACE_INIT. A NULL face is ignored. */
+static inline void QOR_ClearFrameFace(FrameFace* face) {
+  const FrameFace cleared = QOR_FRAME_FACE_INIT;
+  if (face) *face = cleared;
+}
+
+/* Empties a frame record: both counts 0, every body entry 0, every face entry
+ * as QOR_ClearFrameFace leaves it. A NULL frame is ignored. (The record only;
+ * QOR_ClearFrameResults of qor_api.h forgets a handle's history.) */
+static inline void QOR_ClearFrameResult(FrameResult* frame) {
+  const FrameDetection noBody = {0, 0, 0, 0};
+  int i;
+  if (!frame) return;
+  frame->bodies.bodyCount = 0;
+  for (i = 0; i < QOR_MAX_BODIES; ++i) frame->bodies.body[i] = noBody;
+  frame->faces.faceCount = 0;
+  for (i = 0; i < QOR_MAX_FACES; ++i) QOR_ClearFrameFace(&frame->faces.face[i]);
+}
+
 #endif /* QOR_TYPES_H */

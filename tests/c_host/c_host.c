@@ -5,7 +5,8 @@
  * function lacks C linkage (every one is referenced below).
  *
  * At run time it checks a first frame through the public API and through the
- * tracking module alone; the exit status is the number of failed checks.
+ * tracking module alone, and the frame record helpers; the exit status is the
+ * number of failed checks.
  */
 #include <stdio.h>
 #include <string.h>
@@ -115,6 +116,34 @@ static void check_public_api(void) {
   QOR_DeleteHandle(h);
 }
 
+/* The frame record helpers of qor_types.h in C: the initialiser and
+ * QOR_ClearFrameFace give the same face, and a cleared frame of one face
+ * with only its detection filled is accepted under every flag. */
+static void check_frame_helpers(void) {
+  static const ExecuteFlags all = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  static FrameResult frame;
+  const FrameFace declared = QOR_FRAME_FACE_INIT;
+  FrameFace cleared;
+  memset(&cleared, 0x5A, sizeof(cleared));
+  QOR_ClearFrameFace(&cleared);
+  CHECK(memcmp(&declared, &cleared, sizeof(cleared)) == 0);
+  CHECK(declared.dirConfidence == 0);
+  CHECK(declared.age == QOR_NO_VALUE);
+  CHECK(declared.expressionScore[4] == QOR_NO_VALUE);
+  CHECK(declared.recognitionScore == QOR_NO_VALUE);
+
+  memset(&frame, 0x5A, sizeof(frame));
+  QOR_ClearFrameResult(&frame);
+  CHECK(frame.bodies.bodyCount == 0 && frame.faces.faceCount == 0);
+  CHECK(QOR_IsValidValue(&frame, &all) == 1);
+  frame.faces.faceCount = 1;
+  frame.faces.face[0].x = 100;
+  frame.faces.face[0].y = 100;
+  frame.faces.face[0].size = 80;
+  frame.faces.face[0].confidence = 700;
+  CHECK(QOR_IsValidValue(&frame, &all) == 1);
+}
+
 /* The tracking module on its own: a face that moves by less than the dead
  * band keeps its identifier and its reported position. */
 static void check_tracking_module(void) {
@@ -156,6 +185,7 @@ int main(void) {
     CHECK(every_function[i] != NULL);
   }
   check_public_api();
+  check_frame_helpers();
   check_tracking_module();
   if (failures == 0) printf("c_host: all checks passed\n");
   return failures;

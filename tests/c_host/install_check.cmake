@@ -1,12 +1,15 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build tree BUILD_DIR into a scratch prefix under WORK_DIR, then
-# builds the C consumer in CONSUMER_DIR against the installed copy and runs it.
+# builds the consumer in CONSUMER_DIR against the installed copy - a minimal
+# host (consumer.c, or consumer.cpp for LANGUAGE CXX) and the example scene
+# SCENE_SOURCE - runs both and compares the scene's output with EXPECTED.
 # METHOD "package": through find_package(qor) and qor::qor, with a project
-# that enables C only. METHOD "pkgconfig": with the flags of
+# that enables LANGUAGE (C or CXX) only. METHOD "pkgconfig": with the flags of
 # `pkg-config --cflags --libs qor`, PKG_CONFIG_PATH pointing into the prefix
-# only. EXTRA_FLAGS go to the consumer's compile and link (sanitizer builds).
-# For a cross build, TOOLCHAIN_FILE configures the consumer and EMULATOR
-# ('|'-separated) runs it.
+# only, compiled by C_COMPILER (C99) or CXX_COMPILER (C++17 without exceptions
+# or RTTI). EXTRA_FLAGS go to the consumer's compile and link (sanitizer
+# builds). For a cross build, TOOLCHAIN_FILE configures the consumer and
+# EMULATOR ('|'-separated) runs it.
 function(run)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
@@ -23,6 +26,19 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
 separate_arguments(extra UNIX_COMMAND "${EXTRA_FLAGS}")
 
+if(LANGUAGE STREQUAL "C")
+  set(compiler ${C_COMPILER})
+  set(strict -std=c99 -pedantic -Wall -Wextra -Werror)
+  set(consumer_source ${CONSUMER_DIR}/consumer.c)
+elseif(LANGUAGE STREQUAL "CXX")
+  set(compiler ${CXX_COMPILER})
+  set(strict -std=c++17 -fno-exceptions -fno-rtti -Wall -Wextra -Wpedantic -Wshadow
+             -Wconversion -Wsign-conversion -Werror)
+  set(consumer_source ${CONSUMER_DIR}/consumer.cpp)
+else()
+  message(FATAL_ERROR "unknown LANGUAGE '${LANGUAGE}'")
+endif()
+
 if(METHOD STREQUAL "package")
   set(build ${WORK_DIR}/consumer)
   set(toolchain "")
@@ -34,11 +50,12 @@ if(METHOD STREQUAL "package")
   endif()
   run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${build} -G ${GENERATOR}
       -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM}
-      -DCMAKE_C_COMPILER=${C_COMPILER}
+      -DCMAKE_${LANGUAGE}_COMPILER=${compiler}
       -DCMAKE_PREFIX_PATH=${prefix}
       ${toolchain}
       -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-      "-DCMAKE_C_FLAGS=${EXTRA_FLAGS}"
+      -DSCENE_SOURCE=${SCENE_SOURCE}
+      "-DCMAKE_${LANGUAGE}_FLAGS=${EXTRA_FLAGS}"
       "-DCMAKE_EXE_LINKER_FLAGS=${EXTRA_FLAGS}")
   run(${CMAKE_COMMAND} --build ${build})
   # The package must be the one just installed, not another copy on the host.
@@ -46,7 +63,7 @@ if(METHOD STREQUAL "package")
   if(NOT qor_dir MATCHES "${prefix}/")
     message(FATAL_ERROR "find_package(qor) did not use ${prefix}: ${qor_dir}")
   endif()
-  run(${emulator} ${build}/qor_consumer)
+  set(programs ${build}/qor_consumer ${build}/qor_scene)
 elseif(METHOD STREQUAL "pkgconfig")
   if(NOT PKG_CONFIG)
     message("pkg-config not found: skipped")
@@ -61,10 +78,22 @@ elseif(METHOD STREQUAL "pkgconfig")
     message(FATAL_ERROR "pkg-config flags do not point into ${prefix}: ${flags}")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run(${C_COMPILER} -std=c99 -pedantic -Wall -Wextra -Werror ${extra}
-      ${CONSUMER_DIR}/consumer.c ${flags} -o ${WORK_DIR}/qor_consumer)
-  run(${emulator} ${WORK_DIR}/qor_consumer)
+  run(${compiler} ${strict} ${extra} ${consumer_source} ${flags} -o ${WORK_DIR}/qor_consumer)
+  run(${compiler} ${strict} ${extra} ${SCENE_SOURCE} ${flags} -o ${WORK_DIR}/qor_scene)
+  set(programs ${WORK_DIR}/qor_consumer ${WORK_DIR}/qor_scene)
 else()
   message(FATAL_ERROR "unknown METHOD '${METHOD}'")
 endif()
-message("${METHOD}: ${run_output}")
+
+list(GET programs 0 consumer)
+list(GET programs 1 scene)
+run(${emulator} ${consumer})
+set(consumer_output "${run_output}")
+run(${emulator} ${scene})
+file(READ ${EXPECTED} expected)
+if(NOT run_output STREQUAL expected)
+  file(WRITE ${WORK_DIR}/scene.actual "${run_output}")
+  message(FATAL_ERROR "output of ${scene} differs from ${EXPECTED}; it is in "
+                      "${WORK_DIR}/scene.actual")
+endif()
+message("${LANGUAGE} ${METHOD}: ${consumer_output}scene: output identical to ${EXPECTED}")

@@ -1,9 +1,10 @@
 // The public API end to end: argument checks of all 28 functions, settings,
 // the frame pipeline through tracking, property and recognition
-// stabilisation, and the allocation guarantees.
+// stabilisation, the allocation guarantees, and the frame record helpers.
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "alloc_count.h"
@@ -682,6 +683,92 @@ TEST(ApiHandles, SideBySideEachGivesWhatItGivesAlone) {
 }
 
 // ---- allocation --------------------------------------------------------------
+
+// ---- frame record helpers of qor_types.h ---------------------------------
+
+// The 24 words of a FrameFace: the detection and the direction (8 words) 0,
+// every word from age on "no value".
+void ExpectClearedFace(const FrameFace& face, const char* what) {
+  int32_t words[sizeof(FrameFace) / sizeof(int32_t)];
+  std::memcpy(words, &face, sizeof(words));
+  for (size_t i = 0; i < sizeof(words) / sizeof(words[0]); ++i) {
+    EXPECT_EQ(words[i], i < 8 ? 0 : QOR_NO_VALUE) << what << ", word " << i;
+  }
+}
+
+TEST(FrameHelpers, ClearFrameFaceAndTheInitialiserGiveTheSameFace) {
+  const FrameFace declared = QOR_FRAME_FACE_INIT;
+  ExpectClearedFace(declared, "QOR_FRAME_FACE_INIT");
+  FrameFace cleared;
+  std::memset(&cleared, 0x5A, sizeof(cleared));
+  QOR_ClearFrameFace(&cleared);
+  ExpectClearedFace(cleared, "QOR_ClearFrameFace");
+  QOR_ClearFrameFace(nullptr);  // ignored
+}
+
+TEST(FrameHelpers, ClearFrameResultEmptiesEveryEntry) {
+  FrameResult frame;
+  std::memset(&frame, 0xA5, sizeof(frame));
+  QOR_ClearFrameResult(&frame);
+  EXPECT_EQ(frame.bodies.bodyCount, 0);
+  EXPECT_EQ(frame.faces.faceCount, 0);
+  for (const FrameDetection& body : frame.bodies.body) {
+    EXPECT_EQ(body.x | body.y | body.size | body.confidence, 0);
+  }
+  for (const FrameFace& face : frame.faces.face) ExpectClearedFace(face, "QOR_ClearFrameResult");
+  QOR_ClearFrameResult(nullptr);  // ignored
+}
+
+// A host that fills only what it has - position, size and confidence - on a
+// cleared face gets a frame that every flag accepts and in which nothing is
+// taken for an estimate: no age, gender, gaze, blink or vote, over more
+// frames than the history holds. Once the host adds a confident direction,
+// the direction is collected, and so is the expression: the pipeline does not
+// carry the frame's expressionDegree, so every qualifying face votes for the
+// code of its five scores, 0 when none is given (it never settles).
+TEST_F(Api, ClearedFaceWithOnlyItsDetectionIsAcceptedAndSettlesNothing) {
+  const struct {
+    int32_t dirConfidence;
+    int32_t dirStatus;
+    int32_t expressionStatus;
+  } cases[] = {{0, QOR_STATUS_NONE, QOR_STATUS_NONE},
+               {800, QOR_STATUS_COLLECTING, QOR_STATUS_COLLECTING}};
+  for (const auto& c : cases) {
+    Create(kAll);
+    FrameResult frame;
+    QOR_ClearFrameResult(&frame);
+    frame.faces.faceCount = 2;
+    for (int32_t i = 0; i < 2; ++i) {
+      FrameFace& face = frame.faces.face[i];
+      QOR_ClearFrameFace(&face);
+      face.x = 300 + 400 * i;
+      face.y = 200;
+      face.size = 100;
+      face.confidence = 800;
+      face.dirConfidence = c.dirConfidence;
+    }
+    for (int32_t n = 0; n < QOR_HISTORY_FRAMES + 5; ++n) {
+      Run(frame);
+      ASSERT_EQ(faceCount, 2);
+      for (int32_t i = 0; i < 2; ++i) {
+        const FaceResult& r = faces[i];
+        const std::string where = "dirConfidence " + std::to_string(c.dirConfidence) +
+                                  ", frame " + std::to_string(n) + ", face " + std::to_string(i);
+        EXPECT_EQ(r.trackingId, i) << where;
+        EXPECT_EQ(r.dirStatus, c.dirStatus) << where;
+        EXPECT_EQ(r.expressionStatus, c.expressionStatus) << where;
+        EXPECT_EQ(r.expression, 0) << where;
+        for (int32_t status :
+             {r.ageStatus, r.genderStatus, r.gazeStatus, r.blinkStatus, r.recognitionStatus}) {
+          EXPECT_EQ(status, QOR_STATUS_NONE) << where;
+        }
+        EXPECT_EQ(r.userId, QOR_NONE) << where;
+      }
+    }
+    QOR_DeleteHandle(handle);
+    handle = nullptr;
+  }
+}
 
 TEST_F(Api, FramesAllocateNothing) {
   Create(kAll);

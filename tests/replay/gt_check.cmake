@@ -1,7 +1,8 @@
 # The ground-truth figures of qor_replay against a second implementation of
 # the same definitions (mot_score.py, standard-library Python): detections
 # made from a small ground truth with noise and misses, replayed with several
-# settings and thresholds, and the tool's gt.* figures compared within 0.001.
+# settings and thresholds, and a synthetic scene against the true boxes synth
+# writes; the tool's gt.* figures compared within 0.001.
 cmake_minimum_required(VERSION 3.25)
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -32,4 +33,14 @@ foreach(setting "--iou;0.5" "--match-limit;30,30;--retry-count;5;--iou;0.3" "--s
   tool(run ${WORK_DIR}/det.txt --as bodies --flags bodyTracking ${setting} --gt ${gt}
        -o ${WORK_DIR}/tracked${n}.txt --summary-json ${WORK_DIR}/summary${n}.json)
   agree(${gt} ${WORK_DIR}/tracked${n}.txt ${WORK_DIR}/summary${n}.json ${iou})
+endforeach()
+
+# A synthetic scene scored against the true face boxes synth writes beside it.
+tool(synth -o ${WORK_DIR}/scene.jsonl --frames 900 --seed 6)
+foreach(setting "--iou;0.5" "--match-limit;50,50;--iou;0.4")
+  math(EXPR n "${n} + 1")
+  list(GET setting -1 iou)
+  tool(run ${WORK_DIR}/scene.jsonl ${setting} --gt ${WORK_DIR}/scene.gt.txt
+       -o ${WORK_DIR}/tracked${n}.txt --summary-json ${WORK_DIR}/summary${n}.json)
+  agree(${WORK_DIR}/scene.gt.txt ${WORK_DIR}/tracked${n}.txt ${WORK_DIR}/summary${n}.json ${iou})
 endforeach()

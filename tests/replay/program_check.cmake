@@ -36,6 +36,23 @@ if(EXISTS ${WORK_DIR}/out.jsonl)
   message(FATAL_ERROR "bad input left ${WORK_DIR}/out.jsonl behind")
 endif()
 
+# Standard output that cannot take the output (here /dev/full): status 1
+# and a message, for every command that writes there.
+set(full_cases
+  "run|${WORK_DIR}/scene.jsonl|-o|-"
+  "run|${WORK_DIR}/scene.jsonl"
+  "convert|${WORK_DIR}/scene.jsonl|-"
+  "synth|-o|-|--frames|30"
+  "sweep|${WORK_DIR}/scene.jsonl|--retry-count|1,2")
+foreach(case ${full_cases})
+  string(REPLACE "|" ";" args "${case}")
+  execute_process(COMMAND ${emulator} ${PROGRAM} ${args}
+    OUTPUT_FILE /dev/full RESULT_VARIABLE status ERROR_VARIABLE err)
+  if(NOT status EQUAL 1 OR NOT err MATCHES "qor_replay: standard output: cannot write: No space left on device\n$")
+    message(FATAL_ERROR "${case} >/dev/full: status ${status}, stderr '${err}'")
+  endif()
+endforeach()
+
 # A replay longer than the progress line's delay, standard error a pipe:
 # nothing reaches it. A sweep on one core over a million empty frames (two
 # MOTChallenge rows), with more combinations until it takes over a second.

@@ -42,7 +42,29 @@ TEST(ReplaySynth, SameSeedSameBytesEverywhereOtherSeedOtherBytes) {
   Scratch dir;
   ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--seed", "7", "--frames", "600"}).status, 0);
   EXPECT_EQ(dir.Read("s.jsonl"), a);
-  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"s.jsonl", "s.people.json"}));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"s.gt.txt", "s.jsonl", "s.people.json"}));
+}
+
+// The scene's ground truth file holds each person's true face box in every
+// frame they are in view. Without noise and misses, with the dead band off,
+// the reported boxes are those boxes: nothing missed, and the false boxes
+// are the objects kept a frame after their person left. (A kept box may win
+// a match by continuity over the exact one, so MOTP is just under 1.)
+TEST(ReplaySynth, GroundTruthFileScoresAPerfectDetectorAsPerfect) {
+  Scratch dir;
+  ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--seed", "5", "--frames", "900", "--miss-rate", "0",
+                  "--position-noise", "0"}).status, 0);
+  const std::string gt = dir.Read("s.gt.txt");
+  ASSERT_FALSE(gt.empty());
+  const auto r = Tool({"run", dir.Path("s.jsonl"), "--steadiness", "0,0", "--retry-count", "0", "--gt", dir.Path("s.gt.txt"),
+                       "--summary-json", dir.Path("r.json")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json s = nlohmann::json::parse(dir.Read("r.json"));
+  EXPECT_EQ(s["gt.CLR_FN"], 0);
+  EXPECT_EQ(s["gt.CLR_FP"], s["faces.kept_objects"]);
+  EXPECT_GT(s["gt.MOTP"].get<double>(), 0.99);
+  EXPECT_EQ(s["gt.GT_Dets"], std::count(gt.begin(), gt.end(), '\n'));
+  EXPECT_EQ(s["gt.Dets"].get<int64_t>(), s["gt.GT_Dets"].get<int64_t>() + s["faces.kept_objects"].get<int64_t>());
 }
 
 // A face of truth `who` at (x, 500), size 100, looking straight ahead.

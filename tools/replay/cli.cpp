@@ -3,8 +3,11 @@
 #include "boxes.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <sys/stat.h>
@@ -22,6 +25,7 @@
 #include "svg.hpp"
 #include "sweep.hpp"
 #include "synth.hpp"
+#include "threads.hpp"
 
 namespace qor_replay {
 
@@ -51,10 +55,26 @@ struct InputOptions {
     ReadOptions r;
     r.motAsBodies = as == "bodies";
     r.motMinConf = minConf;
-    r.threads = threads;
+    r.threads = std::min(threads, CoreCount());
     return r;
   }
 };
+
+// More threads than cores gain nothing and may not all start.
+unsigned CapThreads(const char* option, unsigned n, const Io& io) {
+  const unsigned cores = CoreCount();
+  if (n <= cores) return n;
+  io.err << "qor_replay: " << option << " " << n << " is more than the " << cores
+         << " cores; using " << cores << "\n";
+  return cores;
+}
+
+bool IsStandardOutput(const std::string& path) {
+  return !path.empty() && CheckOutput(path).kind == OutputKind::kStandardOutput;
+}
+
+// Text written to standard output, checked as any output.
+void PrintOut(const std::string& text, const Io& io) { WriteWhole("-", text, io.out); }
 
 Recording Load(const std::string& path, const InputOptions& in) {
   try {
@@ -68,7 +88,10 @@ Recording Load(const std::string& path, const InputOptions& in) {
 // file's name says.
 Format OutputFormat(const std::string& named, const std::string& path) {
   try {
-    return !named.empty() ? ParseFormatName(named) : FormatForName(path);
+    if (!named.empty()) return ParseFormatName(named);
+    // A device, a pipe or standard output has no name that says: JSON Lines.
+    if (CheckOutput(path).kind != OutputKind::kReplace) return Format::kJsonLines;
+    return FormatForName(path);
   } catch (const std::invalid_argument& e) {
     throw Failure{2, e.what()};
   }
@@ -114,12 +137,19 @@ People LoadPeople(const Recording& rec, const std::string& recordingPath, const 
   const std::string path = !given.empty() ? given : PeoplePathFor(recordingPath);
   if (!given.empty() || (recordingPath != "-" && Exists(path))) {
     FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) throw Failure{2, path + ":0: cannot open", true};
+    if (f == nullptr) throw Failure{2, path + ":0: cannot open: " + strerror(errno), true};
     std::string content;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
+    // A people file is a few kilobytes; a device or folder given for one is
+    // not read without end.
+    constexpr size_t kMaxPeopleBytes = 64u << 20;
+    while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= kMaxPeopleBytes) content.append(buf, n);
+    const bool failed = ferror(f) != 0;
+    const int err = errno;
     fclose(f);
+    if (failed) throw Failure{2, path + ":0: cannot read: " + strerror(err), true};
+    if (content.size() > kMaxPeopleBytes) throw Failure{2, path + ":0: more than 64 MiB", true};
     try {
       return ParsePeople(path, content);
     } catch (const BadInput& e) {
@@ -236,13 +266,18 @@ int Run(const RunOptions& o, const Io& io) {
   if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
   TimelineOptions timelineOptions;
   if (!o.window.empty()) ParseWindow(o.window, &timelineOptions);
+  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
-  std::unique_ptr<AtomicFile> results;
-  if (!o.output.empty()) results.reset(new AtomicFile(o.output, io.out));
-  const bool resultsOnStdout = o.output == "-";
-  std::ostream& summaryOut = resultsOnStdout ? io.err : io.out;
+  std::unique_ptr<OutputFile> results;
+  if (!o.output.empty()) results.reset(new OutputFile(o.output, io.out));
+  // With an output on standard output the printed summary goes to standard
+  // error: one stream, one format.
+  const bool outputOnStdout =
+      IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg) ||
+      IsStandardOutput(o.html);
 
   Replayer replayer(settings);
   Summary summary(rec, settings, loaded->options);
@@ -289,16 +324,36 @@ int Run(const RunOptions& o, const Io& io) {
   if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
     throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
   }
-  if (results) results->Commit();
-  if (timeline && !o.svg.empty()) WriteWhole(o.svg, timeline->Render(&figures), io.out);
-  if (timeline && !o.html.empty()) WriteWhole(o.html, timeline->RenderHtml(&figures), io.out);
+  // Every output is complete before the first replaces its old file.
+  std::vector<OutputFile*> outputs;
+  if (results) outputs.push_back(results.get());
+  std::unique_ptr<OutputFile> svg, html, json;
+  if (timeline && !o.svg.empty()) {
+    svg.reset(new OutputFile(o.svg, io.out));
+    svg->Write(timeline->Render(&figures));
+    outputs.push_back(svg.get());
+  }
+  if (timeline && !o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(timeline->RenderHtml(&figures));
+    outputs.push_back(html.get());
+  }
   if (!o.summaryJson.empty()) {
-    WriteWhole(o.summaryJson, SummaryJson(figures, c.recording, settings), io.out);
+    json.reset(new OutputFile(o.summaryJson, io.out));
+    json->Write(SummaryJson(figures, c.recording, settings));
+    outputs.push_back(json.get());
   }
+  CommitAll(outputs);
+  std::ostringstream text;
   if (rec.clampedValues > 0) {
-    summaryOut << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+    text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
   }
-  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", summaryOut);
+  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
+  if (outputOnStdout) {
+    io.err << text.str();
+  } else {
+    PrintOut(text.str(), io);
+  }
   return 0;
 }
 
@@ -312,12 +367,37 @@ struct ConvertOptions {
 
 int Convert(const ConvertOptions& o, const Io& io) {
   const Format format = OutputFormat(o.to, o.output);
-  Recording rec = Load(o.input, o.in);
-  if (o.perturb.noise > 0 || o.perturb.drop > 0) rec = Perturb(rec, o.perturb);
-  WriteWhole(o.output, EncodeRecording(rec, format, o.in.as == "bodies"), io.out);
-  if (rec.clampedValues > 0) {
-    io.err << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  CheckOutputs({{"OUT", o.output}}, {o.input});
+  const bool motBodies = o.in.as == "bodies";
+  const RecordingEncoder encoder(format, motBodies);
+  std::unique_ptr<OutputFile> out;
+  std::string buffer;
+  encoder.Header(&buffer);
+  int64_t clamped = 0;
+  const bool perturbed = o.perturb.noise > 0 || o.perturb.drop > 0;
+  Perturber perturber(o.perturb);
+  try {
+    // Frames are written as they are read, a block at a time.
+    ReadRecordingBlocks(o.input, o.in.Read(), [&](const Recording& read, size_t first) {
+      if (!out) out.reset(new OutputFile(o.output, io.out));
+      const Recording block = perturbed ? perturber.Apply(read) : Recording();
+      const Recording& frames = perturbed ? block : read;
+      clamped += frames.clampedValues;
+      for (size_t i = 0; i < frames.FrameCount(); ++i) {
+        encoder.Frame(frames, i, first + i, &buffer);
+        if (buffer.size() >= (1u << 20)) {
+          out->Write(buffer);
+          buffer.clear();
+        }
+      }
+    });
+  } catch (const BadInput& e) {
+    throw Failure{2, e.what(), true};
   }
+  if (!out) out.reset(new OutputFile(o.output, io.out));
+  out->Write(buffer);
+  out->Commit();
+  if (clamped > 0) io.err << "MOTChallenge import: " << clamped << " values brought into range\n";
   return 0;
 }
 
@@ -342,7 +422,15 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
     }
   }
-  const std::vector<Settings> combinations = Combinations(lists, ParseFlagsOption(c.flags));
+  const uint64_t count = CombinationCount(lists);
+  if (count > kMaxCombinations) {
+    throw Failure{2, "sweep: " + (count == UINT64_MAX ? std::string("more than 2^64") : std::to_string(count)) +
+                         " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
+  }
+  const ExecuteFlags flags = ParseFlagsOption(c.flags);
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  const std::vector<Settings> combinations = Combinations(lists, flags);
   std::vector<std::string> warnings;
   for (const Settings& combination : combinations) {
     const std::string refused = CheckSettings(combination);
@@ -357,7 +445,8 @@ int RunSweep(const SweepOptions& o, const Io& io) {
   const Recording& rec = loaded->rec;
   Progress progress(io.err, io.errIsTerminal && !c.quiet,
                     static_cast<uint64_t>(combinations.size()) * rec.FrameCount(), "frames");
-  const std::vector<Figures> figures = Sweep(rec, combinations, loaded->options, o.jobs, &progress);
+  const std::vector<Figures> figures =
+      Sweep(rec, combinations, loaded->options, CapThreads("--jobs", o.jobs, io), &progress);
   progress.Finish();
   std::vector<std::string> metrics;
   if (o.metrics.empty()) {
@@ -382,26 +471,114 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     for (int s = 0; s < kSettingCount; ++s) setting = setting || o.sort == kSettings[s].option;
     if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
   }
-  if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics, o.sort), io.out);
-  if (!o.html.empty()) {
-    WriteWhole(o.html, SweepHtml("qor_replay sweep " + c.recording, combinations, figures, metrics), io.out);
+  std::vector<OutputFile*> outputs;
+  std::unique_ptr<OutputFile> csv, html;
+  if (!o.csv.empty()) {
+    csv.reset(new OutputFile(o.csv, io.out));
+    csv->Write(SweepCsv(combinations, figures, metrics, o.sort));
+    outputs.push_back(csv.get());
   }
-  io.out << c.recording << ": " << combinations.size() << " combinations, " << rec.FrameCount() << " frames\n";
-  io.out << SweepTable(combinations, figures, metrics, o.sort);
+  if (!o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(SweepHtml("qor_replay sweep " + c.recording, combinations, figures, metrics));
+    outputs.push_back(html.get());
+  }
+  CommitAll(outputs);
+  const std::string table = c.recording + ": " + std::to_string(combinations.size()) + " combinations, " +
+                            std::to_string(rec.FrameCount()) + " frames\n" +
+                            SweepTable(combinations, figures, metrics, o.sort);
+  // With the CSV or the page on standard output, the table goes to standard error.
+  if (IsStandardOutput(o.csv) || IsStandardOutput(o.html)) {
+    io.err << table;
+  } else {
+    PrintOut(table, io);
+  }
   return 0;
 }
 
 struct SynthCommand {
   SynthOptions options;
+  std::string seed = std::to_string(SynthOptions().seed);
   std::string output;
   std::string format;
 };
 
+// A seed from 0 to 2^64 - 1, in decimal.
+uint64_t ParseSeed(const std::string& text) {
+  const bool digits = !text.empty() && text.size() <= 20 &&
+                      text.find_first_not_of("0123456789") == std::string::npos;
+  errno = 0;
+  const unsigned long long v = digits ? strtoull(text.c_str(), nullptr, 10) : 0;
+  if (!digits || errno == ERANGE) {
+    throw Failure{2, "--seed: \"" + EscapeText(text) + "\" is not a whole number from 0 to 18446744073709551615"};
+  }
+  return static_cast<uint64_t>(v);
+}
+
 int Synth(const SynthCommand& c, const Io& io) {
   const Format format = OutputFormat(c.format, c.output);
-  const SynthScene scene = Synthesize(c.options);
-  WriteWhole(c.output, EncodeRecording(scene.recording, format, false), io.out);
-  if (c.output != "-") WriteWhole(PeoplePathFor(c.output), EncodePeople(scene.people), io.out);
+  SynthOptions options = c.options;
+  options.seed = ParseSeed(c.seed);
+  const bool withPeople = !IsStandardOutput(c.output);
+  const std::string peoplePath = withPeople ? PeoplePathFor(c.output) : std::string();
+  const std::string gtPath = withPeople ? GroundTruthPathFor(c.output) : std::string();
+  CheckOutputs({{"-o", c.output}, {"its people file", peoplePath}, {"its ground truth file", gtPath}}, {});
+  // The frames go to the file as they are made: memory for one frame, not
+  // the scene.
+  OutputFile out(c.output, io.out);
+  const RecordingEncoder encoder(format, false);
+  std::string buffer;
+  encoder.Header(&buffer);
+  Recording one;
+  size_t number = 0;
+  // The people's true face boxes as MOTChallenge ground truth, the truth as
+  // the id: scenes are scored like any recording (run --gt).
+  std::unique_ptr<OutputFile> gt;
+  if (withPeople) gt.reset(new OutputFile(gtPath, io.out));
+  std::string gtBuffer;
+  const auto truthBoxes = [&](int64_t frame, int32_t person, int32_t x, int32_t y, int32_t size) {
+    AppendInt(&gtBuffer, frame + 1);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, person);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, x - size / 2);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, y - size / 2);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, size);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, size);
+    gtBuffer += ",1,1,1\n";
+    if (gtBuffer.size() >= (1u << 20)) {
+      gt->Write(gtBuffer);
+      gtBuffer.clear();
+    }
+  };
+  const People people = Synthesize(
+      options,
+      [&](const FrameResult& frame, int64_t t, const int32_t* faceTruth, const int32_t* bodyTruth) {
+        one = Recording();
+        one.AddFrame(frame, t, faceTruth, bodyTruth);
+        encoder.Frame(one, 0, number++, &buffer);
+        if (buffer.size() >= (1u << 20)) {
+          out.Write(buffer);
+          buffer.clear();
+        }
+      },
+      gt ? SynthTruthSink(truthBoxes) : SynthTruthSink());
+  out.Write(buffer);
+  std::vector<OutputFile*> outputs{&out};
+  if (gt) {
+    gt->Write(gtBuffer);
+    outputs.push_back(gt.get());
+  }
+  std::unique_ptr<OutputFile> peopleFile;
+  if (withPeople) {
+    peopleFile.reset(new OutputFile(peoplePath, io.out));
+    peopleFile->Write(EncodePeople(people));
+    outputs.push_back(peopleFile.get());
+  }
+  CommitAll(outputs);
   return 0;
 }
 
@@ -442,7 +619,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   synthCmd->add_option("-o,--output", synth.output, "recording to write (its .people.json beside it says what each person is)")->required();
   synthCmd->add_option("--to", synth.format, "format when the name does not say: jsonl, raw or mot");
   SynthOptions& so = synth.options;
-  synthCmd->add_option("--seed", so.seed, "the same seed gives the same bytes");
+  synthCmd->add_option("--seed", synth.seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
   synthCmd->add_option("--people", so.people, "people in view at once, at most")->check(CLI::Range(1, QOR_MAX_FACES));
   synthCmd->add_option("--population", so.population, "distinct people; the others come back")->check(CLI::Range(1, 100000));
   synthCmd->add_option("--frames", so.frames, "frames to write")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
@@ -472,13 +649,28 @@ int Main(int argc, const char* const* argv, const Io& io) {
     return status == 0 ? 0 : 2;
   }
   try {
-    if (convertCmd->parsed()) return Convert(convert, io);
-    if (runCmd->parsed()) return Run(run, io);
+    if (convertCmd->parsed()) {
+      convert.in.threads = CapThreads("--threads", convert.in.threads, io);
+      return Convert(convert, io);
+    }
+    if (runCmd->parsed()) {
+      run.common.in.threads = CapThreads("--threads", run.common.in.threads, io);
+      return Run(run, io);
+    }
     if (synthCmd->parsed()) return Synth(synth, io);
-    if (sweepCmd->parsed()) return RunSweep(sweep, io);
+    if (sweepCmd->parsed()) {
+      sweep.common.in.threads = CapThreads("--threads", sweep.common.in.threads, io);
+      return RunSweep(sweep, io);
+    }
   } catch (const Failure& f) {
     io.err << (f.located ? "" : "qor_replay: ") << f.message << "\n";
     return f.status;
+  } catch (const OutputRefused& e) {
+    io.err << "qor_replay: " << e.what() << "\n";
+    return 2;
+  } catch (const BadInput& e) {
+    io.err << e.what() << "\n";
+    return 2;
   } catch (const std::exception& e) {
     io.err << "qor_replay: " << e.what() << "\n";
     return 1;

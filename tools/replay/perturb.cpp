@@ -2,35 +2,9 @@
 
 #include <cmath>
 
-#include "synth.hpp"
-
 namespace qor_replay {
 
 namespace {
-
-class Draws {
- public:
-  explicit Draws(uint64_t seed) : rng_(seed) {}
-  // Uniform in (0, 1]: 53 random bits.
-  double Unit() { return (static_cast<double>(rng_.Next() >> 11) + 1.0) * (1.0 / 9007199254740992.0); }
-  // Standard normal, Box-Muller; the second value of each pair is kept.
-  double Normal() {
-    if (spare_) {
-      spare_ = false;
-      return second_;
-    }
-    const double r = std::sqrt(-2.0 * std::log(Unit()));
-    const double a = 6.283185307179586 * Unit();
-    second_ = r * std::sin(a);
-    spare_ = true;
-    return r * std::cos(a);
-  }
-
- private:
-  Rng rng_;
-  bool spare_ = false;
-  double second_ = 0;
-};
 
 int32_t Bring(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   const double r = std::floor(v + 0.5);
@@ -41,13 +15,32 @@ int32_t Bring(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   return static_cast<int32_t>(r);
 }
 
+}  // namespace
+
+Perturber::Perturber(const Perturbation& p) : p_(p), rng_(p.seed) {}
+
+// Uniform in (0, 1]: 53 random bits.
+double Perturber::Unit() { return (static_cast<double>(rng_.Next() >> 11) + 1.0) * (1.0 / 9007199254740992.0); }
+
+// Standard normal, Box-Muller; the second value of each pair is kept.
+double Perturber::Normal() {
+  if (spare_) {
+    spare_ = false;
+    return second_;
+  }
+  const double r = std::sqrt(-2.0 * std::log(Unit()));
+  const double a = 6.283185307179586 * Unit();
+  second_ = r * std::sin(a);
+  spare_ = true;
+  return r * std::cos(a);
+}
+
 // Moves one detection; false when it is dropped.
-bool Move(Draws* d, const Perturbation& p, int32_t* x, int32_t* y, int32_t* size, BoxShape* shape,
-          int64_t* clamped) {
-  if (d->Unit() * 100.0 <= p.drop) return false;
-  if (p.noise <= 0) return true;
-  const double sd = p.noise / 100.0 * *size;
-  const double nx = d->Normal(), ny = d->Normal(), ns = d->Normal();
+bool Perturber::Move(int32_t* x, int32_t* y, int32_t* size, BoxShape* shape, int64_t* clamped) {
+  if (Unit() * 100.0 <= p_.drop) return false;
+  if (p_.noise <= 0) return true;
+  const double sd = p_.noise / 100.0 * *size;
+  const double nx = Normal(), ny = Normal(), ns = Normal();
   *x = Bring(*x + nx * sd, QOR_POS_MIN, QOR_POS_MAX, clamped);
   *y = Bring(*y + ny * sd, QOR_POS_MIN, QOR_POS_MAX, clamped);
   const int32_t before = *size;
@@ -60,10 +53,7 @@ bool Move(Draws* d, const Perturbation& p, int32_t* x, int32_t* y, int32_t* size
   return true;
 }
 
-}  // namespace
-
-Recording Perturb(const Recording& rec, const Perturbation& p) {
-  Draws d(p.seed);
+Recording Perturber::Apply(const Recording& rec) {
   Recording out;
   out.clampedValues = rec.clampedValues;
   const bool faceShapes = !rec.faceShape.empty(), bodyShapes = !rec.bodyShape.empty();
@@ -76,7 +66,7 @@ Recording Perturb(const Recording& rec, const Perturbation& p) {
       const size_t at = s.faceStart + static_cast<size_t>(i);
       FrameFace f = rec.faces[at];
       BoxShape shape = faceShapes ? rec.faceShape[at] : BoxShape{};
-      if (!Move(&d, p, &f.x, &f.y, &f.size, faceShapes ? &shape : nullptr, &out.clampedValues)) continue;
+      if (!Move(&f.x, &f.y, &f.size, faceShapes ? &shape : nullptr, &out.clampedValues)) continue;
       out.faces.push_back(f);
       out.faceTruth.push_back(rec.faceTruth[at]);
       if (faceShapes) out.faceShape.push_back(shape);
@@ -86,7 +76,7 @@ Recording Perturb(const Recording& rec, const Perturbation& p) {
       const size_t at = s.bodyStart + static_cast<size_t>(i);
       FrameDetection b = rec.bodies[at];
       BoxShape shape = bodyShapes ? rec.bodyShape[at] : BoxShape{};
-      if (!Move(&d, p, &b.x, &b.y, &b.size, bodyShapes ? &shape : nullptr, &out.clampedValues)) continue;
+      if (!Move(&b.x, &b.y, &b.size, bodyShapes ? &shape : nullptr, &out.clampedValues)) continue;
       out.bodies.push_back(b);
       out.bodyTruth.push_back(rec.bodyTruth[at]);
       if (bodyShapes) out.bodyShape.push_back(shape);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "recording.hpp"
+#include "synth.hpp"
 
 namespace qor_replay {
 
@@ -18,8 +19,22 @@ struct Perturbation {
 // Every face and body, frame by frame in list order: dropped with the given
 // chance, else moved by normal noise on x, y and size, brought back into the
 // accepted ranges (counted in clampedValues). A box's shape, when the
-// recording has one, is scaled with its size; truth and time stay.
-Recording Perturb(const Recording& rec, const Perturbation& p);
+// recording has one, is scaled with its size; truth and time stay. Blocks
+// of a recording given in order come out as the whole would.
+class Perturber {
+ public:
+  explicit Perturber(const Perturbation& p);
+  Recording Apply(const Recording& block);
+
+ private:
+  Perturbation p_;
+  Rng rng_;
+  bool spare_ = false;
+  double second_ = 0;
+  double Unit();
+  double Normal();
+  bool Move(int32_t* x, int32_t* y, int32_t* size, BoxShape* shape, int64_t* clamped);
+};
 
 }  // namespace qor_replay
 

@@ -10,14 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <thread>
 
 #include <nlohmann/json.hpp>
+
+#include "threads.hpp"
 
 namespace qor_replay {
 
@@ -88,11 +90,32 @@ int FaceKeyIndex(const std::string& key, int hint) {
 
 // Text from the input inside a message, cut short in the middle when long:
 // a line may be hundreds of megabytes, its message a line of a terminal.
-std::string Abridged(const std::string& text) {
+// Control characters come out escaped.
+std::string Abridged(std::string_view text) {
   constexpr size_t kHead = 60, kTail = 20;
-  if (text.size() <= kHead + kTail + 3) return text;
-  return text.substr(0, kHead) + "..." + text.substr(text.size() - kTail);
+  if (text.size() <= kHead + kTail + 3) return EscapeText(text);
+  return EscapeText(text.substr(0, kHead)) + "..." + EscapeText(text.substr(text.size() - kTail));
 }
+
+// The JSON reader's message without its code and position words:
+// "[json.exception.parse_error.101] parse error at line 1, column 5: what"
+// becomes "what" (the line and file are ours to give).
+std::string ReaderWords(const std::string& what) {
+  std::string w = what;
+  if (!w.empty() && w[0] == '[') {
+    const size_t close = w.find("] ");
+    if (close != std::string::npos) w.erase(0, close + 2);
+  }
+  const size_t colon = w.find(": ");
+  if (w.compare(0, 12, "parse error ") == 0 && colon != std::string::npos) w.erase(0, colon + 2);
+  return w;
+}
+
+// Bounds that keep a crafted line from costing more than its bytes: no
+// frame needs more.
+constexpr size_t kMaxLineBytes = 64u << 20;
+constexpr size_t kMaxNumberChars = 32;
+constexpr size_t kMaxKeyBytes = 64;
 
 int BodyKeyIndex(const std::string& key) {
   for (int k = 0; k < 4; ++k) {
@@ -205,10 +228,11 @@ class FrameSax {
     return true;
   }
   bool key(json::string_t& name) {
+    if (name.size() > kMaxKeyBytes) return Fail("a key of more than 64 bytes");
     if (state_ == State::kFrame) {
       int k = name == "t" ? kTimeKey : name == "faces" ? kFacesKey : name == "bodies" ? kBodiesKey : -1;
       if (k < 0) return Fail("unknown key \"" + Abridged(name) + "\" in the frame");
-      if (frameKeys_ & (1u << k)) return Fail("the key \"" + name + "\" appears twice");
+      if (frameKeys_ & (1u << k)) return Fail("the key \"" + Abridged(name) + "\" appears twice");
       frameKeys_ |= 1u << k;
       frameKey_ = k;
       state_ = State::kFrameValue;
@@ -216,7 +240,7 @@ class FrameSax {
     }
     int k = listIsFaces_ ? FaceKeyIndex(name, entryKeys_ == 0 ? 0 : entryKey_ + 1) : BodyKeyIndex(name);
     if (k < 0) return Fail(EntryName() + ": unknown key \"" + Abridged(name) + "\"");
-    if (entryKeys_ & (1u << k)) return Fail(EntryName() + ": the key \"" + name + "\" appears twice");
+    if (entryKeys_ & (1u << k)) return Fail(EntryName() + ": the key \"" + Abridged(name) + "\" appears twice");
     entryKeys_ |= 1u << k;
     entryKey_ = k;
     entryKeyName_ = name;
@@ -224,15 +248,7 @@ class FrameSax {
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
-    if (error_.empty()) {
-      std::string what = ex.what();
-      // "[json.exception.parse_error.101] parse error at line 1, column 5: ..."
-      size_t colon = what.find(": ");
-      error_ = "not JSON: " + Abridged(colon == std::string::npos ? what : what.substr(colon + 2));
-      // The reader's own position words say "line 1": the line is ours.
-      size_t at = error_.find("parse error at line 1, ");
-      if (at != std::string::npos) error_.erase(at, strlen("parse error at line 1, "));
-    }
+    if (error_.empty()) error_ = "not JSON: " + Abridged(ReaderWords(ex.what()));
     return false;
   }
 
@@ -256,7 +272,7 @@ class FrameSax {
         return frameKey_ == kTimeKey ? "t" : frameKey_ == kFacesKey ? "faces" : "bodies";
       case State::kEntryValue:
       case State::kExpression:
-        return EntryName() + "." + entryKeyName_;
+        return EntryName() + "." + Abridged(entryKeyName_);
       case State::kList:
         return listIsFaces_ ? "faces" : "bodies";
       default:
@@ -394,7 +410,7 @@ class FastLine {
       if (p_ == end_ || *p_ != '"') return false;
       const char* k = ++p_;
       while (p_ < end_ && ((*p_ >= 'a' && *p_ <= 'z') || (*p_ >= 'A' && *p_ <= 'Z'))) ++p_;
-      if (p_ == end_ || *p_ != '"') return false;
+      if (p_ == end_ || *p_ != '"' || static_cast<size_t>(p_ - k) > kMaxKeyBytes) return false;
       key_.assign(k, static_cast<size_t>(p_ - k));
       ++p_;
       if (!sax_->key(key_)) return false;
@@ -457,6 +473,46 @@ struct Chunk {
   std::string error;      // first fault, worded without file and line
 };
 
+// What makes a line too costly to read, or a text line no recording has:
+// empty when none.
+std::string LineBound(const char* p, const char* e) {
+  const size_t n = static_cast<size_t>(e - p);
+  if (n > kMaxLineBytes) return "a line of more than 64 MiB";
+  const void* zero = memchr(p, 0, n);
+  if (zero != nullptr) {
+    return "a zero byte at column " + std::to_string(static_cast<const char*>(zero) - p + 1);
+  }
+  return std::string();
+}
+
+// Numbers and keys beyond their bounds, found before the general reader
+// builds them whole.
+std::string TokenBound(const char* p, const char* e) {
+  size_t run = 0;
+  for (const char* q = p; q < e; ++q) {
+    const char c = *q;
+    if (c == '"') {
+      run = 0;
+      const char* start = ++q;
+      while (q < e && *q != '"') q += *q == '\\' ? 2 : 1;
+      if (q >= e) return std::string();  // the general reader says where
+      const size_t length = static_cast<size_t>(q - start);
+      const char* after = q + 1;
+      while (after < e && (*after == ' ' || *after == '\t')) ++after;
+      if (length > kMaxKeyBytes && after < e && *after == ':') {
+        return "a key of more than 64 bytes";
+      }
+      continue;
+    }
+    const bool numberChar = (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    run = numberChar ? run + 1 : 0;
+    if (run > kMaxNumberChars) {
+      return "a number of more than 32 characters";
+    }
+  }
+  return std::string();
+}
+
 void ParseChunk(Chunk* chunk) {
   FrameSax sax(&chunk->rec);
   const char* p = chunk->begin;
@@ -467,16 +523,25 @@ void ParseChunk(Chunk* chunk) {
     if (e > p && e[-1] == '\r') --e;
     sax.Begin();
     bool ok;
+    const std::string bound = e == p ? std::string() : LineBound(p, e);
     if (e == p) {
       ok = false;
       chunk->error = "empty line (an empty frame is {})";
+    } else if (!bound.empty()) {
+      ok = false;
+      chunk->error = bound;
     } else {
       ok = FastLine(&sax, p, e).Parse();
       if (!ok) {
         sax.Abandon();
         sax.Begin();
-        ok = nlohmann::json::sax_parse(p, e, &sax);
-        if (!ok) chunk->error = sax.Error().empty() ? "not JSON" : sax.Error();
+        const std::string tooLong = TokenBound(p, e);
+        if (!tooLong.empty()) {
+          chunk->error = tooLong;
+        } else {
+          ok = nlohmann::json::sax_parse(p, e, &sax);
+          if (!ok) chunk->error = sax.Error().empty() ? "not JSON" : sax.Error();
+        }
       }
     }
     if (!ok) {
@@ -504,12 +569,11 @@ void Append(Recording* into, const Recording& part) {
 }
 
 Recording ParseJsonLines(const std::string& name, std::string_view content,
-                         const ReadOptions& options) {
+                         const ReadOptions& options, size_t firstLine = 1) {
   const char* begin = content.data();
   const char* end = begin + content.size();
   if (end > begin && end[-1] == '\n') --end;  // the last line's newline ends no frame
-  unsigned threads = options.threads != 0 ? options.threads : std::thread::hardware_concurrency();
-  if (threads == 0) threads = 1;
+  unsigned threads = options.threads != 0 ? options.threads : CoreCount();
   // Small recordings gain nothing from threads.
   const size_t minChunk = 1u << 20;
   const size_t bytes = static_cast<size_t>(end - begin);
@@ -531,14 +595,12 @@ Recording ParseJsonLines(const std::string& name, std::string_view content,
   if (threads == 1) {
     ParseChunk(&chunks[0]);
   } else {
-    std::vector<std::thread> pool;
-    for (Chunk& c : chunks) pool.emplace_back(ParseChunk, &c);
-    for (std::thread& t : pool) t.join();
+    RunParallel(chunks.size(), threads, [&chunks](size_t i) { ParseChunk(&chunks[i]); });
   }
   size_t line = 0;
   for (const Chunk& c : chunks) {
     if (!c.error.empty()) {
-      throw BadInput(name + ":" + std::to_string(line + c.lines + 1) + ": " + c.error);
+      throw BadInput(name + ":" + std::to_string(firstLine + line + c.lines) + ": " + c.error);
     }
     line += c.lines;
   }
@@ -564,39 +626,46 @@ int32_t ReadLe32(const char* p) {
   return v;
 }
 
-Recording ParseRaw(const std::string& name, std::string_view content) {
-  if (content.size() < kRawHeaderBytes) {
-    throw BadInput(name + ":frame 0: truncated header (" + std::to_string(content.size()) +
+void CheckRawHeader(const std::string& name, std::string_view header) {
+  if (header.size() < kRawHeaderBytes) {
+    throw BadInput(name + ":frame 0: truncated header (" + std::to_string(header.size()) +
                    " of 16 bytes)");
   }
-  const int32_t recordBytes = ReadLe32(content.data() + 8);
+  const int32_t recordBytes = ReadLe32(header.data() + 8);
   if (recordBytes != kRawRecordBytes) {
     throw BadInput(name + ":frame 0: record size " + std::to_string(recordBytes) +
                    ", expected " + std::to_string(kRawRecordBytes));
   }
+}
+
+// Adds record i, its bytes at p: `left` of them (a whole record or fewer).
+void AddRawRecord(const std::string& name, size_t i, const char* p, size_t left, Recording* rec) {
+  if (left < sizeof(FrameResult)) {
+    throw BadInput(name + ":frame " + std::to_string(i) + ": truncated record (" +
+                   std::to_string(left) + " of " + std::to_string(sizeof(FrameResult)) +
+                   " bytes)");
+  }
+  FrameResult frame;
+  memcpy(&frame, p, sizeof(frame));
+  if (frame.bodies.bodyCount < 0 || frame.bodies.bodyCount > QOR_MAX_BODIES) {
+    throw BadInput(name + ":frame " + std::to_string(i) + ": bodyCount " +
+                   std::to_string(frame.bodies.bodyCount) + " outside 0 to 35");
+  }
+  if (frame.faces.faceCount < 0 || frame.faces.faceCount > QOR_MAX_FACES) {
+    throw BadInput(name + ":frame " + std::to_string(i) + ": faceCount " +
+                   std::to_string(frame.faces.faceCount) + " outside 0 to 35");
+  }
+  rec->AddFrame(frame, kNoTime, nullptr, nullptr);
+}
+
+Recording ParseRaw(const std::string& name, std::string_view content) {
+  CheckRawHeader(name, content);
   Recording rec;
   const size_t body = content.size() - kRawHeaderBytes;
-  const size_t count = body / sizeof(FrameResult);
-  rec.frames.reserve(count);
-  FrameResult frame;
+  rec.frames.reserve(body / sizeof(FrameResult));
   for (size_t i = 0; i * sizeof(FrameResult) < body; ++i) {
     const size_t offset = kRawHeaderBytes + i * sizeof(FrameResult);
-    const size_t left = content.size() - offset;
-    if (left < sizeof(FrameResult)) {
-      throw BadInput(name + ":frame " + std::to_string(i) + ": truncated record (" +
-                     std::to_string(left) + " of " + std::to_string(sizeof(FrameResult)) +
-                     " bytes)");
-    }
-    memcpy(&frame, content.data() + offset, sizeof(frame));
-    if (frame.bodies.bodyCount < 0 || frame.bodies.bodyCount > QOR_MAX_BODIES) {
-      throw BadInput(name + ":frame " + std::to_string(i) + ": bodyCount " +
-                     std::to_string(frame.bodies.bodyCount) + " outside 0 to 35");
-    }
-    if (frame.faces.faceCount < 0 || frame.faces.faceCount > QOR_MAX_FACES) {
-      throw BadInput(name + ":frame " + std::to_string(i) + ": faceCount " +
-                     std::to_string(frame.faces.faceCount) + " outside 0 to 35");
-    }
-    rec.AddFrame(frame, kNoTime, nullptr, nullptr);
+    AddRawRecord(name, i, content.data() + offset, content.size() - offset, &rec);
   }
   return rec;
 }
@@ -632,9 +701,11 @@ int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
 
 constexpr double kMaxMotFrame = 10000000;  // 92 hours at 30 fps
 
-Recording ParseMot(const std::string& name, std::string_view content, const ReadOptions& options) {
-  std::vector<MotRow> rows;
-  size_t lineNo = 0;
+// Adds the rows of content's lines, the first of them line firstLine.
+void ParseMotRows(const std::string& name, std::string_view content, const ReadOptions& options,
+                  size_t firstLine, std::vector<MotRow>* rowsOut) {
+  std::vector<MotRow>& rows = *rowsOut;
+  size_t lineNo = firstLine - 1;
   size_t pos = 0;
   while (pos < content.size()) {
     size_t nl = content.find('\n', pos);
@@ -643,6 +714,8 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
     pos = nl + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string bound = LineBound(line.data(), line.data() + line.size());
+    if (!bound.empty()) throw BadInput(name + ":" + std::to_string(lineNo) + ": " + bound);
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     std::vector<std::string> fields;
     size_t start = 0;
@@ -680,18 +753,35 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
     rows.push_back(MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4],
                           v[5], v[6], lineNo});
   }
+}
+
+// The frames of the rows, up to the largest frame number.
+void SortMotRows(std::vector<MotRow>* rows) {
   // Ground-truth files are ordered by identifier, detection files by frame.
-  std::stable_sort(rows.begin(), rows.end(),
+  std::stable_sort(rows->begin(), rows->end(),
                    [](const MotRow& a, const MotRow& b) { return a.frame < b.frame; });
-  Recording rec;
+}
+
+// Adds frames first..last (numbered from 1) of rows sorted by frame, from
+// row *next on.
+void BuildMotFrames(const std::string& name, const std::vector<MotRow>& rows, size_t* next, long first,
+                    long last, const ReadOptions& options, Recording* out) {
+  Recording& rec = *out;
   const bool bodies = options.motAsBodies;
   FrameResult frame;
   int32_t truth[QOR_MAX_FACES];
   std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
   int64_t unused = 0;  // clamped shapes: their sizes are counted already
-  size_t r = 0;
-  const long lastFrame = rows.empty() ? 0 : rows.back().frame;
-  for (long f = 1; f <= lastFrame; ++f) {
+  size_t& r = *next;
+  for (long f = first; f <= last; ++f) {
+    if (r >= rows.size() || rows[r].frame != f) {
+      // No row names it: an empty frame, made without a whole record.
+      FrameSlot empty;
+      empty.faceStart = static_cast<uint32_t>(rec.faces.size());
+      empty.bodyStart = static_cast<uint32_t>(rec.bodies.size());
+      rec.frames.push_back(empty);
+      continue;
+    }
     memset(&frame, 0, sizeof(frame));
     int32_t n = 0;
     for (; r < rows.size() && rows[r].frame == f; ++r) {
@@ -734,6 +824,13 @@ Recording ParseMot(const std::string& name, std::string_view content, const Read
       rec.AddFrame(frame, kNoTime, truth, nullptr);
     }
   }
+}
+
+// Every frame up to the largest number of rows sorted by frame.
+Recording BuildMot(const std::string& name, const std::vector<MotRow>& rows, const ReadOptions& options) {
+  Recording rec;
+  size_t next = 0;
+  BuildMotFrames(name, rows, &next, 1, rows.empty() ? 0 : rows.back().frame, options, &rec);
   return rec;
 }
 
@@ -803,66 +900,283 @@ void Recording::AddFrame(const FrameResult& frame, int64_t t, const int32_t* fac
   frames.push_back(slot);
 }
 
-Recording ParseRecording(const std::string& name, std::string_view content,
-                         const ReadOptions& options) {
-  if (content.size() >= sizeof(kRawMagic) && memcmp(content.data(), kRawMagic, sizeof(kRawMagic)) == 0) {
-    return ParseRaw(name, content);
-  }
-  // Text never holds a zero byte; a raw header always does (in its size and
-  // reserved words), so a file with one there is raw records gone wrong.
-  const std::string_view head = content.substr(0, kRawHeaderBytes);
-  if (content.compare(0, 3, "QOR") == 0 || head.find('\0') != std::string_view::npos) {
-    std::string magic;
-    for (char m : content.substr(0, sizeof(kRawMagic))) {
-      if (m >= 0x20 && m < 0x7f && m != '"' && m != '\\') {
-        magic += m;
-      } else {
-        char hex[8];
-        snprintf(hex, sizeof(hex), "\\x%02x", static_cast<unsigned char>(m));
-        magic += hex;
-      }
-    }
-    throw BadInput(name + ":frame 0: wrong magic \"" + magic + "\", expected QORREC01");
-  }
-  const size_t first = content.find_first_not_of(" \t\r\n");
-  if (first == std::string::npos) return Recording{};
-  const char c = content[first];
-  if (c == '{' || c == '[' || c == '"') return ParseJsonLines(name, content, options);
-  if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') {
-    return ParseMot(name, content, options);
-  }
-  return ParseJsonLines(name, content, options);  // reports where the JSON goes wrong
+namespace {
+
+enum class Kind { kEmpty, kRaw, kJsonLines, kMot };
+
+// What a reader found: the frames, or for MOTChallenge text its rows
+// (sorted by frame), which become frames only as they are asked for.
+struct Parsed {
+  Recording rec;
+  bool mot = false;
+  std::vector<MotRow> rows;
+};
+
+Parsed FromRows(std::vector<MotRow> rows) {
+  Parsed p;
+  p.mot = true;
+  p.rows = std::move(rows);
+  SortMotRows(&p.rows);
+  return p;
 }
 
-Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+Parsed FromFrames(Recording rec) {
+  Parsed p;
+  p.rec = std::move(rec);
+  return p;
+}
+
+// The format of a recording from its first bytes: raw records by their
+// whole magic, text by its first character. A zero byte near the start or
+// a start like the magic's is neither: the message names both.
+Kind Sniff(const std::string& name, std::string_view head) {
+  if (head.size() >= sizeof(kRawMagic) && memcmp(head.data(), kRawMagic, sizeof(kRawMagic)) == 0) {
+    return Kind::kRaw;
+  }
+  const size_t zero = head.substr(0, kRawHeaderBytes).find('\0');
+  if (head.compare(0, 3, "QOR") == 0 || zero != std::string_view::npos) {
+    const std::string_view before = head.substr(0, zero == std::string_view::npos ? 0 : zero);
+    const size_t line = static_cast<size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+    std::string text = "text";
+    if (zero != std::string_view::npos) {
+      const size_t lineStart = before.rfind('\n');
+      const size_t column = lineStart == std::string_view::npos ? zero + 1 : zero - lineStart;
+      text += " (a zero byte at column " + std::to_string(column) + ")";
+    }
+    throw BadInput(name + ":" + std::to_string(line) + ": neither " + text +
+                   " nor raw records (they begin with \"QORREC01\", this file with \"" +
+                   EscapeText(head.substr(0, sizeof(kRawMagic))) + "\")");
+  }
+  const size_t first = head.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return Kind::kEmpty;
+  const char c = head[first];
+  if ((c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.') return Kind::kMot;
+  return Kind::kJsonLines;  // also where it is not JSON: the reader says where
+}
+
+// A non-regular input (a pipe, a terminal, a device) read piece by piece:
+// memory grows with the frames, not with what the input holds beside them.
+class StreamReader {
+ public:
+  StreamReader(int fd, const std::string& path, const std::string& name)
+      : fd_(fd), path_(path), name_(name) {}
+
+  Parsed Read(const ReadOptions& options) {
+    // Up to the first character that says the format; blank lines before it
+    // are passed over as they come.
+    size_t line = 1;
+    while (!eof_ && (buffer_.size() < kRawHeaderBytes || !text_)) {
+      if (buffer_.size() > kMaxLineBytes) {
+        if (lastNewline_ == std::string::npos) {
+          throw BadInput(name_ + ":" + std::to_string(line) + ": a line of more than 64 MiB");
+        }
+        line += static_cast<size_t>(std::count(buffer_.begin(), buffer_.begin() + static_cast<ptrdiff_t>(lastNewline_) + 1, '\n'));
+        Consume(lastNewline_ + 1);
+      }
+      More();
+    }
+    switch (Sniff(name_, buffer_)) {
+      case Kind::kEmpty:
+        return Parsed{};
+      case Kind::kRaw:
+        return FromFrames(Raw());
+      case Kind::kJsonLines:
+      case Kind::kMot:
+        break;
+    }
+    const bool mot = Sniff(name_, buffer_) == Kind::kMot;
+    Recording rec;
+    std::vector<MotRow> rows;
+    for (;;) {
+      while (!eof_ && buffer_.size() < kPieceBytes) More();
+      size_t nl = lastNewline_;
+      if (eof_) nl = buffer_.size() == 0 ? std::string::npos : buffer_.size() - 1;
+      if (nl == std::string::npos) {
+        if (eof_) break;
+        if (buffer_.size() > kMaxLineBytes) {
+          throw BadInput(name_ + ":" + std::to_string(line) + ": a line of more than 64 MiB");
+        }
+        // A long line: read on to its end, in one block of the most a line
+        // may take rather than in ever larger copies.
+        if (buffer_.capacity() < kMaxLineBytes) buffer_.reserve(kMaxLineBytes + 2 * kReadBytes);
+        More();
+        continue;
+      }
+      const std::string_view piece(buffer_.data(), nl + 1);
+      if (piece == "\n" && !eof_) {
+        throw BadInput(name_ + ":" + std::to_string(line) + ": empty line (an empty frame is {})");
+      }
+      if (mot) {
+        ParseMotRows(name_, piece, options, line, &rows);
+      } else {
+        Append(&rec, ParseJsonLines(name_, piece, options, line));
+      }
+      line += static_cast<size_t>(std::count(piece.begin(), piece.end(), '\n'));
+      Consume(nl + 1);
+      if (eof_ && buffer_.empty()) break;
+    }
+    return mot ? FromRows(std::move(rows)) : FromFrames(std::move(rec));
+  }
+
+ private:
+  static constexpr size_t kPieceBytes = 8u << 20;
+  static constexpr size_t kReadBytes = 1u << 16;
+
+  // Reads once more; only the new bytes are looked at, so that a long line
+  // costs its length, not its length squared.
+  void More() {
+    char buf[kReadBytes];
+    for (;;) {
+      const ssize_t n = read(fd_, buf, sizeof(buf));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw BadInput(path_ + ":0: cannot read: " + strerror(errno));
+      if (n == 0) eof_ = true;
+      const size_t size = static_cast<size_t>(n);
+      const size_t base = buffer_.size();
+      buffer_.append(buf, size);
+      for (size_t i = size; i > 0; --i) {
+        if (buf[i - 1] == '\n') {
+          lastNewline_ = base + i - 1;
+          break;
+        }
+      }
+      for (size_t i = 0; i < size && !text_; ++i) {
+        text_ = buf[i] != ' ' && buf[i] != '\t' && buf[i] != '\r' && buf[i] != '\n';
+      }
+      return;
+    }
+  }
+
+  // Drops the first n bytes, n - 1 being the last newline read.
+  void Consume(size_t n) {
+    buffer_.erase(0, n);
+    lastNewline_ = std::string::npos;
+  }
+
+  Recording Raw() {
+    while (!eof_ && buffer_.size() < kRawHeaderBytes) More();
+    CheckRawHeader(name_, buffer_);
+    Recording rec;
+    size_t at = kRawHeaderBytes;
+    for (size_t i = 0;; ++i) {
+      while (!eof_ && buffer_.size() - at < sizeof(FrameResult)) More();
+      if (buffer_.size() == at) break;
+      AddRawRecord(name_, i, buffer_.data() + at, buffer_.size() - at, &rec);
+      at += sizeof(FrameResult);
+      if (at >= (1u << 20)) {
+        buffer_.erase(0, at);
+        at = 0;
+      }
+    }
+    return rec;
+  }
+
+  int fd_;
+  std::string path_;
+  std::string name_;
+  std::string buffer_;
+  size_t lastNewline_ = std::string::npos;
+  bool text_ = false;  // a character other than a blank has been read
+  bool eof_ = false;
+};
+
+Parsed ParseAny(const std::string& name, std::string_view content, const ReadOptions& options) {
+  switch (Sniff(name, content)) {
+    case Kind::kEmpty:
+      return Parsed{};
+    case Kind::kRaw:
+      return FromFrames(ParseRaw(name, content));
+    case Kind::kMot: {
+      std::vector<MotRow> rows;
+      ParseMotRows(name, content, options, 1, &rows);
+      return FromRows(std::move(rows));
+    }
+    case Kind::kJsonLines:
+      break;
+  }
+  return FromFrames(ParseJsonLines(name, content, options));
+}
+
+Parsed ReadAny(const std::string& path, const ReadOptions& options) {
   const std::string name = path == "-" ? "<stdin>" : path;
   const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() {
+      if (fd != STDIN_FILENO) close(fd);
+    }
+  } closer{fd};
+  struct stat st;
+  if (fstat(fd, &st) != 0) throw BadInput(path + ":0: cannot read: " + strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw BadInput(path + ":0: is a folder, not a recording");
   // A regular file is mapped rather than copied: a one-hour recording is
   // hundreds of megabytes.
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
     const size_t size = static_cast<size_t>(st.st_size);
     void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
     if (map != MAP_FAILED) {
-      if (fd != STDIN_FILENO) close(fd);
       madvise(map, size, MADV_WILLNEED);
       struct Unmap {
         void* p;
         size_t n;
         ~Unmap() { munmap(p, n); }
       } unmap{map, size};
-      return ParseRecording(name, std::string_view(static_cast<const char*>(map), size), options);
+      return ParseAny(name, std::string_view(static_cast<const char*>(map), size), options);
     }
   }
-  std::string content;
-  char buf[1 << 16];
-  ssize_t n;
-  while ((n = read(fd, buf, sizeof(buf))) > 0) content.append(buf, static_cast<size_t>(n));
-  const int err = errno;
-  if (fd != STDIN_FILENO) close(fd);
-  if (n < 0) throw BadInput(path + ":0: cannot read: " + strerror(err));
-  return ParseRecording(name, content, options);
+  return StreamReader(fd, path, name).Read(options);
+}
+
+Recording Built(const std::string& name, Parsed parsed, const ReadOptions& options) {
+  return parsed.mot ? BuildMot(name, parsed.rows, options) : std::move(parsed.rec);
+}
+
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
+}  // namespace
+
+Recording ParseRecording(const std::string& name, std::string_view content,
+                         const ReadOptions& options) {
+  return Built(name, ParseAny(name, content, options), options);
+}
+
+Recording ReadRecording(const std::string& path, const ReadOptions& options) {
+  return Built(DisplayName(path), ReadAny(path, options), options);
+}
+
+void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
+                         const std::function<void(const Recording& block, size_t first)>& take) {
+  Parsed parsed = ReadAny(path, options);
+  if (!parsed.mot) {
+    take(parsed.rec, 0);
+    return;
+  }
+  constexpr long kBlockFrames = 1 << 16;
+  const long last = parsed.rows.empty() ? 0 : parsed.rows.back().frame;
+  size_t next = 0;
+  for (long first = 1; first <= last; first += kBlockFrames) {
+    Recording block;
+    BuildMotFrames(DisplayName(path), parsed.rows, &next, first, std::min(last, first + kBlockFrames - 1),
+                   options, &block);
+    take(block, static_cast<size_t>(first - 1));
+  }
+}
+
+std::string EscapeText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7f && c != '\\') {
+      out.push_back(ch);
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof(hex), "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
 }
 
 Format ParseFormatName(const std::string& name) {
@@ -978,62 +1292,69 @@ void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {
   out->append("}\n");
 }
 
-std::string EncodeRecording(const Recording& rec, Format format, bool motBodies) {
-  std::string out;
-  switch (format) {
+void RecordingEncoder::Header(std::string* out) const {
+  if (format_ != Format::kRaw) return;
+  out->append(kRawMagic, sizeof(kRawMagic));
+  const int32_t header[2] = {kRawRecordBytes, 0};
+  out->append(reinterpret_cast<const char*>(header), sizeof(header));
+}
+
+void RecordingEncoder::Frame(const Recording& rec, size_t i, size_t number, std::string* out) const {
+  switch (format_) {
     case Format::kJsonLines:
-      for (size_t i = 0; i < rec.frames.size(); ++i) AppendJsonFrame(rec, i, &out);
-      break;
+      AppendJsonFrame(rec, i, out);
+      return;
     case Format::kRaw: {
-      out.append(kRawMagic, sizeof(kRawMagic));
-      const int32_t header[2] = {kRawRecordBytes, 0};
-      out.append(reinterpret_cast<const char*>(header), sizeof(header));
-      out.reserve(out.size() + rec.frames.size() * sizeof(FrameResult));
       FrameResult frame;
-      for (size_t i = 0; i < rec.frames.size(); ++i) {
-        rec.Fill(i, &frame);
-        out.append(reinterpret_cast<const char*>(&frame), sizeof(frame));
-      }
-      break;
+      rec.Fill(i, &frame);
+      out->append(reinterpret_cast<const char*>(&frame), sizeof(frame));
+      return;
     }
     case Format::kMot:
-      for (size_t i = 0; i < rec.frames.size(); ++i) {
-        const FrameSlot& s = rec.frames[i];
-        const int32_t n = motBodies ? s.bodyCount : s.faceCount;
-        for (int32_t k = 0; k < n; ++k) {
-          const size_t at = (motBodies ? s.bodyStart : s.faceStart) + static_cast<size_t>(k);
-          FrameDetection d;
-          if (motBodies) {
-            d = rec.bodies[at];
-          } else {
-            const FrameFace& f = rec.faces[at];
-            d = FrameDetection{f.x, f.y, f.size, f.confidence};
-          }
-          const std::vector<BoxShape>& shapes = motBodies ? rec.bodyShape : rec.faceShape;
-          int32_t w = d.size, h = d.size;
-          if (at < shapes.size()) {
-            w = shapes[at].width;
-            h = shapes[at].height;
-          }
-          const int32_t truth = (motBodies ? rec.bodyTruth : rec.faceTruth)[at];
-          AppendInt(&out, static_cast<int64_t>(i) + 1);
-          out.push_back(',');
-          AppendInt(&out, truth);
-          out.push_back(',');
-          AppendHalf(&out, 2 * static_cast<int64_t>(d.x) - w);
-          out.push_back(',');
-          AppendHalf(&out, 2 * static_cast<int64_t>(d.y) - h);
-          out.push_back(',');
-          AppendInt(&out, w);
-          out.push_back(',');
-          AppendInt(&out, h);
-          out.push_back(',');
-          AppendConf(&out, d.confidence);
-          out.append(",-1,-1,-1\n");
-        }
-      }
       break;
   }
+  const bool motBodies = motBodies_;
+  const FrameSlot& s = rec.frames[i];
+  const int32_t n = motBodies ? s.bodyCount : s.faceCount;
+  for (int32_t k = 0; k < n; ++k) {
+    const size_t at = (motBodies ? s.bodyStart : s.faceStart) + static_cast<size_t>(k);
+    FrameDetection d;
+    if (motBodies) {
+      d = rec.bodies[at];
+    } else {
+      const FrameFace& f = rec.faces[at];
+      d = FrameDetection{f.x, f.y, f.size, f.confidence};
+    }
+    const std::vector<BoxShape>& shapes = motBodies ? rec.bodyShape : rec.faceShape;
+    int32_t w = d.size, h = d.size;
+    if (at < shapes.size()) {
+      w = shapes[at].width;
+      h = shapes[at].height;
+    }
+    const int32_t truth = (motBodies ? rec.bodyTruth : rec.faceTruth)[at];
+    AppendInt(out, static_cast<int64_t>(number) + 1);
+    out->push_back(',');
+    AppendInt(out, truth);
+    out->push_back(',');
+    AppendHalf(out, 2 * static_cast<int64_t>(d.x) - w);
+    out->push_back(',');
+    AppendHalf(out, 2 * static_cast<int64_t>(d.y) - h);
+    out->push_back(',');
+    AppendInt(out, w);
+    out->push_back(',');
+    AppendInt(out, h);
+    out->push_back(',');
+    AppendConf(out, d.confidence);
+    out->append(",-1,-1,-1\n");
+  }
+}
+
+std::string EncodeRecording(const Recording& rec, Format format, bool motBodies) {
+  const RecordingEncoder encoder(format, motBodies);
+  std::string out;
+  encoder.Header(&out);
+  if (format == Format::kRaw) out.reserve(out.size() + rec.frames.size() * sizeof(FrameResult));
+  for (size_t i = 0; i < rec.frames.size(); ++i) encoder.Frame(rec, i, i, &out);
   return out;
 }
 

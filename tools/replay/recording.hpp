@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,12 @@ struct ReadOptions {
 Recording ReadRecording(const std::string& path, const ReadOptions& options);
 Recording ParseRecording(const std::string& name, std::string_view content,
                          const ReadOptions& options);
+// The same recording handed on in blocks of consecutive frames, block's
+// frame 0 being frame `first` of the recording: MOTChallenge text, whose
+// frame numbers may leave long gaps, is never held as more than one block
+// of frames; the other formats come as one block.
+void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
+                         const std::function<void(const Recording& block, size_t first)>& take);
 
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
 // .raw/.qorrec raw records, "-" JSON Lines. Throws std::invalid_argument.
@@ -85,6 +92,24 @@ Format ParseFormatName(const std::string& name);
 // QOR_NO_VALUE left out. Appends to out.
 void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out);
 std::string EncodeRecording(const Recording& rec, Format format, bool motBodies);
+
+// The same, frame by frame, for outputs written as they are made: Header
+// once, then each frame with its number in the file (from 0).
+class RecordingEncoder {
+ public:
+  RecordingEncoder(Format format, bool motBodies) : format_(format), motBodies_(motBodies) {}
+  void Header(std::string* out) const;
+  void Frame(const Recording& rec, size_t frame, size_t number, std::string* out) const;
+
+ private:
+  Format format_;
+  bool motBodies_;
+};
+
+// Input text fit for a message: control characters, backslashes and
+// bytes above 0x7e written as \xNN, so that no input reaches the
+// terminal as it is.
+std::string EscapeText(std::string_view text);
 
 // Appends the decimal form of v.
 void AppendInt(std::string* out, int64_t v);

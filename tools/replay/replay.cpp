@@ -8,6 +8,7 @@
 
 #include "boxes.hpp"
 #include "output.hpp"
+#include "threads.hpp"
 
 namespace qor_replay {
 
@@ -173,7 +174,7 @@ void ReplayAll(const Recording& rec, Replayer* replayer, const ReplayOutput& out
       for (size_t i = 0; i < b->count; ++i) replayer->Step(rec, first + i, &b->outcomes[i]);
       if (output.progress != nullptr) output.progress->Draw(first + b->count, Progress::Clock::now());
       if (output.jsonFlags != nullptr) {
-        b->json = std::async(std::launch::async, [b, out]() {
+        b->json = Launch([b, out]() {
           std::string text;
           text.reserve(b->count * 1024);
           for (size_t i = 0; i < b->count; ++i) {
@@ -182,7 +183,7 @@ void ReplayAll(const Recording& rec, Replayer* replayer, const ReplayOutput& out
           return text;
         });
       }
-      b->ordered = std::async(std::launch::async, Ordered, b, out, previous).share();
+      b->ordered = Launch(Ordered, b, out, previous).share();
       previous = b->ordered;
     }
     if (previous.valid()) previous.get();  // chained: every block is done

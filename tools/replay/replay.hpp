@@ -71,7 +71,7 @@ struct ReplayOutput {
   const ExecuteFlags* jsonFlags = nullptr;
   // Results as MOTChallenge text, formatted in frame order.
   MotResultWriter* mot = nullptr;
-  class AtomicFile* file = nullptr;
+  class OutputFile* file = nullptr;
   class Progress* progress = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #include "summary.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iomanip>
 #include <limits>
@@ -608,6 +610,11 @@ std::string PeoplePathFor(const std::string& recordingPath) {
   return (hasExt ? recordingPath.substr(0, dot) : recordingPath) + ".people.json";
 }
 
+std::string GroundTruthPathFor(const std::string& recordingPath) {
+  const std::string people = PeoplePathFor(recordingPath);
+  return people.substr(0, people.size() - std::string(".people.json").size()) + ".gt.txt";
+}
+
 std::string EncodePeople(const People& people) {
   std::vector<int32_t> ids;
   for (const auto& p : people) ids.push_back(p.first);
@@ -624,20 +631,64 @@ std::string EncodePeople(const People& people) {
   return out;
 }
 
+namespace {
+
+// The JSON reader's message in the tool's words: its code and position
+// ("[json.exception.parse_error.101] parse error at line 3, column 5: ")
+// left out, the input's bytes in it escaped.
+std::string ReaderWords(const std::string& what) {
+  size_t start = what.find("] ");
+  start = start == std::string::npos ? 0 : start + 2;
+  if (what.compare(start, 12, "parse error ") == 0) {
+    const size_t colon = what.find(": ", start);
+    if (colon != std::string::npos) start = colon + 2;
+  }
+  return EscapeText(what.substr(start, 200));
+}
+
+// An integer of 32 bits at key of entry, or QOR_NO_VALUE when absent.
+int32_t PersonField(const std::string& where, const nlohmann::json& entry, const char* key,
+                    bool required) {
+  const auto it = entry.find(key);
+  if (it == entry.end()) {
+    if (required) throw BadInput(where + ": the key \"" + key + "\" is missing");
+    return QOR_NO_VALUE;
+  }
+  const bool integer = it->is_number_integer();
+  const int64_t v = integer && it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX ? INT64_MAX
+                    : integer ? it->get<int64_t>() : 0;
+  if (!integer || v < INT32_MIN || v > INT32_MAX) {
+    throw BadInput(where + "." + key + ": expected an integer of 32 bits");
+  }
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
 People ParsePeople(const std::string& name, const std::string& content) {
-  People people;
+  nlohmann::json doc;
   try {
-    const nlohmann::json doc = nlohmann::json::parse(content);
-    for (const auto& p : doc.at("people")) {
-      PersonTruth t;
-      t.age = p.value("age", QOR_NO_VALUE);
-      t.gender = p.value("gender", QOR_NO_VALUE);
-      t.expression = p.value("expression", QOR_NO_VALUE);
-      t.userId = p.value("userId", QOR_NO_VALUE);
-      people[p.at("truth").get<int32_t>()] = t;
-    }
-  } catch (const nlohmann::json::exception& e) {
-    throw BadInput(name + ":1: " + e.what());
+    doc = nlohmann::json::parse(content);
+  } catch (const nlohmann::json::parse_error& e) {
+    const size_t at = std::min(content.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : 0);
+    const auto line = std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
+    throw BadInput(name + ":" + std::to_string(line) + ": not JSON: " + ReaderWords(e.what()));
+  }
+  const auto list = doc.is_object() ? doc.find("people") : doc.end();
+  if (!doc.is_object() || list == doc.end() || !list->is_array()) {
+    throw BadInput(name + ":1: expected {\"people\":[...]}");
+  }
+  People people;
+  for (size_t i = 0; i < list->size(); ++i) {
+    const nlohmann::json& p = (*list)[i];
+    const std::string where = name + ":1: people[" + std::to_string(i) + "]";
+    if (!p.is_object()) throw BadInput(where + ": expected an object");
+    PersonTruth t;
+    t.age = PersonField(where, p, "age", false);
+    t.gender = PersonField(where, p, "gender", false);
+    t.expression = PersonField(where, p, "expression", false);
+    t.userId = PersonField(where, p, "userId", false);
+    people[PersonField(where, p, "truth", true)] = t;
   }
   return people;
 }

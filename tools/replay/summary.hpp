@@ -27,6 +27,8 @@ using People = std::unordered_map<int32_t, PersonTruth>;
 
 // SCENE.jsonl -> SCENE.people.json, where synth puts what each person is.
 std::string PeoplePathFor(const std::string& recordingPath);
+// SCENE.jsonl -> SCENE.gt.txt, where synth puts the people's true face boxes.
+std::string GroundTruthPathFor(const std::string& recordingPath);
 std::string EncodePeople(const People& people);
 People ParsePeople(const std::string& name, const std::string& content);  // throws BadInput
 // When no people file exists: each person's most frequent raw estimate

@@ -5,12 +5,23 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <thread>
+#include <functional>
 
 #include "html.hpp"
 #include "replay.hpp"
+#include "threads.hpp"
 
 namespace qor_replay {
+
+uint64_t CombinationCount(const std::vector<std::vector<std::vector<int32_t>>>& lists) {
+  uint64_t n = 1;
+  for (const auto& list : lists) {
+    if (list.empty()) continue;
+    if (n > UINT64_MAX / list.size()) return UINT64_MAX;
+    n *= list.size();
+  }
+  return n;
+}
 
 std::vector<Settings> Combinations(const std::vector<std::vector<std::vector<int32_t>>>& lists,
                                    const ExecuteFlags& flags) {
@@ -34,32 +45,22 @@ std::vector<Settings> Combinations(const std::vector<std::vector<std::vector<int
 std::vector<Figures> Sweep(const Recording& rec, const std::vector<Settings>& combinations,
                            const SummaryOptions& options, unsigned jobs, Progress* progress) {
   std::vector<Figures> figures(combinations.size());
-  std::atomic<size_t> next{0};
   std::atomic<uint64_t> framesDone{0};
-  auto work = [&]() {
+  auto work = [&](size_t c) {
     std::unique_ptr<FrameOutcome> outcome(new FrameOutcome);
-    for (size_t c = next++; c < combinations.size(); c = next++) {
-      Replayer replayer(combinations[c]);
-      Summary summary(rec, combinations[c], options);
-      for (size_t i = 0; i < rec.FrameCount(); ++i) {
-        replayer.Step(rec, i, outcome.get());
-        summary.Add(i, *outcome);
-      }
-      figures[c] = summary.Finish();
-      framesDone += rec.FrameCount();
+    Replayer replayer(combinations[c]);
+    Summary summary(rec, combinations[c], options);
+    for (size_t i = 0; i < rec.FrameCount(); ++i) {
+      replayer.Step(rec, i, outcome.get());
+      summary.Add(i, *outcome);
     }
+    figures[c] = summary.Finish();
+    framesDone += rec.FrameCount();
   };
-  if (jobs == 0) jobs = std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<size_t>(jobs, combinations.size()));
-  std::vector<std::thread> pool;
-  for (unsigned j = 0; j < jobs; ++j) pool.emplace_back(work);
-  if (progress != nullptr) {
-    while (framesDone.load() < combinations.size() * rec.FrameCount()) {
-      progress->Draw(framesDone.load(), Progress::Clock::now());
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-  }
-  for (std::thread& t : pool) t.join();
+  if (jobs == 0) jobs = CoreCount();
+  std::function<void()> draw;
+  if (progress != nullptr) draw = [&]() { progress->Draw(framesDone.load(), Progress::Clock::now()); };
+  RunParallel(combinations.size(), jobs, work, draw);
   return figures;
 }
 

@@ -3,6 +3,7 @@
 #ifndef QOR_REPLAY_SWEEP_HPP
 #define QOR_REPLAY_SWEEP_HPP
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,12 @@
 #include "summary.hpp"
 
 namespace qor_replay {
+
+// A sweep holds every combination and its figures: more are refused.
+constexpr uint64_t kMaxCombinations = 1000000;
+
+// The number of combinations of the lists, UINT64_MAX when beyond 64 bits.
+uint64_t CombinationCount(const std::vector<std::vector<std::vector<int32_t>>>& lists);
 
 // The combinations of per-setting value lists (empty list: the default),
 // the last setting varying fastest.

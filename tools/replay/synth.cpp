@@ -59,9 +59,18 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : v > hi ?
 
 }  // namespace
 
-SynthScene Synthesize(const SynthOptions& o) {
-  Rng rng(o.seed);
+SynthScene Synthesize(const SynthOptions& options) {
   SynthScene scene;
+  scene.people = Synthesize(options, [&scene](const FrameResult& frame, int64_t t, const int32_t* faceTruth,
+                                              const int32_t* bodyTruth) {
+    scene.recording.AddFrame(frame, t, faceTruth, bodyTruth);
+  });
+  return scene;
+}
+
+People Synthesize(const SynthOptions& o, const SynthFrameSink& sink, const SynthTruthSink& truthBoxes) {
+  Rng rng(o.seed);
+  People truth;
   std::vector<Person> people(static_cast<size_t>(o.population));
   for (size_t i = 0; i < people.size(); ++i) {
     Person& p = people[i];
@@ -69,7 +78,7 @@ SynthScene Synthesize(const SynthOptions& o) {
     p.gender = rng.Uniform(0, 1);
     p.expression = rng.Uniform(0, QOR_EXPRESSIONS - 1);
     p.userId = rng.PerMille(700) ? rng.Uniform(0, 499) : -1;
-    scene.people[static_cast<int32_t>(i)] =
+    truth[static_cast<int32_t>(i)] =
         PersonTruth{p.age, p.gender, p.expression, p.userId};
   }
   std::vector<Slot> slots(static_cast<size_t>(o.people));
@@ -149,6 +158,7 @@ SynthScene Synthesize(const SynthOptions& o) {
         s.turn = rng.Uniform(35, 60) * (rng.PerMille(500) ? 1 : -1);
         s.turnUntil = f + rng.Uniform(5, o.fps);
       }
+      if (truthBoxes) truthBoxes(f, s.person, s.x / kFixed, s.y / kFixed, s.size);
       // Detector misses, faces more often than bodies.
       if (f >= s.missUntil && rng.PerMille(o.missRate)) s.missUntil = f + rng.Uniform(1, 8);
       if (f >= s.bodyMissUntil && rng.PerMille(o.missRate / 3)) s.bodyMissUntil = f + rng.Uniform(1, 4);
@@ -202,9 +212,9 @@ SynthScene Synthesize(const SynthOptions& o) {
       }
       faceTruth[n] = s.person;
     }
-    scene.recording.AddFrame(frame, f * 1000 / o.fps, faceTruth, bodyTruth);
+    sink(frame, f * 1000 / o.fps, faceTruth, bodyTruth);
   }
-  return scene;
+  return truth;
 }
 
 }  // namespace qor_replay
