@@ -41,12 +41,14 @@ struct Failure {
 // Options shared by the subcommands that read recordings.
 struct InputOptions {
   std::string as = "faces";
+  bool asGiven = false;
   double minConf = -1e300;
   unsigned threads = 0;
 
   void Add(CLI::App* app) {
-    app->add_option("--as", as, "MOTChallenge rows are read (and tracked output written) as faces or bodies")
-        ->check(CLI::IsMember({"faces", "bodies"}));
+    app->add_option("--as", as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
+        ->check(CLI::IsMember({"faces", "bodies"}))
+        ->each([this](const std::string&) { asGiven = true; });
     app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files; default none)")
         ->default_str("");
     app->add_option("--threads", threads, "threads reading JSON Lines (default one per core)");
@@ -368,11 +370,15 @@ struct ConvertOptions {
 int Convert(const ConvertOptions& o, const Io& io) {
   const Format format = OutputFormat(o.to, o.output);
   CheckOutputs({{"OUT", o.output}}, {o.input});
-  const bool motBodies = o.in.as == "bodies";
-  const RecordingEncoder encoder(format, motBodies);
+  // MOTChallenge text holds one kind: the one --as names, else the kind of
+  // the first detections read (bodies when they are bodies alone).
+  std::unique_ptr<RecordingEncoder> encoder;
+  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, o.in.as == "bodies"));
+  bool motBodies = o.in.as == "bodies";
+  int64_t held = 0, written = 0;
   std::unique_ptr<OutputFile> out;
   std::string buffer;
-  encoder.Header(&buffer);
+  if (encoder) encoder->Header(&buffer);
   int64_t clamped = 0;
   const bool perturbed = o.perturb.noise > 0 || o.perturb.drop > 0;
   Perturber perturber(o.perturb);
@@ -383,8 +389,14 @@ int Convert(const ConvertOptions& o, const Io& io) {
       const Recording block = perturbed ? perturber.Apply(read) : Recording();
       const Recording& frames = perturbed ? block : read;
       clamped += frames.clampedValues;
-      for (size_t i = 0; i < frames.FrameCount(); ++i) {
-        encoder.Frame(frames, i, first + i, &buffer);
+      if (!encoder && (!frames.faces.empty() || !frames.bodies.empty())) {
+        motBodies = frames.faces.empty();
+        encoder.reset(new RecordingEncoder(format, motBodies));
+      }
+      held += static_cast<int64_t>(frames.faces.size() + frames.bodies.size());
+      written += static_cast<int64_t>(motBodies ? frames.bodies.size() : frames.faces.size());
+      for (size_t i = 0; encoder && i < frames.FrameCount(); ++i) {
+        encoder->Frame(frames, i, first + i, &buffer);
         if (buffer.size() >= (1u << 20)) {
           out->Write(buffer);
           buffer.clear();
@@ -393,6 +405,11 @@ int Convert(const ConvertOptions& o, const Io& io) {
     });
   } catch (const BadInput& e) {
     throw Failure{2, e.what(), true};
+  }
+  if (format == Format::kMot && written == 0 && held > 0) {
+    throw Failure{2, o.output + ": no " + std::string(motBodies ? "bodies" : "faces") + " to write of the " +
+                         std::to_string(held) + " detections read: --as " + (motBodies ? "faces" : "bodies") +
+                         " writes the others"};
   }
   if (!out) out.reset(new OutputFile(o.output, io.out));
   out->Write(buffer);
