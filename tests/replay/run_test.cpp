@@ -293,6 +293,7 @@ TEST(ReplayRun, ProgressOnlyOnATerminalAndOnlyAfterASecond) {
     if (!terminal) {
       EXPECT_EQ(err.str(), "");
     } else {
+      ASSERT_GE(err.str().size(), 4u) << "nothing drawn";
       EXPECT_EQ(err.str().find("\r["), 0u);
       EXPECT_NE(err.str().find("] 600/1000 frames, 400/s, 1 s left"), std::string::npos) << err.str();
       EXPECT_EQ(err.str().find("700/1000"), std::string::npos);
