@@ -446,6 +446,53 @@ TEST(ReplayTimeline, OneLanePerIdentifierColouredByTruth) {
 
 }  // namespace
 
+// Above 300 identifiers the lanes show the first 300 and an overview strip
+// the whole length; --window picks the lanes' window; --kind one kind.
+TEST(ReplayTimeline, WindowOverviewAndKinds) {
+  Scratch dir;
+  ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--frames", "9000", "--seed", "3"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    size_t faceLanes, bodyLanes;  // 0: none; 1: some
+    bool overview;
+  } const cases[] = {
+      {{}, 1, 1, true},
+      {{"--window", "0:20"}, 1, 1, true},
+      {{"--kind", "bodies"}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"run", dir.Path("s.jsonl"), "--svg", dir.Path("t.svg")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Element> elements;
+    std::string error;
+    ASSERT_TRUE(ParseXml(dir.Read("t.svg"), &elements, &error)) << error;
+    size_t faces = 0, bodies = 0;
+    bool overview = false;
+    for (const Element& e : elements) {
+      const auto id = e.attributes.find("id");
+      if (id == e.attributes.end()) continue;
+      if (id->second.rfind("lane-b", 0) == 0) {
+        ++bodies;
+      } else if (id->second.rfind("lane-", 0) == 0) {
+        ++faces;
+      }
+      overview = overview || id->second == "overview";
+    }
+    EXPECT_LE(faces + bodies, qor_replay::kMaxLanes);
+    EXPECT_EQ(faces > 0, c.faceLanes > 0);
+    EXPECT_EQ(bodies > 0, c.bodyLanes > 0);
+    EXPECT_EQ(overview, c.overview);
+    if (c.args.empty()) {
+      EXPECT_EQ(faces + bodies, qor_replay::kMaxLanes);
+    }
+  }
+  const auto bad = Tool({"run", dir.Path("s.jsonl"), "--svg", dir.Path("t.svg"), "--window", "20:10"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "qor_replay: --window 20:10: expected START:END, seconds, 0 <= START < END\n");
+}
+
 // Times far from zero, 200 ms apart: the ticks of the time axis are
 // counted, not summed, so the picture is drawn (a sum of 20 ms steps never
 // grows past 10^15 s) with its handful of ticks.
