@@ -338,6 +338,27 @@ TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
   EXPECT_EQ(line.rfind("\"6\",\"0,0\"," + std::to_string(static_cast<int>(run["faces.switches"].get<double>())) + ",", 0), 0u) << line;
 }
 
+// A recording of bodies alone: its figures, default columns and MOTChallenge
+// output are of bodies, without --as or --metrics.
+TEST(ReplaySweep, BodiesAloneGiveBodyColumns) {
+  Scratch dir;
+  std::string text;
+  for (int f = 0; f < 60; ++f) {
+    text += "{\"bodies\":[{\"x\":" + std::to_string(300 + 4 * f) + ",\"y\":500,\"size\":200,\"confidence\":900,\"w\":80,\"h\":200,\"truth\":3}]}\n";
+  }
+  dir.Write("b.jsonl", text);
+  const auto sweep = Tool({"sweep", dir.Path("b.jsonl"), "--retry-count", "0,2"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const std::string header = sweep.out.substr(sweep.out.find('\n') + 1, sweep.out.find('\n', sweep.out.find('\n') + 1));
+  EXPECT_NE(header.find("bodies.switches  bodies.idf1  bodies.coverage  bodies.ids"), std::string::npos) << header;
+  EXPECT_EQ(header.find("faces"), std::string::npos) << header;
+  EXPECT_EQ(header.find("flicker"), std::string::npos) << header;
+  const auto run = Tool({"run", dir.Path("b.jsonl"), "-o", dir.Path("t.txt")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Frame 1: the box of 200 with the 80 x 200 aspect, centred on (300, 500).
+  EXPECT_EQ(dir.Read("t.txt").substr(0, 24), "1,0,260,400,80,200,0.900") << dir.Read("t.txt");
+}
+
 // A small well-formedness check of XML: balanced elements, quoted
 // attributes, known entities. Returns the elements as (name, attributes).
 struct Element {
