@@ -40,6 +40,11 @@ struct QorHandleRec {
   TrackingObject* bodyObjects;
   int32_t faceTrackingCount;
   int32_t bodyTrackingCount;
+  // Places of the two tracked lists that the tracker hid (lost beyond its
+  // lost-show count), one bit per place: they are tracked and stabilised
+  // like every other entry, and only left out of GetFaces and GetBodies.
+  uint64_t faceHidden;
+  uint64_t bodyHidden;
 
   TrSource source;
   PeInfoList peInfo;
@@ -241,6 +246,8 @@ int32_t TrackObjects(QorHandleRec* h) {
   SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
                         h->bodyObjects);
+  h->faceHidden = TrTakeHidden(h->tracking, true);
+  h->bodyHidden = TrTakeHidden(h->tracking, false);
   NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
@@ -305,16 +312,16 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || faces == nullptr) return QOR_ERR_VALUE;
   SetFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList, faces,
-                  &handle->flags, handle->faceIdsDistinct);
-  *count = handle->faceTrackingCount;
+                  &handle->flags, handle->faceIdsDistinct, handle->faceHidden);
+  *count = CountShown(handle->faceTrackingCount, handle->faceHidden);
   return QOR_OK;
 }
 
 int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
-  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies);
-  *count = handle->bodyTrackingCount;
+  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies, handle->bodyHidden);
+  *count = CountShown(handle->bodyTrackingCount, handle->bodyHidden);
   return QOR_OK;
 }
 
@@ -352,6 +359,26 @@ int32_t SetTrackingMatchLimit(QorHandle handle, int32_t positionPercent, int32_t
 int32_t GetTrackingMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return QOR_Tr_GetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t SetTrackingLostShowCount(QorHandle handle, int32_t frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_SetLostShowCount(handle->tracking, frames);
+}
+
+int32_t GetTrackingLostShowCount(QorHandle handle, int32_t* frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_GetLostShowCount(handle->tracking, frames);
+}
+
+int32_t SetTrackingNewBeforeLost(QorHandle handle, int32_t on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_SetNewBeforeLost(handle->tracking, on);
+}
+
+int32_t GetTrackingNewBeforeLost(QorHandle handle, int32_t* on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_GetNewBeforeLost(handle->tracking, on);
 }
 
 int32_t SetPropertyThreshold(QorHandle handle, int32_t threshold) {

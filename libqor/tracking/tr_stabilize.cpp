@@ -433,12 +433,31 @@ void TrInsertClaim(int64_t* claims, int32_t count, int64_t claim) {
   claims[k] = claim;
 }
 
+// Lost objects that give up their places to newcomers: `excess` of them, the
+// one with the highest retry counter first, among equal counters the one
+// later in the previous list first. They leave `lost` as if expired.
+void TrMakeRoom(const TrackFrame* prev, uint64_t* lost, int32_t excess) {
+  for (; excess > 0 && *lost != 0; --excess) {
+    int32_t leaving = 0;
+    int32_t leavingRetry = -1;
+    for (uint64_t rest = *lost; rest != 0; rest &= rest - 1) {
+      const int32_t p = TrLowest(rest);
+      if (prev->retry[p] >= leavingRetry) {
+        leaving = p;
+        leavingRetry = prev->retry[p];
+      }
+    }
+    *lost &= ~(uint64_t{1} << leaving);
+  }
+}
+
 // Builds the new list of one kind in `work` and in `result` from the
 // previous list history[0] and this frame's `count` detections (each
-// detection's index is its place in `detections`).
+// detection's index is its place in `detections`), and marks in `hidden` the
+// places of lost objects that the result does not show.
 void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
                    const TrDetection* detections, int32_t count, int32_t* nextId,
-                   TrackingHandleRec* h, TrResult* result) {
+                   TrackingHandleRec* h, TrResult* result, uint64_t* hidden) {
   const int32_t T = h->maxTrackCount;
   TrackFrame* prev = &history[0];
   int32_t n = 0;
@@ -526,12 +545,24 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   for (int32_t k = head; k < prev->count; ++k) {
     lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
   }
+  // Newcomers first: the n matches leave T - n places, and the prev->count -
+  // n lost objects with the count - n unmatched detections may need more.
+  // Without a match limit one of the two is empty, so this acts only under a
+  // limit. Since count <= maxDetectCount <= T, every newcomer then has room.
+  if (h->newBeforeLost == kTrNewBeforeLostOn) TrMakeRoom(prev, &lost, prev->count + count - n - T);
+  // Every entry stays in the list; the result shows a lost one only while
+  // its retry counter is within the lost-show count.
+  const int32_t show = h->lostShowCount == kTrLostShowAll ? INT32_MAX : h->lostShowCount;
+  uint64_t hide = 0;
   for (; lost != 0; lost &= lost - 1) {
     const int32_t p = TrLowest(lost);
+    const int32_t retry = prev->retry[p] + 1;
     TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
-                prev->size[p], prev->confidence[p], prev->retry[p] + 1);
+                prev->size[p], prev->confidence[p], retry);
+    if (retry > show) hide |= uint64_t{1} << n;
     ++n;
   }
+  *hidden = hide;
 
   int32_t id = *nextId;
   for (uint64_t fresh = TrFirst(count) & ~m.taken; fresh != 0 && n < T; fresh &= fresh - 1) {
@@ -554,17 +585,19 @@ void TrEditCur(TrackFrame* work, TrackFrame* history) {
   *work = current;
 }
 
-// One frame of one kind; history[0] ends up holding the reported list.
+// One frame of one kind; history[0] ends up holding the tracked list.
 void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
-               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
-  // No detection and no object reported last frame: the list stays empty.
-  // history[0] already holds that empty list, work is scratch, rewritten
-  // before it is read, and the order is only a start.
+               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result,
+               uint64_t* hidden) {
+  // No detection and no object in the list of last frame: the list stays
+  // empty. history[0] already holds that empty list, work is scratch,
+  // rewritten before it is read, and the order is only a start.
   if (count == 0 && history[0].count == 0) {
     result->count = 0;
+    *hidden = 0;
     return;
   }
-  TrStabilizeTR(h->work, history, order, detections, count, nextId, h, result);
+  TrStabilizeTR(h->work, history, order, detections, count, nextId, h, result, hidden);
   TrEditCur(h->work, history);
 }
 
@@ -573,11 +606,11 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
 int32_t QorTrExec(TrackingHandleRec* h) {
   if (FlagOn(h->execFlags->faceTracking)) {
     TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
-              &h->nextFaceId, h->faceResult);
+              &h->nextFaceId, h->faceResult, &h->faceHidden);
   }
   if (FlagOn(h->execFlags->bodyTracking)) {
     TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
-              &h->nextBodyId, h->bodyResult);
+              &h->nextBodyId, h->bodyResult, &h->bodyHidden);
   }
   return 0;
 }
