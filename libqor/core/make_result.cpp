@@ -37,61 +37,80 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
 
 }  // namespace
 
-int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
-  int32_t shown = trackingCount;
-  for (; hidden != 0; hidden &= hidden - 1) --shown;
-  return shown;
-}
-
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                     bool distinctIds, uint64_t hidden) {
+                     bool distinctIds) {
   const bool anyProperty = AnyFaceProperty(flags);
   const FaceGroups g = GroupsOf(flags);
   // The places SetTrackingIDToFace gives the records when it drops no
   // detection: a detected face at its detection index, the kept objects
-  // behind all detected faces, in tracking order (hidden ones included).
-  // Counted at the first kept object, since a frame in which every object is
-  // detected needs no count.
+  // behind all detected faces, in tracking order. Counted at the first kept
+  // object, since a frame in which every object is detected needs no count.
   int32_t keptPlace = -1;
-  const auto nextKeptPlace = [&]() {
-    if (keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
-    return keptPlace++;
-  };
-  const auto give = [&](const TrackingObject& o, FaceResult* out) {
+  for (int32_t i = 0; i < trackingCount; ++i) {
+    const TrackingObject& o = objects[i];
+    FaceResult* out = &results[i];
     out->detectIndex = o.detectIndex;
     out->trackingId = o.trackingId;
     out->x = o.x;
     out->y = o.y;
     out->size = o.size;
     out->confidence = o.confidence;
-    if (!anyProperty) return;
-    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : nextKeptPlace();
+    if (!anyProperty) continue;
+    if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
+    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
     const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
     if (r != nullptr) CopyGroups(*r, out, g);
-  };
-  // Nothing hidden, as in every frame unless a lost-show count is set: no
-  // test per entry.
-  if (hidden == 0) {
-    for (int32_t i = 0; i < trackingCount; ++i) give(objects[i], &results[i]);
-    return;
-  }
-  int32_t shown = 0;
-  for (int32_t i = 0; i < trackingCount; ++i) {
-    if (((hidden >> i) & 1u) == 0) {
-      give(objects[i], &results[shown++]);
-    } else if (anyProperty) {
-      // Hidden entries are kept objects and hold their places all the same.
-      nextKeptPlace();
-    }
   }
 }
 
-void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
-                     uint64_t hidden) {
+// SetFaceToResult with the hidden entries left out. A loop of its own, so
+// that the loop of every frame without hidden entries stays as lean as it
+// was; a hidden entry, a kept object, still holds its place among the kept
+// records.
+void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                          bool distinctIds, uint64_t hidden) {
+  const bool anyProperty = AnyFaceProperty(flags);
+  const FaceGroups g = GroupsOf(flags);
+  int32_t keptPlace = -1;
+  int32_t shown = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) {
+    const TrackingObject& o = objects[i];
+    if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
+    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
+    if (((hidden >> i) & 1u) != 0) continue;
+    FaceResult* out = &results[shown++];
+    out->detectIndex = o.detectIndex;
+    out->trackingId = o.trackingId;
+    out->x = o.x;
+    out->y = o.y;
+    out->size = o.size;
+    out->confidence = o.confidence;
+    if (!anyProperty) continue;
+    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
+    if (r != nullptr) CopyGroups(*r, out, g);
+  }
+}
+
+int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
+  int32_t shown = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) shown += ((hidden >> i) & 1u) == 0 ? 1 : 0;
+  return shown;
+}
+
+void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
+  for (int32_t i = 0; i < count; ++i) {
+    const TrackingObject& o = objects[i];
+    results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
+  }
+}
+
+void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                          uint64_t hidden) {
   int32_t shown = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (hidden != 0 && ((hidden >> i) & 1u) != 0) continue;
+    if (((hidden >> i) & 1u) != 0) continue;
     const TrackingObject& o = objects[i];
     results[shown++] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
   }

@@ -11,26 +11,31 @@
 namespace qor {
 
 // The entries of a tracked list of trackingCount that `hidden` (one bit per
-// place) leaves to be reported.
+// place; bits from trackingCount on are not read) leaves to be reported.
 int32_t CountShown(int32_t trackingCount, uint64_t hidden);
 
-// One FaceResult per tracking entry whose bit in `hidden` is clear (lost
-// objects beyond the tracker's lost-show count are hidden), in tracking
-// order and packed to the front: the tracker's six fields, then every
-// enabled group of the first face record with the same tracking identifier
-// (among the first trackingCount places). Fields of disabled groups, and all
-// property fields of an entry without a record, keep what the array held;
-// nothing is written past the entries reported. distinctIds promises that no
-// two of the records share an identifier, which lets an entry try the place
-// that SetTrackingIDToFace gave it before searching.
+// One FaceResult per tracking entry, in tracking order: the tracker's six
+// fields, then every enabled group of the first face record with the same
+// tracking identifier (among the first trackingCount places). Fields of
+// disabled groups, and all property fields of an entry without a record,
+// keep what the array held. distinctIds promises that no two of the records
+// share an identifier, which lets an entry try the place that
+// SetTrackingIDToFace gave it before searching.
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                     bool distinctIds, uint64_t hidden);
+                     bool distinctIds);
+// The same for the entries whose bit in `hidden` is clear (lost objects
+// beyond the tracker's lost-show count are hidden), packed to the front;
+// nothing is written past the entries reported.
+void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                          bool distinctIds, uint64_t hidden);
 
-// A field-for-field copy of the count tracked bodies whose bit in `hidden` is
-// clear, packed to the front.
-void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
-                     uint64_t hidden);
+// A field-for-field copy of count tracked bodies; and of those whose bit in
+// `hidden` is clear, packed to the front.
+void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results);
+void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                          uint64_t hidden);
 
 }  // namespace qor
 

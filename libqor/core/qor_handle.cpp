@@ -40,11 +40,6 @@ struct QorHandleRec {
   TrackingObject* bodyObjects;
   int32_t faceTrackingCount;
   int32_t bodyTrackingCount;
-  // Places of the two tracked lists that the tracker hid (lost beyond its
-  // lost-show count), one bit per place: they are tracked and stabilised
-  // like every other entry, and only left out of GetFaces and GetBodies.
-  uint64_t faceHidden;
-  uint64_t bodyHidden;
 
   TrSource source;
   PeInfoList peInfo;
@@ -246,8 +241,6 @@ int32_t TrackObjects(QorHandleRec* h) {
   SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
                         h->bodyObjects);
-  h->faceHidden = TrTakeHidden(h->tracking, true);
-  h->bodyHidden = TrTakeHidden(h->tracking, false);
   NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
@@ -311,17 +304,36 @@ int32_t Execute(QorHandle handle) {
 int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || faces == nullptr) return QOR_ERR_VALUE;
-  SetFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList, faces,
-                  &handle->flags, handle->faceIdsDistinct, handle->faceHidden);
-  *count = CountShown(handle->faceTrackingCount, handle->faceHidden);
+  // Entries the tracker hid (lost beyond its lost-show count) are tracked
+  // and stabilised like every other one and only left out here. The
+  // tracker's last execution is this handle's last Execute, and after Clear
+  // the count is 0, so its marks fit the tracked list.
+  const uint64_t hidden = TrTakeHidden(handle->tracking, true);
+  const int32_t n = handle->faceTrackingCount;
+  if (hidden == 0) {
+    SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
+                    handle->faceIdsDistinct);
+    *count = n;
+  } else {
+    SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
+                         handle->faceIdsDistinct, hidden);
+    *count = CountShown(n, hidden);
+  }
   return QOR_OK;
 }
 
 int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
-  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies, handle->bodyHidden);
-  *count = CountShown(handle->bodyTrackingCount, handle->bodyHidden);
+  const uint64_t hidden = TrTakeHidden(handle->tracking, false);
+  const int32_t n = handle->bodyTrackingCount;
+  if (hidden == 0) {
+    SetBodyToResult(n, handle->bodyObjects, bodies);
+    *count = n;
+  } else {
+    SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
+    *count = CountShown(n, hidden);
+  }
   return QOR_OK;
 }
 

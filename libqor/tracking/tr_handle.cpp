@@ -288,11 +288,6 @@ const TrResult* TrTakeResult(TrackingHandle handle, bool faces) {
   return list != nullptr ? list : &kNoResult;
 }
 
-uint64_t TrTakeHidden(TrackingHandle handle, bool faces) {
-  // A kind that is off never executes, so its bits stay 0 from creation.
-  return faces ? handle->faceHidden : handle->bodyHidden;
-}
-
 int32_t TrClear(TrackingHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (FlagOn(handle->execFlags->faceTracking)) {

@@ -136,9 +136,6 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
 // for a caller that reads only its first count entries before the next
 // TrExecute; a kind whose flag is off gives an empty list.
 const TrResult* TrTakeResult(TrackingHandle handle, bool faces);
-// The places of that list that the last TrExecute hid from TrGetResult, one
-// bit per place (0 when the kind is off).
-uint64_t TrTakeHidden(TrackingHandle handle, bool faces);
 int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
@@ -150,6 +147,13 @@ int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames);
 int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames);
 int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on);
 int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on);
+
+// The places of TrTakeResult's list that the last TrExecute hid from
+// TrGetResult, one bit per place (0 when the kind is off, which never
+// executes). Bits from the list's count on mean nothing.
+inline uint64_t TrTakeHidden(TrackingHandle handle, bool faces) {
+  return faces ? handle->faceHidden : handle->bodyHidden;
+}
 
 }  // namespace qor
 

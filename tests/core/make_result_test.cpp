@@ -67,7 +67,7 @@ TEST_P(ResultGroups, OnlyTheEnabledGroupIsWritten) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kFace | g.flag);
-  SetFaceToResult(1, &kObject, faces, results, &flags, true, 0);
+  SetFaceToResult(1, &kObject, faces, results, &flags, true);
   ExpectTrackerFields(results[0], kObject);
   for (int32_t k = 6; k < kResultWords; ++k) {
     if (k >= g.first && k <= g.last) {
@@ -88,7 +88,7 @@ TEST(MakeResult, EveryFieldComesFromTheRecordFieldOfTheSameName) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kAll);
-  SetFaceToResult(1, &kObject, &r, results, &flags, true, 0);
+  SetFaceToResult(1, &kObject, &r, results, &flags, true);
   const FaceResult& o = results[0];
   ExpectTrackerFields(o, kObject);
   EXPECT_EQ(o.dirStatus, r.dirStatus);
@@ -123,7 +123,7 @@ TEST(MakeResult, PropertyFlagsOffGiveOnlyTheTrackerFields) {
   FillResults(results, 1);
   ExecuteFlags flags = MakeFlags(kFace | kBody);
   flags.age = 2;  // not 1: off
-  SetFaceToResult(1, &kObject, faces, results, &flags, true, 0);
+  SetFaceToResult(1, &kObject, faces, results, &flags, true);
   ExpectTrackerFields(results[0], kObject);
   for (int32_t k = 6; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
 }
@@ -133,7 +133,7 @@ TEST(MakeResult, ZeroTrackingEntriesWriteNothing) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kAll);
-  SetFaceToResult(0, &kObject, faces, results, &flags, true, 0);
+  SetFaceToResult(0, &kObject, faces, results, &flags, true);
   for (int32_t k = 0; k < kResultWords; ++k) EXPECT_EQ(Words(results[0])[k], kSentinel);
 }
 
@@ -147,7 +147,7 @@ TEST(MakeResult, RecordsAreFoundByIdentifierWithinTheTrackingCount) {
   FaceResult results[2];
   FillResults(results, 2);
   const ExecuteFlags flags = MakeFlags(kAge);
-  SetFaceToResult(2, objects, faces, results, &flags, true, 0);
+  SetFaceToResult(2, objects, faces, results, &flags, true);
   ExpectTrackerFields(results[0], objects[0]);
   EXPECT_EQ(results[0].detectIndex, -1);
   EXPECT_EQ(results[0].age, kSentinel) << "record 7 lies beyond the tracking count";
@@ -164,7 +164,7 @@ TEST(MakeResult, EntryWhosePlaceHoldsAnotherRecordIsSearchedFor) {
   FaceResult results[1];
   FillResults(results, 1);
   const ExecuteFlags flags = MakeFlags(kAge);
-  SetFaceToResult(1, objects, faces, results, &flags, true, 0);
+  SetFaceToResult(1, objects, faces, results, &flags, true);
   EXPECT_EQ(results[0].age, 31);
 }
 
@@ -178,7 +178,7 @@ TEST(MakeResult, RepeatedIdentifierTakesTheFirstRecord) {
   FaceResult results[2];
   FillResults(results, 2);
   const ExecuteFlags flags = MakeFlags(kAge);
-  SetFaceToResult(2, objects, faces, results, &flags, false, 0);
+  SetFaceToResult(2, objects, faces, results, &flags, false);
   EXPECT_EQ(results[0].age, 31);
   EXPECT_EQ(results[1].age, 31);
 }
@@ -187,7 +187,7 @@ TEST(MakeResult, BodiesAreCopiedFieldForField) {
   const TrackingObject objects[2] = {{-1, 3, 1, 2, 3, 4}, {2, 0, 5, 6, 7, 8}};
   BodyResult results[3];
   std::memset(results, 0x11, sizeof(results));
-  SetBodyToResult(2, objects, results, 0);
+  SetBodyToResult(2, objects, results);
   for (int32_t i = 0; i < 2; ++i) {
     EXPECT_EQ(results[i].detectIndex, objects[i].detectIndex);
     EXPECT_EQ(results[i].trackingId, objects[i].trackingId);
