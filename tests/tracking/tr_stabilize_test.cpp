@@ -636,6 +636,20 @@ TEST_P(LimitTest, PairAtTheLimitMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Tracking, LimitTest, ::testing::ValuesIn(kLimitCases), TrCaseName());
 
+// Limits of 50 percent. Detection 0 is near but resized by 40 percent (score
+// 11 x 41), detection 1 exactly 50 percent away at the same size (score 51):
+// the far one is the better pair and keeps the identifier, so the search may
+// not stop short of the limit once it has found the near one.
+TEST(TrackingMatchLimit, PairExactlyAtTheLimitBeatsANearerWorseOne) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  tr.Faces({Det(1000, 1000, 1000)});
+  auto out = tr.Faces({Det(1100, 1000, 600), Det(1505, 1000, 1000)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{1, 0, 1505, 1000, 1000, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{0, 1, 1100, 1000, 600, 500}), out[1]);
+}
+
 // Two objects passing each other, the first one's detection shrunk by noise:
 // it scores less against the other object (far, but of its size) than
 // against its own, so without a limit the identifiers swap.
