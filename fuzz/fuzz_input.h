@@ -339,12 +339,15 @@ inline void MoveBy(uint8_t b, Move& m) {
   m.dy = b / 9 % 9 - 4;
 }
 
-// The eighteen setters of the public API, in the order of qor_api.h: tracking
-// retry, steadiness; property threshold, angle window, frame count;
-// recognition threshold, angle window, frame count, ratio.
+// The setters of the public API: tracking retry, steadiness; property
+// threshold, angle window, frame count; recognition threshold, angle window,
+// frame count, ratio; then the tracking settings for several people: match
+// limit (mostly -1 to 100, where limits decide), lost-show count (mostly -1
+// to 10) and newcomers first (0 or 1).
 constexpr Setter kPipelineSetters[] = {
-    {1, 0, 300}, {2, 0, 100}, {1, 0, 1000}, {4, -90, 90}, {1, 1, QOR_HISTORY_FRAMES},
+    {1, 0, 300},  {2, 0, 100},  {1, 0, 1000}, {4, -90, 90}, {1, 1, QOR_HISTORY_FRAMES},
     {1, 0, 1000}, {4, -90, 90}, {1, 0, QOR_HISTORY_FRAMES}, {1, 0, 100},
+    {2, -1, 100}, {1, -1, 10},  {1, 0, 1},
 };
 
 struct PipelineOp {
@@ -406,8 +409,10 @@ inline void TrackingKindOf(uint8_t b, TrackingKind& k) {
   k = kKinds[b % 8];
 }
 
-// Retry count; steadiness (position, size).
-constexpr Setter kTrackingSetters[] = {{1, 0, 300}, {2, 0, 100}};
+// Retry count; steadiness (position, size); match limit (position, size);
+// lost-show count; newcomers first.
+constexpr Setter kTrackingSetters[] = {
+    {1, 0, 300}, {2, 0, 100}, {2, -1, 100}, {1, -1, 10}, {1, 0, 1}};
 
 struct TrackingSetup {
   int32_t faceTracking, bodyTracking;

@@ -252,6 +252,25 @@ void PipelineSeeds(std::vector<Seed>& out) {
     Repeat(ops, Moved(0, 1), 6);
     encode("lost_and_new", every, ops);
   }
+  {
+    // The settings for several people: retry 20, steadiness 0, match limit
+    // 20/20, lost objects shown one frame, newcomers first. Faces leave and
+    // far ones arrive until the lost ones would fill the list.
+    std::vector<PipelineOp> ops = {Set(0, {20}), Set(1, {0, 0}), Set(9, {20, 20}), Set(10, {1}),
+                                   Set(11, {1}), Frame(scene, {Body(960, 2880)})};
+    Repeat(ops, Moved(3, 1), 3);
+    for (int32_t k = 0; k < 4; ++k) {
+      ops.push_back(Frame({Face(640 + 1280 * k, 5120, k), Face(640 + 1280 * k, 6400, k + 1)},
+                          {Body(640 + 1280 * k, 7040)}));
+      ops.push_back(Moved(2, 0));
+    }
+    ops.push_back(Set(10, {-1}));
+    ops.push_back(Set(11, {0}));
+    Repeat(ops, Moved(0, 2), 2);
+    ops.push_back(Set(9, {-1, -1}));
+    ops.push_back(Only(PipelineKind::kRepeat));
+    encode("several_people", every, ops);
+  }
 }
 
 // ---- the tracking module -----------------------------------------------------
@@ -334,6 +353,31 @@ void TrackingSeeds(std::vector<Seed>& out) {
     ops.push_back(Input(std::vector<TrDetection>(full.begin(), full.begin() + 30), {}));
     Repeat(ops, TrMoved(-4, 3), 3);
     encode("full_capacity", Tracking(1, 1, QOR_MAX_DETECTIONS, QOR_MAX_DETECTIONS), ops);
+  }
+  {
+    // A list of three under a match limit with long retries: the lost objects
+    // fill it, newcomers far away then get places only when they come first;
+    // lost objects hidden after one frame. Refused values in between.
+    std::vector<TrackingOp> ops = {
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 0, {20}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 2, {20, 20}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 3, {1}),
+        Input({Det(320, 320), Det(1600, 320), Det(3200, 640)}, {Det(640, 2560)}),
+        TrMoved(2, 2),
+        Input({Det(6400, 320)}, {Det(6400, 6400)}),
+        Input({Det(6400, 6400)}, {}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 4, {1}),
+        Input({Det(4800, 4800), Det(6400, 6400)}, {Det(320, 6400)}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 4, {2}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 3, {-2}),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 2, {-2, 20}),
+        TrMoved(-3, 1),
+        SettingOp<TrackingOp>(TrackingKind::kSetting, 4, {0}),
+        Input({Det(32, 6400), Det(3200, 3200)}, {}),
+        TrOnly(TrackingKind::kClear),
+        TrOnly(TrackingKind::kRepeat),
+    };
+    encode("limit_lost_and_newcomers", Tracking(1, 1, 3, 3), ops);
   }
 }
 

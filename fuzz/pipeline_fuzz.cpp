@@ -138,6 +138,10 @@ struct Host {
   FrameResult accepted{};  // the frame the library took last
   FaceResult faces[QOR_MAX_FACES];
   BodyResult bodies[QOR_MAX_BODIES];
+  // Under a match limit, objects kept while lost may crowd detections out of
+  // the tracked lists, unless newcomers come first.
+  bool limit = false;
+  bool newFirst = false;
 };
 
 void ExecuteAndCheck(Host& h) {
@@ -152,11 +156,12 @@ void ExecuteAndCheck(Host& h) {
   FUZZ_REQUIRE(In(bodyCount, 0, QOR_MAX_BODIES), bodyCount);
   FUZZ_REQUIRE(On(h.flags.bodyTracking) || bodyCount == 0, bodyCount);
   // A tracked list holds every detection of the frame, and objects kept
-  // while lost besides.
-  if (On(h.flags.faceTracking)) {
+  // while lost besides (some of them hidden by the lost-show count).
+  const bool everyDetection = !h.limit || h.newFirst;
+  if (On(h.flags.faceTracking) && everyDetection) {
     FUZZ_REQUIRE(faceCount >= h.accepted.faces.faceCount, faceCount);
   }
-  if (On(h.flags.bodyTracking)) {
+  if (On(h.flags.bodyTracking) && everyDetection) {
     FUZZ_REQUIRE(bodyCount >= h.accepted.bodies.bodyCount, bodyCount);
   }
   const int32_t framedFaces = Entries(h.accepted.faces.faceCount, QOR_MAX_FACES);
@@ -177,7 +182,8 @@ void Submit(Host& h) {
   if (QOR_SetFrameResult(h.handle, &h.frame) == QOR_OK) h.accepted = h.frame;
 }
 
-void Apply(QorHandle h, const SettingCall& s) {
+void Apply(Host& host, const SettingCall& s) {
+  const QorHandle h = host.handle;
   const int32_t* a = s.args;
   switch (s.which) {
     case 0: QOR_SetTrRetryCount(h, a[0]); break;
@@ -188,7 +194,14 @@ void Apply(QorHandle h, const SettingCall& s) {
     case 5: QOR_SetFrThresholdUse(h, a[0]); break;
     case 6: QOR_SetFrAngleUse(h, a[0], a[1], a[2], a[3]); break;
     case 7: QOR_SetFrCompleteFrameCount(h, a[0]); break;
-    default: QOR_SetFrMinRatio(h, a[0]); break;
+    case 8: QOR_SetFrMinRatio(h, a[0]); break;
+    case 9:
+      if (QOR_SetTrMatchLimit(h, a[0], a[1]) == QOR_OK) host.limit = a[0] != -1 || a[1] != -1;
+      break;
+    case 10: QOR_SetTrLostShowCount(h, a[0]); break;
+    default:
+      if (QOR_SetTrNewBeforeLost(h, a[0]) == QOR_OK) host.newFirst = a[0] == 1;
+      break;
   }
 }
 
@@ -243,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Submit(h);
         break;
       case PipelineKind::kSetting:
-        Apply(h.handle, op.setting);
+        Apply(h, op.setting);
         break;
       case PipelineKind::kClear:
         FUZZ_REQUIRE(QOR_ClearFrameResults(h.handle) == QOR_OK, 0);

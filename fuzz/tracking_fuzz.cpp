@@ -2,7 +2,10 @@
 // detection of the input last accepted is tracked, exactly once, under its
 // detection index, and no identifier occurs twice in one list. Sizes are
 // checked on input and a handle tracks at least as many objects as it
-// detects, so nothing may crowd a detection out.
+// detects, so nothing may crowd a detection out - except objects kept while
+// lost under a match limit, unless newcomers come first: then each detection
+// is tracked at most once. Hiding lost objects (the lost-show count) never
+// hides a detection.
 //
 // The input (fuzz_input.h): the two tracking flags and the capacities, then
 // operations: new inputs, the last input moved, settings, clears and
@@ -25,7 +28,13 @@ struct Kind {
   TrackingObject out[QOR_MAX_DETECTIONS];
 };
 
-void Check(const Kind& k, const TrResult& r, int32_t maxTrack) {
+// The settings that decide whether a detection may go untracked.
+struct Rules {
+  bool limit = false;     // a match limit in force
+  bool newFirst = false;  // newcomers before lost objects
+};
+
+void Check(const Kind& k, const TrResult& r, int32_t maxTrack, const Rules& rules) {
   if (!k.on) return;
   FUZZ_REQUIRE(r.count >= 0 && r.count <= maxTrack, r.count);
   bool seen[QOR_MAX_DETECTIONS] = {};
@@ -40,6 +49,7 @@ void Check(const Kind& k, const TrResult& r, int32_t maxTrack) {
       FUZZ_REQUIRE(r.entries[i].trackingId != r.entries[j].trackingId, r.entries[i].trackingId);
     }
   }
+  if (rules.limit && !rules.newFirst) return;
   for (int32_t d = 0; d < k.accepted; ++d) FUZZ_REQUIRE(seen[d], d);
 }
 
@@ -83,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bodies.on = setup.bodyTracking == 1;
   TrackingHandle h = QOR_Tr_CreateHandle(&flags, setup.maxDetect, setup.maxTrack);
   FUZZ_REQUIRE(h != nullptr, setup.maxDetect);
+  Rules rules;
 
   for (int32_t n = 0; in.Another(n, 0, kMaxOperations); ++n) {
     TrackingOperation(in, op);
@@ -98,13 +109,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         MoveInput(bodies, op.move);
         submit = true;
         break;
-      case TrackingKind::kSetting:
-        if (op.setting.which == 0) {
-          QOR_Tr_SetRetryCount(h, op.setting.args[0]);
-        } else {
-          QOR_Tr_SetStedinessParam(h, op.setting.args[0], op.setting.args[1]);
+      case TrackingKind::kSetting: {
+        const int32_t* a = op.setting.args;
+        switch (op.setting.which) {
+          case 0:
+            QOR_Tr_SetRetryCount(h, a[0]);
+            break;
+          case 1:
+            QOR_Tr_SetStedinessParam(h, a[0], a[1]);
+            break;
+          case 2:
+            if (QOR_Tr_SetMatchLimit(h, a[0], a[1]) == QOR_OK) rules.limit = a[0] != -1 || a[1] != -1;
+            break;
+          case 3:
+            QOR_Tr_SetLostShowCount(h, a[0]);
+            break;
+          default:
+            if (QOR_Tr_SetNewBeforeLost(h, a[0]) == QOR_OK) rules.newFirst = a[0] == 1;
+            break;
         }
         break;
+      }
       case TrackingKind::kClear:
         FUZZ_REQUIRE(QOR_Tr_Clear(h) == QOR_OK, 0);
         break;
@@ -122,8 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TrResult faceResult{-1, faces.out};
     TrResult bodyResult{-1, bodies.out};
     FUZZ_REQUIRE(QOR_Tr_GetResult(h, &faceResult, &bodyResult) == QOR_OK, 0);
-    Check(faces, faceResult, setup.maxTrack);
-    Check(bodies, bodyResult, setup.maxTrack);
+    Check(faces, faceResult, setup.maxTrack, rules);
+    Check(bodies, bodyResult, setup.maxTrack, rules);
   }
   QOR_Tr_DeleteHandle(h);
   return 0;

@@ -64,10 +64,55 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   }
 }
 
+// SetFaceToResult with the hidden entries left out. A loop of its own, so
+// that the loop of every frame without hidden entries stays as lean as it
+// was; a hidden entry, a kept object, still holds its place among the kept
+// records.
+void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                          bool distinctIds, uint64_t hidden) {
+  const bool anyProperty = AnyFaceProperty(flags);
+  const FaceGroups g = GroupsOf(flags);
+  int32_t keptPlace = -1;
+  int32_t shown = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) {
+    const TrackingObject& o = objects[i];
+    if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
+    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
+    if (((hidden >> i) & 1u) != 0) continue;
+    FaceResult* out = &results[shown++];
+    out->detectIndex = o.detectIndex;
+    out->trackingId = o.trackingId;
+    out->x = o.x;
+    out->y = o.y;
+    out->size = o.size;
+    out->confidence = o.confidence;
+    if (!anyProperty) continue;
+    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
+    if (r != nullptr) CopyGroups(*r, out, g);
+  }
+}
+
+int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
+  int32_t shown = 0;
+  for (int32_t i = 0; i < trackingCount; ++i) shown += ((hidden >> i) & 1u) == 0 ? 1 : 0;
+  return shown;
+}
+
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
   for (int32_t i = 0; i < count; ++i) {
     const TrackingObject& o = objects[i];
     results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
+  }
+}
+
+void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                          uint64_t hidden) {
+  int32_t shown = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    if (((hidden >> i) & 1u) != 0) continue;
+    const TrackingObject& o = objects[i];
+    results[shown++] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
   }
 }
 

@@ -10,6 +10,10 @@
 
 namespace qor {
 
+// The entries of a tracked list of trackingCount that `hidden` (one bit per
+// place; bits from trackingCount on are not read) leaves to be reported.
+int32_t CountShown(int32_t trackingCount, uint64_t hidden);
+
 // One FaceResult per tracking entry, in tracking order: the tracker's six
 // fields, then every enabled group of the first face record with the same
 // tracking identifier (among the first trackingCount places). Fields of
@@ -20,9 +24,18 @@ namespace qor {
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
                      bool distinctIds);
+// The same for the entries whose bit in `hidden` is clear (lost objects
+// beyond the tracker's lost-show count are hidden), packed to the front;
+// nothing is written past the entries reported.
+void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                          bool distinctIds, uint64_t hidden);
 
-// A field-for-field copy of count tracked bodies.
+// A field-for-field copy of count tracked bodies; and of those whose bit in
+// `hidden` is clear, packed to the front.
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results);
+void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                          uint64_t hidden);
 
 }  // namespace qor
 

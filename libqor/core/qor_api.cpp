@@ -54,6 +54,22 @@ int32_t QOR_GetTrMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t*
   return qor::GetTrackingMatchLimit(handle, positionPercent, sizePercent);
 }
 
+int32_t QOR_SetTrLostShowCount(QorHandle handle, int32_t frames) {
+  return qor::SetTrackingLostShowCount(handle, frames);
+}
+
+int32_t QOR_GetTrLostShowCount(QorHandle handle, int32_t* frames) {
+  return qor::GetTrackingLostShowCount(handle, frames);
+}
+
+int32_t QOR_SetTrNewBeforeLost(QorHandle handle, int32_t on) {
+  return qor::SetTrackingNewBeforeLost(handle, on);
+}
+
+int32_t QOR_GetTrNewBeforeLost(QorHandle handle, int32_t* on) {
+  return qor::GetTrackingNewBeforeLost(handle, on);
+}
+
 int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold) {
   return qor::SetPropertyThreshold(handle, threshold);
 }

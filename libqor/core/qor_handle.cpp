@@ -304,17 +304,36 @@ int32_t Execute(QorHandle handle) {
 int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || faces == nullptr) return QOR_ERR_VALUE;
-  SetFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList, faces,
-                  &handle->flags, handle->faceIdsDistinct);
-  *count = handle->faceTrackingCount;
+  // Entries the tracker hid (lost beyond its lost-show count) are tracked
+  // and stabilised like every other one and only left out here. The
+  // tracker's last execution is this handle's last Execute, and after Clear
+  // the count is 0, so its marks fit the tracked list.
+  const uint64_t hidden = TrTakeHidden(handle->tracking, true);
+  const int32_t n = handle->faceTrackingCount;
+  if (hidden == 0) {
+    SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
+                    handle->faceIdsDistinct);
+    *count = n;
+  } else {
+    SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
+                         handle->faceIdsDistinct, hidden);
+    *count = CountShown(n, hidden);
+  }
   return QOR_OK;
 }
 
 int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
-  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies);
-  *count = handle->bodyTrackingCount;
+  const uint64_t hidden = TrTakeHidden(handle->tracking, false);
+  const int32_t n = handle->bodyTrackingCount;
+  if (hidden == 0) {
+    SetBodyToResult(n, handle->bodyObjects, bodies);
+    *count = n;
+  } else {
+    SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
+    *count = CountShown(n, hidden);
+  }
   return QOR_OK;
 }
 
@@ -352,6 +371,26 @@ int32_t SetTrackingMatchLimit(QorHandle handle, int32_t positionPercent, int32_t
 int32_t GetTrackingMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return QOR_Tr_GetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t SetTrackingLostShowCount(QorHandle handle, int32_t frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_SetLostShowCount(handle->tracking, frames);
+}
+
+int32_t GetTrackingLostShowCount(QorHandle handle, int32_t* frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_GetLostShowCount(handle->tracking, frames);
+}
+
+int32_t SetTrackingNewBeforeLost(QorHandle handle, int32_t on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_SetNewBeforeLost(handle->tracking, on);
+}
+
+int32_t GetTrackingNewBeforeLost(QorHandle handle, int32_t* on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return QOR_Tr_GetNewBeforeLost(handle->tracking, on);
 }
 
 int32_t SetPropertyThreshold(QorHandle handle, int32_t threshold) {

@@ -258,6 +258,10 @@ class Stabiliser {
   Got<PositionSize> getTrSteadinessParam() const noexcept { return get(QOR_GetTrSteadinessParam); }
   Status setTrMatchLimit(PositionSize p) noexcept { return set(QOR_SetTrMatchLimit, p); }
   Got<PositionSize> getTrMatchLimit() const noexcept { return get(QOR_GetTrMatchLimit); }
+  Status setTrLostShowCount(int32_t frames) noexcept { return set(QOR_SetTrLostShowCount, frames); }
+  Got<int32_t> getTrLostShowCount() const noexcept { return get(QOR_GetTrLostShowCount); }
+  Status setTrNewBeforeLost(int32_t on) noexcept { return set(QOR_SetTrNewBeforeLost, on); }
+  Got<int32_t> getTrNewBeforeLost() const noexcept { return get(QOR_GetTrNewBeforeLost); }
   Status setPeThresholdUse(int32_t threshold) noexcept { return set(QOR_SetPeThresholdUse, threshold); }
   Got<int32_t> getPeThresholdUse() const noexcept { return get(QOR_GetPeThresholdUse); }
   Status setPeAngleUse(AngleWindow w) noexcept { return set(QOR_SetPeAngleUse, w); }

@@ -6,7 +6,7 @@
  * need - its own two blocks (the handle record and one workspace block) and
  * the tracking, property and recognition module handles (two blocks each) -
  * and QOR_DeleteHandle frees them all: with every flag on, eight blocks of
- * 139,176 bytes in all on 32-bit ARM (139,948 on x86-64). No other call
+ * 139,200 bytes in all on 32-bit ARM (139,972 on x86-64). No other call
  * allocates, and no call keeps a pointer to a caller's record: the frame is
  * copied in, results are copied out. The library has no global state and
  * takes no locks; calls on one handle must be serialised by the host,
@@ -67,8 +67,10 @@ int32_t QOR_Execute(QorHandle handle);
 
 /* Write the number of tracked faces (bodies) of the last QOR_Execute into
  * *count and one record per tracked object into the host's array, which must
- * hold QOR_MAX_FACES (QOR_MAX_BODIES) entries. Face fields of a property group
- * whose flag is off are left as the array held them. */
+ * hold QOR_MAX_FACES (QOR_MAX_BODIES) entries; lost objects beyond the
+ * lost-show count are left out (QOR_SetTrLostShowCount). Face fields of a
+ * property group whose flag is off are left as the array held them, and
+ * nothing is written past the count. */
 int32_t QOR_GetFaces(QorHandle handle, int32_t* count, FaceResult* faces);
 int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies);
 
@@ -77,6 +79,9 @@ int32_t QOR_GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies);
  *   tracking steadiness          0 to 100 each (position, size), default 30, 30
  *   tracking match limit         -1 (off) or 0 to 10000 each (position, size),
  *                                default -1, -1 (see below)
+ *   tracking lost-show count     -1 (every lost object shown) or 0 to 300,
+ *                                default -1 (see below)
+ *   tracking newcomers first     0 (off) or 1, default 0 (see below)
  *   property threshold           0 to 1000, default 300
  *   property angle window        each -90 to 90, max not below min,
  *                                default udMin -15, udMax 20, lrMin -30, lrMax 30
@@ -103,6 +108,39 @@ int32_t QOR_GetTrSteadinessParam(QorHandle handle, int32_t* positionPercent,
  * Faces and bodies alike; QOR_ClearFrameResults keeps the setting. */
 int32_t QOR_SetTrMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t QOR_GetTrMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+/* A match limit at or below the steadiness percentages turns every release of
+ * a dead band into a new identifier (qor_tracking.h): a limit belongs with a
+ * smaller dead band.
+ *
+ * The lost-show count (QOR_Tr_SetLostShowCount in qor_tracking.h). -1 (the
+ * default) reports an object kept while lost in every frame it is kept;
+ * 0 to 300 reports it only while it has been missing for at most that many
+ * frames (0: detected objects only). A hidden object is still tracked and
+ * stabilised: it keeps its identifier, and a face its held age, gender and
+ * recognised user, which it reports again the moment it is detected under
+ * its identifier. QOR_GetFaces and QOR_GetBodies leave it out, the rest in
+ * the same order and packed to the front, the count saying how many; which
+ * ones are hidden is decided by QOR_Execute with the value then in force.
+ * Under a match limit a person who walked on already has a new identifier,
+ * so the kept object is a box where nobody is: a host with long retry counts
+ * sets a small count (1, say).
+ *
+ * Newcomers first (QOR_Tr_SetNewBeforeLost in qor_tracking.h), 0 (the
+ * default) or 1. With 1, when the face or body list is full of objects kept
+ * while lost, the one lost longest gives its place to a new detection, so
+ * that every person in view is tracked and gets face results, at the price
+ * of an identity the lost object might have recovered. It acts only under a
+ * match limit, where a full list of lost objects can otherwise leave a person
+ * in front of the module without identifier until they expire.
+ *
+ * For several people in view: retry 20, steadiness 0, match limit 20/20,
+ * lost-show count 1 and newcomers first. Both settings apply to faces and
+ * bodies alike, are refused with QOR_ERR_VALUE outside their ranges and
+ * survive QOR_ClearFrameResults. */
+int32_t QOR_SetTrLostShowCount(QorHandle handle, int32_t frames);
+int32_t QOR_GetTrLostShowCount(QorHandle handle, int32_t* frames);
+int32_t QOR_SetTrNewBeforeLost(QorHandle handle, int32_t on);
+int32_t QOR_GetTrNewBeforeLost(QorHandle handle, int32_t* on);
 int32_t QOR_SetPeThresholdUse(QorHandle handle, int32_t threshold);
 int32_t QOR_GetPeThresholdUse(QorHandle handle, int32_t* threshold);
 int32_t QOR_SetPeAngleUse(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,

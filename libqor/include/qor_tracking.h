@@ -84,9 +84,12 @@ int32_t QOR_Tr_Execute(TrackingHandle handle);
 /* Copies the tracked lists out: count, the tracked objects (matched ones in
  * order of match quality, then those kept while lost, then new ones), and
  * filler entries (-1, -1, 0, 0, -1, -1) up to maxTrackCount, so each entries
- * array must hold maxTrackCount objects. An enabled kind's output that is
- * NULL or has NULL entries gives QOR_ERR_VALUE before anything is written.
- * An output whose kind is off is neither read nor written and may be NULL. */
+ * array must hold maxTrackCount objects. Lost objects beyond the lost-show
+ * count of the last QOR_Tr_Execute are left out (QOR_Tr_SetLostShowCount),
+ * the rest keep their order and count says how many there are. An enabled
+ * kind's output that is NULL or has NULL entries gives QOR_ERR_VALUE before
+ * anything is written. An output whose kind is off is neither read nor
+ * written and may be NULL. */
 int32_t QOR_Tr_GetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
 /* Forgets all tracked objects and restarts identifiers at 0; settings, the
  * last input and the last results are kept. */
@@ -112,11 +115,54 @@ int32_t QOR_Tr_GetStedinessParam(TrackingHandle handle, int32_t* positionPercent
  * alike and survive QOR_Tr_Clear. Under a limit the list can fill with
  * objects kept while lost (matched ones come first, then lost ones, then new
  * ones): a detection that finds no room gets no identifier until the lost
- * objects expire, so keep the retry count low with many objects in view. */
+ * objects expire, so keep the retry count low with many objects in view, or
+ * let newcomers come first (QOR_Tr_SetNewBeforeLost). */
 int32_t QOR_Tr_SetMatchLimit(TrackingHandle handle, int32_t positionPercent,
                              int32_t sizePercent);
 int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
                              int32_t* sizePercent);
+/* A match limit at or below the steadiness percentages turns every release
+ * of a dead band into a new identifier: the first detection beyond the band
+ * is also beyond the limit, so the object goes lost and the detection starts
+ * a new one (the replay tool counted 6,400 to 7,200 identifiers per run on a
+ * synthetic scene). A limit belongs with a smaller dead band; for several
+ * people in view, retry 20, steadiness 0, limit 20/20, lost-show count 1 and
+ * newcomers first work well together. */
+
+/* Lost-show count: how long an object kept while lost is reported. -1 (the
+ * default) reports it in every frame it is kept, as the retry count says.
+ * 0 to 300: it is reported only while its retry counter (frames since its
+ * last detection) is at most frames, so 0 reports detected objects only and
+ * 1 also the first frame after the last detection. A hidden object stays in
+ * the list: it is matched, keeps its identifier and comes back under it when
+ * detected again within the retry count, exactly as without the setting;
+ * only QOR_Tr_GetResult leaves it out. Under a match limit a person who
+ * walked on has already been given a new identifier, so the old object
+ * stands reported where nobody is for all retry + 1 frames; a host that
+ * wants long retry counts (to keep identities through occlusions) without
+ * these ghost boxes sets a small count (1, say). Which objects are hidden is
+ * decided by QOR_Tr_Execute with the value then in force; QOR_Tr_GetResult
+ * hands out the same until the next execution, also after QOR_Tr_Clear.
+ * Faces and bodies alike; outside -1 to 300 QOR_ERR_VALUE and nothing
+ * changes; QOR_Tr_Clear keeps it. */
+int32_t QOR_Tr_SetLostShowCount(TrackingHandle handle, int32_t frames);
+int32_t QOR_Tr_GetLostShowCount(TrackingHandle handle, int32_t* frames);
+
+/* Newcomers before lost objects, 0 (off, the default) or 1, else
+ * QOR_ERR_VALUE and nothing changes. With 1, when the lost objects and the
+ * detections left unmatched need more places than the matches leave in the
+ * list (maxTrackCount), lost objects give up their places first - the one
+ * lost longest first, among equal the one later in the list - until every
+ * such detection has one; a lost object that leaves is gone as if it had
+ * expired and its identifier is never used again. Without a match limit a
+ * frame never has lost objects and unmatched detections at once, so the
+ * setting acts only under a limit. It trades one thing for another: every
+ * person in view is tracked (and gets face results) at once, at the price of
+ * an identity that a lost object might have recovered. Turn it on with long
+ * retry counts and several people in view. Faces and bodies alike;
+ * QOR_Tr_Clear keeps it. */
+int32_t QOR_Tr_SetNewBeforeLost(TrackingHandle handle, int32_t on);
+int32_t QOR_Tr_GetNewBeforeLost(TrackingHandle handle, int32_t* on);
 
 /* 1 when every count and detection of the enabled kinds is in range (count 0
  * to 35, x and y 0 to 8191, size 20 to 8192, confidence 0 to 1000), else 0.

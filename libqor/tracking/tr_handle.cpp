@@ -121,6 +121,10 @@ bool TrMatchLimitOk(int32_t v) {
   return v == kTrMatchLimitOff || InRange(v, 0, kTrMatchLimitMax);
 }
 
+bool TrLostShowCountOk(int32_t v) { return InRange(v, kTrLostShowAll, kTrLostShowMax); }
+
+bool TrNewBeforeLostOk(int32_t v) { return v == kTrNewBeforeLostOff || v == kTrNewBeforeLostOn; }
+
 // Copies `count` detections into the handle's input array of one kind.
 void TrCopyInput(TrDetection* dst, const TrDetection* src, int32_t count) {
   if (count > 0) memcpy(dst, src, sizeof(TrDetection) * static_cast<size_t>(count));
@@ -128,14 +132,21 @@ void TrCopyInput(TrDetection* dst, const TrDetection* src, int32_t count) {
 
 const TrResult kNoResult = {0, nullptr};
 
-// Copies a kind's result out and fills the rest of the caller's array, so the
-// caller never reads stale entries beyond count.
-void TrCopyResult(const TrResult* from, TrResult* to, int32_t capacity) {
-  to->count = from->count;
-  if (from->count > 0) {
-    memcpy(to->entries, from->entries, sizeof(TrackingObject) * static_cast<size_t>(from->count));
+// Copies a kind's result out, leaving out the hidden places and packing the
+// rest to the front, and fills the rest of the caller's array, so the caller
+// never reads stale entries beyond count.
+void TrCopyResult(const TrResult* from, uint64_t hidden, TrResult* to, int32_t capacity) {
+  int32_t n = from->count;
+  if (hidden == 0) {
+    if (n > 0) memcpy(to->entries, from->entries, sizeof(TrackingObject) * static_cast<size_t>(n));
+  } else {
+    n = 0;
+    for (int32_t i = 0; i < from->count; ++i) {
+      if (((hidden >> i) & 1u) == 0) to->entries[n++] = from->entries[i];
+    }
   }
-  for (int32_t i = from->count; i < capacity; ++i) {
+  to->count = n;
+  for (int32_t i = n; i < capacity; ++i) {
     to->entries[i] = TrackingObject{QOR_NONE, QOR_NONE, 0, 0, QOR_NONE, QOR_NONE};
   }
 }
@@ -191,6 +202,8 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->sizeSteadiness = kTrSteadinessDefault;
   h->positionLimit = kTrMatchLimitOff;
   h->sizeLimit = kTrMatchLimitOff;
+  h->lostShowCount = kTrLostShowAll;
+  h->newBeforeLost = kTrNewBeforeLostOff;
 
   const bool faceOn = FlagOn(flags->faceTracking);
   const bool bodyOn = FlagOn(flags->bodyTracking);
@@ -264,8 +277,8 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
   // before anything is written.
   if (faceOn && (faces == nullptr || faces->entries == nullptr)) return QOR_ERR_VALUE;
   if (bodyOn && (bodies == nullptr || bodies->entries == nullptr)) return QOR_ERR_VALUE;
-  if (faceOn) TrCopyResult(handle->faceResult, faces, handle->maxTrackCount);
-  if (bodyOn) TrCopyResult(handle->bodyResult, bodies, handle->maxTrackCount);
+  if (faceOn) TrCopyResult(handle->faceResult, handle->faceHidden, faces, handle->maxTrackCount);
+  if (bodyOn) TrCopyResult(handle->bodyResult, handle->bodyHidden, bodies, handle->maxTrackCount);
   return QOR_OK;
 }
 
@@ -336,6 +349,34 @@ int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t
   if (positionPercent == nullptr || sizePercent == nullptr) return QOR_ERR_VALUE;
   *positionPercent = handle->positionLimit;
   *sizePercent = handle->sizeLimit;
+  return QOR_OK;
+}
+
+int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (!TrLostShowCountOk(frames)) return QOR_ERR_VALUE;
+  handle->lostShowCount = frames;
+  return QOR_OK;
+}
+
+int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (frames == nullptr) return QOR_ERR_VALUE;
+  *frames = handle->lostShowCount;
+  return QOR_OK;
+}
+
+int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (!TrNewBeforeLostOk(on)) return QOR_ERR_VALUE;
+  handle->newBeforeLost = on;
+  return QOR_OK;
+}
+
+int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (on == nullptr) return QOR_ERR_VALUE;
+  *on = handle->newBeforeLost;
   return QOR_OK;
 }
 

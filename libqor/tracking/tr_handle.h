@@ -21,6 +21,13 @@ constexpr int32_t kTrSteadinessDefault = 30;
 // Match limit: -1 turns a limit off (the default), else a percentage.
 constexpr int32_t kTrMatchLimitOff = -1;
 constexpr int32_t kTrMatchLimitMax = 10000;
+// Lost-show count: -1 reports every object kept while lost (the default),
+// else the largest retry counter at which one is still reported.
+constexpr int32_t kTrLostShowAll = -1;
+constexpr int32_t kTrLostShowMax = 300;
+// Newcomers before lost objects when the list is full: 0 (the default) or 1.
+constexpr int32_t kTrNewBeforeLostOff = 0;
+constexpr int32_t kTrNewBeforeLostOn = 1;
 
 // Frames per kind: index 0 holds the latest list. The match reads only the
 // detections in the input and that list, so index 1 is kept in the layout
@@ -86,6 +93,16 @@ struct TrackingHandleRec {
   // is never matched.
   int32_t positionLimit;
   int32_t sizeLimit;
+  // Lost objects with a retry counter above lostShowCount (-1: none) stay in
+  // the list but are left out of what TrGetResult hands out. newBeforeLost 1:
+  // when the list is full, lost objects give their places to unmatched
+  // detections.
+  int32_t lostShowCount;
+  int32_t newBeforeLost;
+  // Places of each kind's result list that the last execution hid (lost
+  // beyond lostShowCount), one bit per place; 0 when every entry is shown.
+  uint64_t faceHidden;
+  uint64_t bodyHidden;
   // Carved after the regions above. Kept from frame to frame: each enabled
   // kind's detections in x order, as of the last frame that sorted them
   // (null when the kind is off). Scratch of the match: each detection's
@@ -126,6 +143,17 @@ int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int3
 int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
 int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames);
+int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames);
+int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on);
+int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on);
+
+// The places of TrTakeResult's list that the last TrExecute hid from
+// TrGetResult, one bit per place (0 when the kind is off, which never
+// executes). Bits from the list's count on mean nothing.
+inline uint64_t TrTakeHidden(TrackingHandle handle, bool faces) {
+  return faces ? handle->faceHidden : handle->bodyHidden;
+}
 
 }  // namespace qor
 

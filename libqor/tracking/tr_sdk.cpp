@@ -53,4 +53,20 @@ int32_t QOR_Tr_GetMatchLimit(TrackingHandle handle, int32_t* positionPercent,
   return qor::TrGetMatchLimit(handle, positionPercent, sizePercent);
 }
 
+int32_t QOR_Tr_SetLostShowCount(TrackingHandle handle, int32_t frames) {
+  return qor::TrSetLostShowCount(handle, frames);
+}
+
+int32_t QOR_Tr_GetLostShowCount(TrackingHandle handle, int32_t* frames) {
+  return qor::TrGetLostShowCount(handle, frames);
+}
+
+int32_t QOR_Tr_SetNewBeforeLost(TrackingHandle handle, int32_t on) {
+  return qor::TrSetNewBeforeLost(handle, on);
+}
+
+int32_t QOR_Tr_GetNewBeforeLost(TrackingHandle handle, int32_t* on) {
+  return qor::TrGetNewBeforeLost(handle, on);
+}
+
 }  // extern "C"

@@ -433,9 +433,33 @@ void TrInsertClaim(int64_t* claims, int32_t count, int64_t claim) {
   claims[k] = claim;
 }
 
+// Lost objects that give up their places to newcomers: `excess` of them, the
+// one with the highest retry counter first, among equal counters the one
+// later in the previous list first. They leave `lost` as if expired.
+void TrMakeRoom(const TrackFrame* prev, uint64_t* lost, int32_t excess) {
+  for (; excess > 0 && *lost != 0; --excess) {
+    int32_t leaving = 0;
+    int32_t leavingRetry = -1;
+    for (uint64_t rest = *lost; rest != 0; rest &= rest - 1) {
+      const int32_t p = TrLowest(rest);
+      if (prev->retry[p] >= leavingRetry) {
+        leaving = p;
+        leavingRetry = prev->retry[p];
+      }
+    }
+    *lost &= ~(uint64_t{1} << leaving);
+  }
+}
+
+// The hidden marks of the kind whose result list `result` is.
+uint64_t* TrHiddenOf(TrackingHandleRec* h, const TrResult* result) {
+  return result == h->faceResult ? &h->faceHidden : &h->bodyHidden;
+}
+
 // Builds the new list of one kind in `work` and in `result` from the
 // previous list history[0] and this frame's `count` detections (each
-// detection's index is its place in `detections`).
+// detection's index is its place in `detections`), and marks the places of
+// lost objects that TrGetResult leaves out (QorTrExec has cleared them).
 void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
                    const TrDetection* detections, int32_t count, int32_t* nextId,
                    TrackingHandleRec* h, TrResult* result) {
@@ -526,11 +550,28 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   for (int32_t k = head; k < prev->count; ++k) {
     lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
   }
-  for (; lost != 0; lost &= lost - 1) {
-    const int32_t p = TrLowest(lost);
-    TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
-                prev->size[p], prev->confidence[p], prev->retry[p] + 1);
-    ++n;
+  if (lost != 0) {
+    // Newcomers first: the n matches leave T - n places, and the prev->count
+    // - n lost objects with the count - n unmatched detections may need more.
+    // Without a match limit one of the two is empty, so this acts only under
+    // a limit. Since count <= maxDetectCount <= T, every newcomer then has
+    // room.
+    if (h->newBeforeLost == kTrNewBeforeLostOn && n < count) {
+      TrMakeRoom(prev, &lost, prev->count + count - n - T);
+    }
+    // Every entry stays in the list; the result shows a lost one only while
+    // its retry counter is within the lost-show count.
+    const int32_t show = h->lostShowCount == kTrLostShowAll ? INT32_MAX : h->lostShowCount;
+    uint64_t hide = 0;
+    for (; lost != 0; lost &= lost - 1) {
+      const int32_t p = TrLowest(lost);
+      const int32_t retry = prev->retry[p] + 1;
+      TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
+                  prev->size[p], prev->confidence[p], retry);
+      if (retry > show) hide |= uint64_t{1} << n;
+      ++n;
+    }
+    if (hide != 0) *TrHiddenOf(h, result) = hide;
   }
 
   int32_t id = *nextId;
@@ -554,12 +595,12 @@ void TrEditCur(TrackFrame* work, TrackFrame* history) {
   *work = current;
 }
 
-// One frame of one kind; history[0] ends up holding the reported list.
+// One frame of one kind; history[0] ends up holding the tracked list.
 void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
                const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
-  // No detection and no object reported last frame: the list stays empty.
-  // history[0] already holds that empty list, work is scratch, rewritten
-  // before it is read, and the order is only a start.
+  // No detection and no object in the list of last frame: the list stays
+  // empty. history[0] already holds that empty list, work is scratch,
+  // rewritten before it is read, and the order is only a start.
   if (count == 0 && history[0].count == 0) {
     result->count = 0;
     return;
@@ -571,11 +612,14 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
 }  // namespace
 
 int32_t QorTrExec(TrackingHandleRec* h) {
+  // Nothing is hidden until the frame step marks it.
   if (FlagOn(h->execFlags->faceTracking)) {
+    h->faceHidden = 0;
     TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
               &h->nextFaceId, h->faceResult);
   }
   if (FlagOn(h->execFlags->bodyTracking)) {
+    h->bodyHidden = 0;
     TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
               &h->nextBodyId, h->bodyResult);
   }

@@ -1,4 +1,4 @@
-// The public API end to end: argument checks of all 28 functions, settings,
+// The public API end to end: argument checks of all 32 functions, settings,
 // the frame pipeline through tracking, property and recognition
 // stabilisation, the allocation guarantees, and the frame record helpers.
 #include <gtest/gtest.h>
@@ -74,6 +74,10 @@ const CallCase kNullHandle[] = {
      [](QorHandle h) { return QOR_GetTrSteadinessParam(h, nullptr, nullptr); }},
     {"SetTrMatchLimit", [](QorHandle h) { return QOR_SetTrMatchLimit(h, -1, -1); }},
     {"GetTrMatchLimit", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, nullptr); }},
+    {"SetTrLostShowCount", [](QorHandle h) { return QOR_SetTrLostShowCount(h, -2); }},
+    {"GetTrLostShowCount", [](QorHandle h) { return QOR_GetTrLostShowCount(h, nullptr); }},
+    {"SetTrNewBeforeLost", [](QorHandle h) { return QOR_SetTrNewBeforeLost(h, 2); }},
+    {"GetTrNewBeforeLost", [](QorHandle h) { return QOR_GetTrNewBeforeLost(h, nullptr); }},
     {"SetPeThresholdUse", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 300); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"SetPeAngleUse", [](QorHandle h) { return QOR_SetPeAngleUse(h, -15, 20, -30, 30); }},
@@ -108,6 +112,8 @@ const CallCase kNullPointer[] = {
     {"GetTrSteadinessSize", [](QorHandle h) { return QOR_GetTrSteadinessParam(h, &g_a, nullptr); }},
     {"GetTrMatchLimitPosition", [](QorHandle h) { return QOR_GetTrMatchLimit(h, nullptr, &g_b); }},
     {"GetTrMatchLimitSize", [](QorHandle h) { return QOR_GetTrMatchLimit(h, &g_a, nullptr); }},
+    {"GetTrLostShowCount", [](QorHandle h) { return QOR_GetTrLostShowCount(h, nullptr); }},
+    {"GetTrNewBeforeLost", [](QorHandle h) { return QOR_GetTrNewBeforeLost(h, nullptr); }},
     {"GetPeThresholdUse", [](QorHandle h) { return QOR_GetPeThresholdUse(h, nullptr); }},
     {"GetPeAngleUdMin", [](QorHandle h) { return QOR_GetPeAngleUse(h, nullptr, &g_b, &g_c, &g_d); }},
     {"GetPeAngleUdMax", [](QorHandle h) { return QOR_GetPeAngleUse(h, &g_a, nullptr, &g_c, &g_d); }},
@@ -217,6 +223,8 @@ Values TrMatchLimit(QorHandle h) {
 }
 
 const Getter kTrRetry = One<QOR_GetTrRetryCount>;
+const Getter kTrLostShow = One<QOR_GetTrLostShowCount>;
+const Getter kTrNewFirst = One<QOR_GetTrNewBeforeLost>;
 const Getter kPeThreshold = One<QOR_GetPeThresholdUse>;
 const Getter kPeAngle = Angle<QOR_GetPeAngleUse>;
 const Getter kPeFrames = One<QOR_GetPeCompleteFrameCount>;
@@ -244,6 +252,10 @@ const SettingRow kSettingRows[] = {
      [](QorHandle h) { return QOR_SetTrSteadinessParam(h, 11, 12); }, V(11, 12)},
     {"tr_match_limit", TrMatchLimit, V(-1, -1),
      [](QorHandle h) { return QOR_SetTrMatchLimit(h, 13, 14); }, V(13, 14)},
+    {"tr_lost_show", kTrLostShow, V(-1), [](QorHandle h) { return QOR_SetTrLostShowCount(h, 4); },
+     V(4)},
+    {"tr_new_before_lost", kTrNewFirst, V(0),
+     [](QorHandle h) { return QOR_SetTrNewBeforeLost(h, 1); }, V(1)},
     {"pe_threshold", kPeThreshold, V(300), [](QorHandle h) { return QOR_SetPeThresholdUse(h, 301); },
      V(301)},
     {"pe_angle", kPeAngle, V(-15, 20, -30, 30),
@@ -283,6 +295,20 @@ const SettingCase kSettings[] = {
      QOR_ERR_VALUE, TrSteadiness, V(30, 30)},
     {"match_limit_size_10001", [](QorHandle h) { return QOR_SetTrMatchLimit(h, 50, 10001); },
      QOR_ERR_VALUE, TrMatchLimit, V(-1, -1)},
+    {"lost_show_minus_2", [](QorHandle h) { return QOR_SetTrLostShowCount(h, -2); },
+     QOR_ERR_VALUE, kTrLostShow, V(-1)},
+    {"lost_show_0", [](QorHandle h) { return QOR_SetTrLostShowCount(h, 0); }, QOR_OK, kTrLostShow,
+     V(0)},
+    {"lost_show_300", [](QorHandle h) { return QOR_SetTrLostShowCount(h, 300); }, QOR_OK,
+     kTrLostShow, V(300)},
+    {"lost_show_301", [](QorHandle h) { return QOR_SetTrLostShowCount(h, 301); }, QOR_ERR_VALUE,
+     kTrLostShow, V(-1)},
+    {"new_before_lost_1", [](QorHandle h) { return QOR_SetTrNewBeforeLost(h, 1); }, QOR_OK,
+     kTrNewFirst, V(1)},
+    {"new_before_lost_2", [](QorHandle h) { return QOR_SetTrNewBeforeLost(h, 2); }, QOR_ERR_VALUE,
+     kTrNewFirst, V(0)},
+    {"new_before_lost_minus_1", [](QorHandle h) { return QOR_SetTrNewBeforeLost(h, -1); },
+     QOR_ERR_VALUE, kTrNewFirst, V(0)},
     {"pe_threshold_1001", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 1001); }, QOR_ERR_VALUE,
      kPeThreshold, V(300)},
     {"pe_threshold_0", [](QorHandle h) { return QOR_SetPeThresholdUse(h, 0); }, QOR_OK,
@@ -475,6 +501,106 @@ TEST_F(Api, MatchLimitReachesTheTrackerAndSurvivesClear) {
   EXPECT_EQ(bodies[0].x, 100);
   EXPECT_EQ(bodies[1].trackingId, 1);
   EXPECT_EQ(bodies[1].x, 5000);
+}
+
+// A frame of the faces and bodies of MakeFrame(3, 3) that `keep` selects
+// (bit i: face i and body i), in their order.
+FrameResult Some(unsigned keep) {
+  const FrameResult all = MakeFrame(3, 3);
+  FrameResult f = MakeFrame(0, 0);
+  for (int32_t i = 0; i < 3; ++i) {
+    if ((keep & (1u << i)) == 0) continue;
+    f.faces.face[f.faces.faceCount++] = all.faces.face[i];
+    f.bodies.body[f.bodies.bodyCount++] = all.bodies.body[i];
+  }
+  return f;
+}
+
+// Lost-show count 1, retry 5: face and body 0 missing for two frames are
+// hidden, 1 missing for one frame is shown. The results keep the list order
+// (the matched one, the one lost within the count), the counts say how
+// many, nothing is written past them, and both settings survive a clear.
+TEST_F(Api, HiddenLostObjectsAreLeftOutOfFacesAndBodies) {
+  Create(kAll);
+  ASSERT_EQ(QOR_SetTrRetryCount(handle, 5), QOR_OK);
+  ASSERT_EQ(QOR_SetTrLostShowCount(handle, 1), QOR_OK);
+  ASSERT_EQ(QOR_SetTrNewBeforeLost(handle, 1), QOR_OK);
+  ASSERT_EQ(QOR_ClearFrameResults(handle), QOR_OK);
+  int32_t show = kUnset, first = kUnset;
+  ASSERT_EQ(QOR_GetTrLostShowCount(handle, &show), QOR_OK);
+  ASSERT_EQ(QOR_GetTrNewBeforeLost(handle, &first), QOR_OK);
+  EXPECT_EQ(show, 1);
+  EXPECT_EQ(first, 1);
+  Run(Some(7));
+  Run(Some(6));
+  Run(Some(4));
+  ASSERT_EQ(faceCount, 2);
+  ASSERT_EQ(bodyCount, 2);
+  const FrameResult all = MakeFrame(3, 3);
+  EXPECT_EQ(faces[0].trackingId, 2);
+  EXPECT_EQ(faces[0].detectIndex, 0);
+  EXPECT_EQ(faces[1].trackingId, 1);
+  EXPECT_EQ(faces[1].detectIndex, -1);
+  EXPECT_EQ(faces[1].x, all.faces.face[1].x);
+  EXPECT_EQ(faces[1].recognitionStatus, QOR_STATUS_COLLECTING) << "its vote goes on";
+  EXPECT_EQ(faces[2].trackingId, 0x5A5A5A5A) << "nothing past the count";
+  EXPECT_EQ(bodies[0].trackingId, 2);
+  EXPECT_EQ(bodies[1].trackingId, 1);
+  EXPECT_EQ(bodies[1].detectIndex, -1);
+  EXPECT_EQ(bodies[2].trackingId, 0x5A5A5A5A);
+  // Back within the retry count, face and body 0 keep their identifiers.
+  Run(Some(7));
+  ASSERT_EQ(faceCount, 3);
+  for (int32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(faces[i].detectIndex, faces[i].trackingId);
+    EXPECT_EQ(bodies[i].detectIndex, bodies[i].trackingId);
+  }
+}
+
+// A settled and held face hidden while lost goes on being stabilised: on its
+// return it reports exactly what it reports with every lost object shown,
+// its held age, gender and recognised user included.
+TEST_F(Api, FaceHiddenWhileLostReturnsWithItsHeldValues) {
+  const ExecuteFlags flags = MakeFlags(kAll);
+  QorHandle shown = QOR_CreateHandle(&flags);
+  QorHandle hidden = QOR_CreateHandle(&flags);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(hidden, nullptr);
+  for (QorHandle h : {shown, hidden}) {
+    ASSERT_EQ(QOR_SetTrRetryCount(h, 10), QOR_OK);
+    ASSERT_EQ(QOR_SetPeCompleteFrameCount(h, 2), QOR_OK);
+    ASSERT_EQ(QOR_SetFrCompleteFrameCount(h, 2), QOR_OK);
+  }
+  ASSERT_EQ(QOR_SetTrLostShowCount(hidden, 0), QOR_OK);
+  const FrameResult seen = MakeFrame(1, 0);
+  const FrameResult empty = MakeFrame(0, 0);
+  const FrameResult* frames[] = {&seen, &seen, &seen, &seen, &empty, &empty,
+                                 &empty, &empty, &empty, &seen};
+  FaceResult a[QOR_MAX_FACES];
+  FaceResult b[QOR_MAX_FACES];
+  int32_t countA = kUnset;
+  int32_t countB = kUnset;
+  for (size_t n = 0; n < sizeof(frames) / sizeof(frames[0]); ++n) {
+    for (QorHandle h : {shown, hidden}) {
+      ASSERT_EQ(QOR_SetFrameResult(h, frames[n]), QOR_OK);
+      ASSERT_EQ(QOR_Execute(h), QOR_OK);
+    }
+    std::memset(a, 0x5A, sizeof(a));
+    std::memset(b, 0x5A, sizeof(b));
+    ASSERT_EQ(QOR_GetFaces(shown, &countA, a), QOR_OK);
+    ASSERT_EQ(QOR_GetFaces(hidden, &countB, b), QOR_OK);
+    ASSERT_EQ(countA, 1) << "frame " << n;
+    EXPECT_EQ(countB, frames[n] == &seen ? 1 : 0) << "frame " << n;
+  }
+  EXPECT_EQ(std::memcmp(&a[0], &b[0], sizeof(FaceResult)), 0);
+  EXPECT_EQ(b[0].trackingId, 0);
+  EXPECT_EQ(b[0].ageStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(b[0].age, 30);
+  EXPECT_EQ(b[0].genderStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(b[0].recognitionStatus, QOR_STATUS_HELD);
+  EXPECT_EQ(b[0].userId, 10);
+  QOR_DeleteHandle(shown);
+  QOR_DeleteHandle(hidden);
 }
 
 TEST_F(Api, ClearRestartsIdentifiersAndStabilisation) {

@@ -104,6 +104,10 @@ struct OneWord {
 const OneWord kOneWord[] = {
     {"TrRetryCount", &qor::Stabiliser::setTrRetryCount, &qor::Stabiliser::getTrRetryCount,
      QOR_GetTrRetryCount, 300, 301},
+    {"TrLostShowCount", &qor::Stabiliser::setTrLostShowCount,
+     &qor::Stabiliser::getTrLostShowCount, QOR_GetTrLostShowCount, 1, -2},
+    {"TrNewBeforeLost", &qor::Stabiliser::setTrNewBeforeLost,
+     &qor::Stabiliser::getTrNewBeforeLost, QOR_GetTrNewBeforeLost, 1, 2},
     {"PeThresholdUse", &qor::Stabiliser::setPeThresholdUse, &qor::Stabiliser::getPeThresholdUse,
      QOR_GetPeThresholdUse, 450, 1001},
     {"PeCompleteFrameCount", &qor::Stabiliser::setPeCompleteFrameCount,

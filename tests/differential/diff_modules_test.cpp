@@ -39,6 +39,10 @@ class TrackingRun {
              bool allowBreak);
   void CompareGetters();
   void Probe();
+  void ProbeLimit();
+  void SetLimit();
+  void SetShowCount();
+  void SetNewBeforeLost();
 
   Rng rng_;
   Checker ck_;
@@ -69,8 +73,49 @@ void TrackingRun::CompareGetters() {
                                              which == 1 ? nullptr : &ra[1]))) {
     return;
   }
-  ck_.Word("QOR_Tr_GetStedinessParam", "position", la[0], ra[0]);
-  ck_.Word("QOR_Tr_GetStedinessParam", "size", la[1], ra[1]);
+  if (!ck_.Word("QOR_Tr_GetStedinessParam", "position", la[0], ra[0]) ||
+      !ck_.Word("QOR_Tr_GetStedinessParam", "size", la[1], ra[1])) {
+    return;
+  }
+  la[0] = la[1] = ra[0] = ra[1] = 0x7777;
+  const int32_t gap = rng_.Chance(6) ? rng_.Range(0, 1) : -1;
+  if (!ck_.Code("QOR_Tr_GetMatchLimit",
+                QOR_Tr_GetMatchLimit(lib_, gap == 0 ? nullptr : &la[0], gap == 1 ? nullptr : &la[1]),
+                qor_ref::TrGetMatchLimit(ref_, gap == 0 ? nullptr : &ra[0],
+                                         gap == 1 ? nullptr : &ra[1])) ||
+      !ck_.Word("QOR_Tr_GetMatchLimit", "position", la[0], ra[0]) ||
+      !ck_.Word("QOR_Tr_GetMatchLimit", "size", la[1], ra[1])) {
+    return;
+  }
+  a = b = 0x7777;
+  if (!ck_.Code("QOR_Tr_GetLostShowCount", QOR_Tr_GetLostShowCount(lib_, nul ? nullptr : &a),
+                qor_ref::TrGetLostShowCount(ref_, nul ? nullptr : &b)) ||
+      !ck_.Word("QOR_Tr_GetLostShowCount", "value", a, b)) {
+    return;
+  }
+  a = b = 0x7777;
+  ck_.Code("QOR_Tr_GetNewBeforeLost", QOR_Tr_GetNewBeforeLost(lib_, nul ? nullptr : &a),
+           qor_ref::TrGetNewBeforeLost(ref_, nul ? nullptr : &b)) &&
+      ck_.Word("QOR_Tr_GetNewBeforeLost", "value", a, b);
+}
+
+void TrackingRun::SetLimit() {
+  const int32_t pos = LimitValue(rng_);
+  const int32_t size = rng_.Chance(70) ? pos : LimitValue(rng_);
+  ck_.Code("QOR_Tr_SetMatchLimit", QOR_Tr_SetMatchLimit(lib_, pos, size),
+           qor_ref::TrSetMatchLimit(ref_, pos, size));
+}
+
+void TrackingRun::SetShowCount() {
+  const int32_t n = ShowCountValue(rng_);
+  ck_.Code("QOR_Tr_SetLostShowCount", QOR_Tr_SetLostShowCount(lib_, n),
+           qor_ref::TrSetLostShowCount(ref_, n));
+}
+
+void TrackingRun::SetNewBeforeLost() {
+  const int32_t on = NewBeforeLostValue(rng_);
+  ck_.Code("QOR_Tr_SetNewBeforeLost", QOR_Tr_SetNewBeforeLost(lib_, on),
+           qor_ref::TrSetNewBeforeLost(ref_, on));
 }
 
 void TrackingRun::Frame(const std::vector<Detection>& faces, const std::vector<Detection>& bodies,
@@ -175,6 +220,20 @@ void TrackingRun::Probe() {
   Frame({p.det}, {p.det}, false);
 }
 
+// Cleared handle, then two frames whose match turns on the bound of the
+// match limit.
+void TrackingRun::ProbeLimit() {
+  LimitProbe p;
+  if (maxDetect_ < 2 || !FindLimitProbe(rng_, &p)) return;
+  if (!ck_.Code("QOR_Tr_Clear", QOR_Tr_Clear(lib_), qor_ref::TrClear(ref_)) ||
+      !ck_.Code("QOR_Tr_SetMatchLimit", QOR_Tr_SetMatchLimit(lib_, p.limit, p.limit),
+                qor_ref::TrSetMatchLimit(ref_, p.limit, p.limit))) {
+    return;
+  }
+  Frame({p.prev}, {p.prev}, false);
+  Frame({p.near, p.edge}, {p.near, p.edge}, false);
+}
+
 void TrackingRun::Run() {
   const Style styles[] = {Style::kSteady, Style::kCrowded, Style::kRestless, Style::kMixed};
   const Style style = rng_.Pick(styles);
@@ -206,8 +265,25 @@ void TrackingRun::Run() {
              qor_ref::TrSetStedinessParam(nullptr, 1, 1));
     ck_.Code("QOR_Tr_GetStedinessParam(null)", QOR_Tr_GetStedinessParam(nullptr, &v, &v),
              qor_ref::TrGetStedinessParam(nullptr, &v, &v));
+    ck_.Code("QOR_Tr_SetMatchLimit(null)", QOR_Tr_SetMatchLimit(nullptr, -2, 1),
+             qor_ref::TrSetMatchLimit(nullptr, -2, 1));
+    ck_.Code("QOR_Tr_GetMatchLimit(null)", QOR_Tr_GetMatchLimit(nullptr, &v, nullptr),
+             qor_ref::TrGetMatchLimit(nullptr, &v, nullptr));
+    ck_.Code("QOR_Tr_SetLostShowCount(null)", QOR_Tr_SetLostShowCount(nullptr, 301),
+             qor_ref::TrSetLostShowCount(nullptr, 301));
+    ck_.Code("QOR_Tr_GetLostShowCount(null)", QOR_Tr_GetLostShowCount(nullptr, nullptr),
+             qor_ref::TrGetLostShowCount(nullptr, nullptr));
+    ck_.Code("QOR_Tr_SetNewBeforeLost(null)", QOR_Tr_SetNewBeforeLost(nullptr, 2),
+             qor_ref::TrSetNewBeforeLost(nullptr, 2));
+    ck_.Code("QOR_Tr_GetNewBeforeLost(null)", QOR_Tr_GetNewBeforeLost(nullptr, &v),
+             qor_ref::TrGetNewBeforeLost(nullptr, &v));
     ck_.Code("QOR_Tr_DeleteHandle(null)", QOR_Tr_DeleteHandle(nullptr),
              qor_ref::TrDeleteHandle(nullptr));
+    // The settings of scenes with several people, from the first frame in
+    // many scenarios; changed mid-stream in others.
+    if (rng_.Chance(45)) SetLimit();
+    if (rng_.Chance(30)) SetShowCount();
+    if (rng_.Chance(30)) SetNewBeforeLost();
 
     Scene faceScene(rng_, style, style == Style::kCrowded ? 35 : rng_.Range(0, 35));
     Scene bodyScene(rng_, style, rng_.Range(0, 35));
@@ -240,9 +316,16 @@ void TrackingRun::Run() {
         ck_.Code("QOR_Tr_SetStedinessParam", QOR_Tr_SetStedinessParam(lib_, pos, size),
                  qor_ref::TrSetStedinessParam(ref_, pos, size));
       }
+      if (rng_.Chance(3)) SetLimit();
+      if (rng_.Chance(2)) SetShowCount();
+      if (rng_.Chance(2)) SetNewBeforeLost();
       if (rng_.Chance(3)) ck_.Code("QOR_Tr_Clear", QOR_Tr_Clear(lib_), qor_ref::TrClear(ref_));
       if (rng_.Chance(style == Style::kMixed ? 6 : 2)) {
         Probe();
+        continue;
+      }
+      if (rng_.Chance(2)) {
+        ProbeLimit();
         continue;
       }
       faceScene.Step(rng_, w_, maxDetect_, &faces, &traits);

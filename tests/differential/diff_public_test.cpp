@@ -105,11 +105,13 @@ class PublicRun {
 
  private:
   void ChangeSetting();
+  void TrackingSetting(int32_t which);
   void CompareGetters();
   void CompareNullHandle();
   void Frame(const std::vector<Detection>& faces, const std::vector<Detection>& bodies,
              const std::vector<const Traits*>& traits, bool allowBreak);
   void Probe();
+  void ProbeLimit();
   const Windows& AimedWindow() { return rng_.Chance(50) ? pe_ : fr_; }
 
   Rng rng_;
@@ -126,11 +128,30 @@ class PublicRun {
   int32_t salt_ = 0;
 };
 
+// The tracking settings for scenes with several people: match limit (0),
+// lost-show count (1), newcomers before lost objects (2).
+void PublicRun::TrackingSetting(int32_t which) {
+  if (which == 0) {
+    const int32_t pos = LimitValue(rng_);
+    const int32_t size = rng_.Chance(70) ? pos : LimitValue(rng_);
+    ck_.Code("QOR_SetTrMatchLimit", QOR_SetTrMatchLimit(lib_, pos, size),
+             qor_ref::SetTrackingMatchLimit(ref_, pos, size));
+  } else if (which == 1) {
+    const int32_t n = ShowCountValue(rng_);
+    ck_.Code("QOR_SetTrLostShowCount", QOR_SetTrLostShowCount(lib_, n),
+             qor_ref::SetTrackingLostShowCount(ref_, n));
+  } else {
+    const int32_t on = NewBeforeLostValue(rng_);
+    ck_.Code("QOR_SetTrNewBeforeLost", QOR_SetTrNewBeforeLost(lib_, on),
+             qor_ref::SetTrackingNewBeforeLost(ref_, on));
+  }
+}
+
 void PublicRun::ChangeSetting() {
   int32_t a = 0;
   int32_t b = 0;
   int32_t v[4];
-  switch (rng_.Range(0, 8)) {
+  switch (rng_.Range(0, 11)) {
     case 0: {
       const int32_t n = SettingValue(rng_, 0, 300, 5);
       a = QOR_SetTrRetryCount(lib_, n);
@@ -189,13 +210,22 @@ void PublicRun::ChangeSetting() {
       ck_.Code("QOR_SetFrCompleteFrameCount", a, b);
       return;
     }
-    default: {
+    case 8: {
       const int32_t n = SettingValue(rng_, 0, 100, 100);
       a = QOR_SetFrMinRatio(lib_, n);
       b = qor_ref::SetRecognitionRatio(ref_, n);
       ck_.Code("QOR_SetFrMinRatio", a, b);
       return;
     }
+    case 9:
+      TrackingSetting(0);
+      return;
+    case 10:
+      TrackingSetting(1);
+      return;
+    default:
+      TrackingSetting(2);
+      return;
   }
 }
 
@@ -216,6 +246,8 @@ void PublicRun::CompareGetters() {
       {"QOR_GetFrCompleteFrameCount", QOR_GetFrCompleteFrameCount,
        qor_ref::GetRecognitionFrameCount},
       {"QOR_GetFrMinRatio", QOR_GetFrMinRatio, qor_ref::GetRecognitionRatio},
+      {"QOR_GetTrLostShowCount", QOR_GetTrLostShowCount, qor_ref::GetTrackingLostShowCount},
+      {"QOR_GetTrNewBeforeLost", QOR_GetTrNewBeforeLost, qor_ref::GetTrackingNewBeforeLost},
   };
   for (const One& g : ones) {
     int32_t a = 0x7777;
@@ -235,6 +267,19 @@ void PublicRun::CompareGetters() {
     if (!ck_.Code("QOR_GetTrSteadinessParam", ra, rb)) return;
     for (int32_t k = 0; k < 2; ++k) {
       if (!ck_.Word("QOR_GetTrSteadinessParam", "output " + std::to_string(k), a[k], b[k])) return;
+    }
+  }
+  {
+    int32_t a[2] = {0x7777, 0x7777};
+    int32_t b[2] = {0x7777, 0x7777};
+    const int32_t nul = rng_.Chance(6) ? rng_.Range(0, 1) : -1;
+    const int32_t ra =
+        QOR_GetTrMatchLimit(lib_, nul == 0 ? nullptr : &a[0], nul == 1 ? nullptr : &a[1]);
+    const int32_t rb = qor_ref::GetTrackingMatchLimit(ref_, nul == 0 ? nullptr : &b[0],
+                                                      nul == 1 ? nullptr : &b[1]);
+    if (!ck_.Code("QOR_GetTrMatchLimit", ra, rb)) return;
+    for (int32_t k = 0; k < 2; ++k) {
+      if (!ck_.Word("QOR_GetTrMatchLimit", "output " + std::to_string(k), a[k], b[k])) return;
     }
   }
   for (int32_t module = 0; module < 2; ++module) {
@@ -279,6 +324,18 @@ void PublicRun::CompareNullHandle() {
            qor_ref::SetTrackingSteadinessParam(nullptr, 1, 1));
   ck_.Code("QOR_GetTrSteadinessParam(null)", QOR_GetTrSteadinessParam(nullptr, &v, nullptr),
            qor_ref::GetTrackingSteadinessParam(nullptr, &v, nullptr));
+  ck_.Code("QOR_SetTrMatchLimit(null)", QOR_SetTrMatchLimit(nullptr, 10001, 1),
+           qor_ref::SetTrackingMatchLimit(nullptr, 10001, 1));
+  ck_.Code("QOR_GetTrMatchLimit(null)", QOR_GetTrMatchLimit(nullptr, nullptr, &v),
+           qor_ref::GetTrackingMatchLimit(nullptr, nullptr, &v));
+  ck_.Code("QOR_SetTrLostShowCount(null)", QOR_SetTrLostShowCount(nullptr, -2),
+           qor_ref::SetTrackingLostShowCount(nullptr, -2));
+  ck_.Code("QOR_GetTrLostShowCount(null)", QOR_GetTrLostShowCount(nullptr, &v),
+           qor_ref::GetTrackingLostShowCount(nullptr, &v));
+  ck_.Code("QOR_SetTrNewBeforeLost(null)", QOR_SetTrNewBeforeLost(nullptr, 1),
+           qor_ref::SetTrackingNewBeforeLost(nullptr, 1));
+  ck_.Code("QOR_GetTrNewBeforeLost(null)", QOR_GetTrNewBeforeLost(nullptr, nullptr),
+           qor_ref::GetTrackingNewBeforeLost(nullptr, nullptr));
   ck_.Code("QOR_SetPeThresholdUse(null)", QOR_SetPeThresholdUse(nullptr, 1),
            qor_ref::SetPropertyThreshold(nullptr, 1));
   ck_.Code("QOR_GetPeThresholdUse(null)", QOR_GetPeThresholdUse(nullptr, nullptr),
@@ -405,6 +462,21 @@ void PublicRun::Probe() {
   Frame({p.det}, {p.det}, none, false);
 }
 
+// Cleared handles, then two frames whose match turns on the bound of the
+// match limit.
+void PublicRun::ProbeLimit() {
+  LimitProbe p;
+  if (!FindLimitProbe(rng_, &p)) return;
+  if (!ck_.Code("QOR_ClearFrameResults", QOR_ClearFrameResults(lib_), qor_ref::Clear(ref_)) ||
+      !ck_.Code("QOR_SetTrMatchLimit", QOR_SetTrMatchLimit(lib_, p.limit, p.limit),
+                qor_ref::SetTrackingMatchLimit(ref_, p.limit, p.limit))) {
+    return;
+  }
+  const std::vector<const Traits*> none;
+  Frame({p.prev}, {p.prev}, none, false);
+  Frame({p.near, p.edge}, {p.near, p.edge}, none, false);
+}
+
 void PublicRun::Run() {
   const Style styles[] = {Style::kSteady, Style::kCrowded, Style::kRestless, Style::kMixed};
   style_ = rng_.Pick(styles);
@@ -418,6 +490,11 @@ void PublicRun::Run() {
     qor_ref::TrackingHandle refTracking = qor_ref::TrackingOf(ref_);
     ASSERT_NE(nullptr, libTracking) << "the QOR_Tr_CreateHandle hook saw no handle";
     CompareNullHandle();
+    // The settings of scenes with several people, from the first frame in
+    // many scenarios; ChangeSetting changes them mid-stream.
+    if (rng_.Chance(45)) TrackingSetting(0);
+    if (rng_.Chance(30)) TrackingSetting(1);
+    if (rng_.Chance(30)) TrackingSetting(2);
 
     const int32_t target = style_ == Style::kCrowded || rng_.Chance(50) ? 35 : rng_.Range(1, 35);
     Scene faceScene(rng_, style_, target);
@@ -445,6 +522,10 @@ void PublicRun::Run() {
       }
       if (rng_.Chance(style_ == Style::kMixed ? 10 : 3)) {
         Probe();
+        continue;
+      }
+      if (rng_.Chance(2)) {
+        ProbeLimit();
         continue;
       }
       faceScene.Step(rng_, AimedWindow(), QOR_MAX_FACES, &faces, &traits);

@@ -244,6 +244,46 @@ void Scene::Step(Rng& rng, const Windows& w, int32_t maxCount, std::vector<Detec
   }
 }
 
+namespace {
+
+int32_t SizePercent(int32_t s1, int32_t s2) {
+  const float diff = static_cast<float>(s2 - s1);
+  return static_cast<int32_t>(fabsf(diff) * 100.0f / static_cast<float>(s2));
+}
+
+}  // namespace
+
+bool FindLimitProbe(Rng& rng, LimitProbe* probe) {
+  for (int32_t attempt = 0; attempt < 40; ++attempt) {
+    const int32_t limit = rng.Range(20, 100);
+    const int32_t s2 = rng.Range(200, 1500);
+    // The edge: the largest distance along x whose percentage is the limit.
+    int32_t dx = (limit + 1) * s2 / 100 + 2;
+    while (dx > 0 && PositionPercent(dx, 0, s2, 0) > limit) --dx;
+    if (PositionPercent(dx, 0, s2, 0) != limit) continue;
+    const bool beyond = rng.Chance(25);
+    if (beyond) ++dx;
+    if (beyond && PositionPercent(dx, 0, s2, 0) != limit + 1) continue;
+    // The near one: a little off, and resized by up to the limit, so that it
+    // scores more than limit + 1.
+    const int32_t dxNear = rng.Range(s2 / 100 + 1, dx / 2);
+    const int32_t s1 = s2 - rng.Range(1, limit * s2 / 100);
+    const int32_t p = PositionPercent(dxNear, 0, s2, 0);
+    const int32_t q = SizePercent(s1, s2);
+    if (s1 < 20 || q > limit || (p + 1) * (q + 1) <= limit + 1) continue;
+    if (dx + dxNear > 8191) continue;
+    const int32_t x = rng.Range(dxNear, 8191 - dx);
+    const int32_t y = rng.Range(0, 8191);
+    probe->limit = limit;
+    probe->prev = Detection{x, y, s2, rng.Range(0, 1000)};
+    probe->near = Detection{x - dxNear, y, s1, rng.Range(0, 1000)};
+    probe->edge = Detection{x + dx, y, s2, rng.Range(0, 1000)};
+    probe->beyond = beyond;
+    return true;
+  }
+  return false;
+}
+
 bool FindProbe(Rng& rng, Probe* probe) {
   const int32_t variant = rng.Range(1, kVariants - 1);
   for (int32_t attempt = 0; attempt < 40; ++attempt) {

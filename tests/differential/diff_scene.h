@@ -98,4 +98,21 @@ struct Probe {
 
 bool FindProbe(Rng& rng, Probe* probe);
 
+// Two frames that decide a match on the bound of a match limit. Frame A holds
+// `prev` alone; frame B `near` (detection 0) and `edge` (detection 1). Under
+// the limit `limit` (position and size), near is within both limits but
+// changed size, so it scores more than edge, whose position percentage is
+// exactly the limit, or one more when `beyond` (then it is no pair), and
+// whose size is unchanged. Edge lies farther away than near, at the far end
+// of its percentage.
+struct LimitProbe {
+  int32_t limit;
+  Detection prev;
+  Detection near;
+  Detection edge;
+  bool beyond;
+};
+
+bool FindLimitProbe(Rng& rng, LimitProbe* probe);
+
 }  // namespace diff

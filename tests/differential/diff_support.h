@@ -111,6 +111,35 @@ inline int32_t SettingValue(Rng& rng, int32_t lo, int32_t hi, int32_t typicalHi)
   return rng.Pick(values);
 }
 
+// A match limit percentage: off, 0, small, the usual 20 to 100, large, the
+// largest, or just outside the range (refused).
+inline int32_t LimitValue(Rng& rng) {
+  const int32_t values[] = {-1,
+                            0,
+                            rng.Range(1, 19),
+                            rng.Range(20, 100),
+                            rng.Range(20, 100),
+                            rng.Range(20, 100),
+                            rng.Range(101, 9999),
+                            10000,
+                            -2,
+                            10001};
+  return rng.Pick(values);
+}
+
+// A lost-show count: all (-1), the small counts that decide, the largest, or
+// just outside the range (refused).
+inline int32_t ShowCountValue(Rng& rng) {
+  const int32_t values[] = {-1, 0, 1, 1, 2, 3, rng.Range(0, 10), 300, -2, 301};
+  return rng.Pick(values);
+}
+
+// Newcomers before lost objects: mostly on, sometimes off or refused.
+inline int32_t NewBeforeLostValue(Rng& rng) {
+  const int32_t values[] = {1, 1, 1, 0, 2, -1};
+  return rng.Pick(values);
+}
+
 // Four direction window bounds (udMin, udMax, lrMin, lrMax), valid in most
 // draws; otherwise one out of range or a maximum below its minimum.
 inline void AngleValues(Rng& rng, int32_t v[4]) {

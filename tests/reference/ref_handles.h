@@ -39,6 +39,16 @@ int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
 int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
                             int32_t* sizePercent);
+int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
+int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames);
+int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames);
+int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on);
+int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on);
+// The whole tracked list of one kind as the last execution left it (lost
+// objects beyond the show count included) and each entry's retry counter;
+// count 0 for a kind that is off.
+void TrTrackedList(TrackingHandle handle, bool faces, TrResult* out, int32_t* retry);
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
 int32_t PeDeleteHandle(PropertyHandle handle);

@@ -479,6 +479,18 @@ const CodeCase kCodeCases[] = {
      [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, nullptr, &g_int); }, QOR_ERR_VALUE},
     {"getlimit_null_size",
      [](TrackingHandle h) { return QOR_Tr_GetMatchLimit(h, &g_int, nullptr); }, QOR_ERR_VALUE},
+    {"setshow_null_handle_bad_value",
+     [](TrackingHandle) { return QOR_Tr_SetLostShowCount(nullptr, -2); }, QOR_ERR_HANDLE},
+    {"getshow_null_both", [](TrackingHandle) { return QOR_Tr_GetLostShowCount(nullptr, nullptr); },
+     QOR_ERR_HANDLE},
+    {"getshow_null_out", [](TrackingHandle h) { return QOR_Tr_GetLostShowCount(h, nullptr); },
+     QOR_ERR_VALUE},
+    {"setnew_null_handle_bad_value",
+     [](TrackingHandle) { return QOR_Tr_SetNewBeforeLost(nullptr, 2); }, QOR_ERR_HANDLE},
+    {"getnew_null_both", [](TrackingHandle) { return QOR_Tr_GetNewBeforeLost(nullptr, nullptr); },
+     QOR_ERR_HANDLE},
+    {"getnew_null_out", [](TrackingHandle h) { return QOR_Tr_GetNewBeforeLost(h, nullptr); },
+     QOR_ERR_VALUE},
 };
 
 class CodeTest : public ::testing::TestWithParam<CodeCase> {};
@@ -545,6 +557,47 @@ TEST(TrackingSettings, MatchLimitDefaultRangeAndClear) {
   ASSERT_EQ(QOR_OK, QOR_Tr_GetMatchLimit(h.get(), &pos, &size));
   EXPECT_EQ(40, pos);
   EXPECT_EQ(60, size);
+}
+
+// The lost-show count (-1 to 300, default -1) and newcomers first (0 or 1,
+// default 0): each value accepted or refused, a refused one changes
+// nothing, and TrClear keeps what was set.
+struct OneSettingCase {
+  const char* name;
+  int32_t (*set)(TrackingHandle, int32_t);
+  int32_t (*get)(TrackingHandle, int32_t*);
+  int32_t defaultValue;
+  std::vector<int32_t> accepted;
+  std::vector<int32_t> refused;
+};
+
+TEST(TrackingSettings, LostShowCountAndNewBeforeLostRangesAndClear) {
+  const OneSettingCase cases[] = {
+      {"lost_show_count", QOR_Tr_SetLostShowCount, QOR_Tr_GetLostShowCount, -1,
+       {-1, 0, 300, 7}, {-2, 301, INT32_MIN, INT32_MAX}},
+      {"new_before_lost", QOR_Tr_SetNewBeforeLost, QOR_Tr_GetNewBeforeLost, 0, {0, 1},
+       {2, -1, INT32_MIN, INT32_MAX}},
+  };
+  for (const OneSettingCase& c : cases) {
+    TrHandlePtr h = MakeTracker(true, true, 2, 2);
+    int32_t v = -9;
+    ASSERT_EQ(QOR_OK, c.get(h.get(), &v)) << c.name;
+    EXPECT_EQ(c.defaultValue, v) << c.name;
+    for (int32_t ok : c.accepted) {
+      ASSERT_EQ(QOR_OK, c.set(h.get(), ok)) << c.name << " " << ok;
+      ASSERT_EQ(QOR_OK, c.get(h.get(), &v));
+      EXPECT_EQ(ok, v) << c.name;
+    }
+    const int32_t last = c.accepted.back();
+    for (int32_t bad : c.refused) {
+      EXPECT_EQ(QOR_ERR_VALUE, c.set(h.get(), bad)) << c.name << " " << bad;
+      ASSERT_EQ(QOR_OK, c.get(h.get(), &v));
+      EXPECT_EQ(last, v) << c.name << " " << bad;
+    }
+    ASSERT_EQ(QOR_OK, QOR_Tr_Clear(h.get()));
+    ASSERT_EQ(QOR_OK, c.get(h.get(), &v));
+    EXPECT_EQ(last, v) << c.name << " after clear";
+  }
 }
 
 TEST(TrackingSetDetect, RejectedInputKeepsPreviousInput) {

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -635,6 +636,20 @@ TEST_P(LimitTest, PairAtTheLimitMatches) {
 
 INSTANTIATE_TEST_SUITE_P(Tracking, LimitTest, ::testing::ValuesIn(kLimitCases), TrCaseName());
 
+// Limits of 50 percent. Detection 0 is near but resized by 40 percent (score
+// 11 x 41), detection 1 exactly 50 percent away at the same size (score 51):
+// the far one is the better pair and keeps the identifier, so the search may
+// not stop short of the limit once it has found the near one.
+TEST(TrackingMatchLimit, PairExactlyAtTheLimitBeatsANearerWorseOne) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  tr.Faces({Det(1000, 1000, 1000)});
+  auto out = tr.Faces({Det(1100, 1000, 600), Det(1505, 1000, 1000)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{1, 0, 1505, 1000, 1000, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{0, 1, 1100, 1000, 600, 500}), out[1]);
+}
+
 // Two objects passing each other, the first one's detection shrunk by noise:
 // it scores less against the other object (far, but of its size) than
 // against its own, so without a limit the identifiers swap.
@@ -651,6 +666,150 @@ TEST(TrackingMatchLimit, PassingObjectsKeepTheirIdentifiers) {
       EXPECT_EQ(limit ? o.detectIndex : 1 - o.detectIndex, o.trackingId) << limit;
     }
   }
+}
+
+// ---------------------------------------------------------------- lost-show count
+
+struct ShowCase {
+  const char* name;
+  int32_t show;     // lost-show count
+  int32_t gap;      // frames the object is missing
+  bool returns;     // detected again, it keeps its identifier
+};
+
+void PrintTo(const ShowCase& c, std::ostream* os) { *os << c.name; }
+
+// Retry count 5: a lost object is kept for 6 frames after its last detection.
+const ShowCase kShowCases[] = {
+    {"show0_lost1", 0, 1, true},           {"show1_lost1", 1, 1, true},
+    {"show1_lost2", 1, 2, true},           {"show3_lost1", 3, 1, true},
+    {"show3_lost3", 3, 3, true},           {"show3_lost4", 3, 4, true},
+    {"show3_lost_past_retry", 3, 6, false}, {"show_all_lost3", -1, 3, true},
+};
+
+class ShowTest : public ::testing::TestWithParam<ShowCase> {};
+
+// Object A is missing for `gap` frames beside B, which stays: A is reported
+// while it has been missing for at most `show` frames, stays in the list
+// all the same, and when it comes back within the retry count it is matched
+// under its own identifier.
+TEST_P(ShowTest, LostObjectIsReportedWhileWithinTheCountAndStaysTracked) {
+  const ShowCase& c = GetParam();
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), 5));
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetLostShowCount(tr.get(), c.show));
+  const TrDetection a = Det(100, 100, 100);
+  const TrDetection b = Det(3000, 3000, 100);
+  tr.Faces({a, b});
+  for (int32_t k = 1; k <= c.gap; ++k) {
+    auto out = tr.Faces({b});
+    const bool shown = c.show < 0 || k <= c.show;
+    ASSERT_EQ(shown ? 2u : 1u, out.size()) << "missing frame " << k;
+    EXPECT_EQ((TrackingObject{0, 1, 3000, 3000, 100, 500}), out[0]);
+    if (shown) {
+      EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), out[1]);
+    }
+    EXPECT_EQ(2, tr.get()->faceHistory[0].count) << "A stays in the list";
+  }
+  auto back = tr.Faces({a, b});
+  // A and B matched; or, once A has expired, B matched and A new.
+  ASSERT_EQ(2u, back.size());
+  const TrackingObject& backA = back[c.returns ? 0 : 1];
+  EXPECT_EQ(0, backA.detectIndex);
+  EXPECT_EQ(c.returns ? 0 : 2, backA.trackingId);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracking, ShowTest, ::testing::ValuesIn(kShowCases), TrCaseName());
+
+// The result leaves the hidden entries out and packs the rest in list order
+// (matched, lost within the count, new), count says how many, and the
+// fillers follow. Decided by Execute: a new count or a clear changes nothing
+// until the next execution.
+TEST(TrackingLostShow, ResultPacksTheShownEntriesAndFillsTheRest) {
+  Tracker tr(5);
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetLostShowCount(tr.get(), 1));
+  const TrDetection a = Det(100, 100, 100), b = Det(1000, 100, 100), c = Det(2000, 100, 100);
+  tr.Faces({a, b, c});
+  tr.Faces({b, c});
+  std::vector<TrDetection> frame = {c, Det(5000, 5000, 100)};
+  TrSource src{2, frame.data(), 0, nullptr};
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetDetect(tr.get(), &src));
+  ASSERT_EQ(QOR_OK, QOR_Tr_Execute(tr.get()));
+  // In the list: C matched, A lost 2 frames (hidden), B lost 1, D new.
+  ASSERT_EQ(4, tr.get()->faceHistory[0].count);
+  const TrackingObject expected[5] = {{0, 2, 2000, 100, 100, 500},
+                                      {-1, 1, 1000, 100, 100, 500},
+                                      {1, 3, 5000, 5000, 100, 500},
+                                      {-1, -1, 0, 0, -1, -1},
+                                      {-1, -1, 0, 0, -1, -1}};
+  for (int32_t round = 0; round < 3; ++round) {
+    if (round == 1) {
+      ASSERT_EQ(QOR_OK, QOR_Tr_SetLostShowCount(tr.get(), -1));
+    }
+    if (round == 2) {
+      ASSERT_EQ(QOR_OK, QOR_Tr_Clear(tr.get()));
+    }
+    TrackingObject out[5];
+    std::memset(out, 0x5A, sizeof(out));
+    TrResult r{-7, out};
+    ASSERT_EQ(QOR_OK, QOR_Tr_GetResult(tr.get(), &r, nullptr));
+    EXPECT_EQ(3, r.count) << "round " << round;
+    for (int32_t i = 0; i < 5; ++i) EXPECT_EQ(expected[i], out[i]) << "round " << round << ", " << i;
+  }
+}
+
+// ---------------------------------------------------------------- newcomers first
+
+// A list of three full of lost objects (A and C lost 1 frame, B between
+// them lost 2); a far newcomer (match limit 50) finds no place unless
+// newcomers come first. Then B, the one lost longest, leaves for good: its
+// place later gives a new identifier. In the next frame A and C, lost
+// equally long, give way to one more newcomer: C, the later one, leaves.
+TEST(TrackingNewBeforeLost, LongestLostObjectGivesItsPlaceToANewcomer) {
+  for (int32_t on : {0, 1}) {
+    Tracker tr(3);
+    ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), 10));
+    ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+    ASSERT_EQ(QOR_OK, QOR_Tr_SetNewBeforeLost(tr.get(), on));
+    const TrDetection a = Det(100, 100, 100), b = Det(1000, 100, 100), c = Det(3000, 3000, 100);
+    const TrDetection d = Det(5000, 5000, 100);
+    tr.Faces({a, b});
+    tr.Faces({a, c});
+    auto full = tr.Faces({});
+    ASSERT_EQ(3u, full.size());
+    auto out = tr.Faces({d});
+    ASSERT_EQ(3u, out.size()) << on;
+    if (on == 0) {
+      // As without the setting: the lost objects keep their places.
+      EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), out[0]);
+      EXPECT_EQ((TrackingObject{-1, 1, 1000, 100, 100, 500}), out[1]);
+      EXPECT_EQ((TrackingObject{-1, 2, 3000, 3000, 100, 500}), out[2]);
+      EXPECT_EQ(3, tr.get()->nextFaceId);
+      continue;
+    }
+    EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), out[0]);
+    EXPECT_EQ((TrackingObject{-1, 2, 3000, 3000, 100, 500}), out[1]);
+    EXPECT_EQ((TrackingObject{0, 3, 5000, 5000, 100, 500}), out[2]);
+    auto again = tr.Faces({d, b});
+    ASSERT_EQ(3u, again.size());
+    EXPECT_EQ((TrackingObject{0, 3, 5000, 5000, 100, 500}), again[0]);
+    EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), again[1]);
+    EXPECT_EQ((TrackingObject{1, 4, 1000, 100, 100, 500}), again[2]) << "B is gone";
+  }
+}
+
+// Lost objects of equal retry: the one later in the list leaves first.
+TEST(TrackingNewBeforeLost, AmongEqualRetryTheLaterObjectLeaves) {
+  Tracker tr(2);
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetNewBeforeLost(tr.get(), 1));
+  tr.Faces({Det(100, 100, 100), Det(1000, 100, 100)});
+  tr.Faces({});
+  auto out = tr.Faces({Det(5000, 5000, 100)});
+  ASSERT_EQ(2u, out.size());
+  EXPECT_EQ((TrackingObject{-1, 0, 100, 100, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{0, 2, 5000, 5000, 100, 500}), out[1]);
 }
 
 // ---------------------------------------------------------------- identifiers

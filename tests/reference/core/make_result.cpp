@@ -60,11 +60,14 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const ExecuteFlags* flags)
 }  // namespace
 
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags) {
+                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                     const bool* reported) {
   const bool anyProperty = AnyFaceProperty(flags);
+  int32_t k = 0;
   for (int32_t i = 0; i < trackingCount; ++i) {
+    if (!reported[i]) continue;
     const TrackingObject& o = objects[i];
-    FaceResult* out = &results[i];
+    FaceResult* out = &results[k++];
     out->detectIndex = o.detectIndex;
     out->trackingId = o.trackingId;
     out->x = o.x;
@@ -77,10 +80,13 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   }
 }
 
-void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
+void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                     const bool* reported) {
+  int32_t k = 0;
   for (int32_t i = 0; i < count; ++i) {
+    if (!reported[i]) continue;
     const TrackingObject& o = objects[i];
-    results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
+    results[k++] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
   }
 }
 

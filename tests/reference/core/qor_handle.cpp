@@ -46,6 +46,12 @@ struct QorHandleRec {
   TrackingObject* bodyObjects;
   int32_t faceTrackingCount;
   int32_t bodyTrackingCount;
+  // Whether each entry of the two tracked lists is reported: its retry
+  // counter within the tracker's lost-show count at the last Execute.
+  bool faceReported[kTrackCapacity];
+  bool bodyReported[kTrackCapacity];
+  int32_t faceRetry[kTrackCapacity];
+  int32_t bodyRetry[kTrackCapacity];
 
   TrSource source;
   TrResult faceResult;
@@ -215,8 +221,20 @@ int32_t TrackFrame(QorHandleRec* h) {
   }
   int32_t rc = TrSetDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = TrExecute(h->tracking);
-  if (rc == QOR_OK) rc = TrGetResult(h->tracking, &h->faceResult, &h->bodyResult);
   if (rc != QOR_OK) return rc;
+  // The face records come from the tracker's whole list, lost objects beyond
+  // the show count included; they are only left out of the results.
+  TrTrackedList(h->tracking, true, &h->faceResult, h->faceRetry);
+  TrTrackedList(h->tracking, false, &h->bodyResult, h->bodyRetry);
+  // -1 shows every entry.
+  int32_t show = -1;
+  TrGetLostShowCount(h->tracking, &show);
+  for (int32_t i = 0; i < h->faceResult.count; ++i) {
+    h->faceReported[i] = show == -1 || h->faceRetry[i] <= show;
+  }
+  for (int32_t i = 0; i < h->bodyResult.count; ++i) {
+    h->bodyReported[i] = show == -1 || h->bodyRetry[i] <= show;
+  }
   SetTrackingInfoToFace(&h->faceResult, &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(&h->bodyResult, &h->bodyTrackingCount, h->bodyObjects);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
@@ -268,16 +286,24 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || faces == nullptr) return QOR_ERR_VALUE;
   SetFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList, faces,
-                  &handle->flags);
-  *count = handle->faceTrackingCount;
+                  &handle->flags, handle->faceReported);
+  int32_t reported = 0;
+  for (int32_t i = 0; i < handle->faceTrackingCount; ++i) {
+    if (handle->faceReported[i]) ++reported;
+  }
+  *count = reported;
   return QOR_OK;
 }
 
 int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
-  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies);
-  *count = handle->bodyTrackingCount;
+  SetBodyToResult(handle->bodyTrackingCount, handle->bodyObjects, bodies, handle->bodyReported);
+  int32_t reported = 0;
+  for (int32_t i = 0; i < handle->bodyTrackingCount; ++i) {
+    if (handle->bodyReported[i]) ++reported;
+  }
+  *count = reported;
   return QOR_OK;
 }
 
@@ -305,6 +331,36 @@ int32_t GetTrackingSteadinessParam(QorHandle handle, int32_t* positionPercent,
                                    int32_t* sizePercent) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   return TrGetStedinessParam(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t SetTrackingMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrSetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t GetTrackingMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrGetMatchLimit(handle->tracking, positionPercent, sizePercent);
+}
+
+int32_t SetTrackingLostShowCount(QorHandle handle, int32_t frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrSetLostShowCount(handle->tracking, frames);
+}
+
+int32_t GetTrackingLostShowCount(QorHandle handle, int32_t* frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrGetLostShowCount(handle->tracking, frames);
+}
+
+int32_t SetTrackingNewBeforeLost(QorHandle handle, int32_t on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrSetNewBeforeLost(handle->tracking, on);
+}
+
+int32_t GetTrackingNewBeforeLost(QorHandle handle, int32_t* on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  return TrGetNewBeforeLost(handle->tracking, on);
 }
 
 int32_t SetPropertyThreshold(QorHandle handle, int32_t threshold) {

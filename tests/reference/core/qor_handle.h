@@ -23,6 +23,12 @@ int32_t SetTrackingSteadinessParam(QorHandle handle, int32_t positionPercent,
                                    int32_t sizePercent);
 int32_t GetTrackingSteadinessParam(QorHandle handle, int32_t* positionPercent,
                                    int32_t* sizePercent);
+int32_t SetTrackingMatchLimit(QorHandle handle, int32_t positionPercent, int32_t sizePercent);
+int32_t GetTrackingMatchLimit(QorHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+int32_t SetTrackingLostShowCount(QorHandle handle, int32_t frames);
+int32_t GetTrackingLostShowCount(QorHandle handle, int32_t* frames);
+int32_t SetTrackingNewBeforeLost(QorHandle handle, int32_t on);
+int32_t GetTrackingNewBeforeLost(QorHandle handle, int32_t* on);
 int32_t SetPropertyThreshold(QorHandle handle, int32_t threshold);
 int32_t GetPropertyThreshold(QorHandle handle, int32_t* threshold);
 int32_t SetPropertyAngle(QorHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,

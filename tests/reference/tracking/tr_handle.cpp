@@ -193,6 +193,10 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->sizeSteadiness = kTrSteadinessDefault;
   h->nextFaceId = 0;
   h->nextBodyId = 0;
+  h->positionLimit = kTrNoLimit;
+  h->sizeLimit = kTrNoLimit;
+  h->lostShowCount = kTrShowAll;
+  h->newBeforeLost = 0;
 
   const bool faceOn = flags->faceTracking == 1;
   const bool bodyOn = flags->bodyTracking == 1;
@@ -316,6 +320,69 @@ int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
   *positionPercent = handle->positionSteadiness;
   *sizePercent = handle->sizeSteadiness;
   return QOR_OK;
+}
+
+bool TrLimitOk(int32_t v) { return v == kTrNoLimit || TrInRange(v, 0, kTrLimitMax); }
+
+int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (!TrLimitOk(positionPercent)) return QOR_ERR_VALUE;
+  if (!TrLimitOk(sizePercent)) return QOR_ERR_VALUE;
+  handle->positionLimit = positionPercent;
+  handle->sizeLimit = sizePercent;
+  return QOR_OK;
+}
+
+int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  int32_t rc = TrCheckPointer(positionPercent);
+  if (rc == QOR_OK) rc = TrCheckPointer(sizePercent);
+  if (rc != QOR_OK) return rc;
+  *positionPercent = handle->positionLimit;
+  *sizePercent = handle->sizeLimit;
+  return QOR_OK;
+}
+
+int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (!TrInRange(frames, kTrShowAll, kTrShowMax)) return QOR_ERR_VALUE;
+  handle->lostShowCount = frames;
+  return QOR_OK;
+}
+
+int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  int32_t rc = TrCheckPointer(frames);
+  if (rc != QOR_OK) return rc;
+  *frames = handle->lostShowCount;
+  return QOR_OK;
+}
+
+int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  if (on != 0 && on != 1) return QOR_ERR_VALUE;
+  handle->newBeforeLost = on;
+  return QOR_OK;
+}
+
+int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on) {
+  if (handle == nullptr) return QOR_ERR_HANDLE;
+  int32_t rc = TrCheckPointer(on);
+  if (rc != QOR_OK) return rc;
+  *on = handle->newBeforeLost;
+  return QOR_OK;
+}
+
+void TrTrackedList(TrackingHandle handle, bool faces, TrResult* out, int32_t* retry) {
+  out->count = 0;
+  if (!TrFlagOn(handle, faces ? kTrFlagFace : kTrFlagBody)) return;
+  const TrackFrame& list = (faces ? handle->faceHistory : handle->bodyHistory)[0];
+  out->count = list.count;
+  for (int32_t i = 0; i < list.count; ++i) {
+    out->entries[i] = TrackingObject{list.detectIndex[i], list.trackingId[i], list.x[i],
+                                     list.y[i],           list.size[i],       list.confidence[i]};
+    retry[i] = list.retry[i];
+  }
 }
 
 }  // namespace qor_ref

@@ -17,6 +17,13 @@ constexpr int32_t kTrRetryDefault = 2;
 constexpr int32_t kTrSteadinessMin = 0;
 constexpr int32_t kTrSteadinessMax = 100;
 constexpr int32_t kTrSteadinessDefault = 30;
+// Match limit in percent, or -1 for none.
+constexpr int32_t kTrNoLimit = -1;
+constexpr int32_t kTrLimitMax = 10000;
+// Lost-show count: -1 shows every lost object, else the largest retry
+// counter shown.
+constexpr int32_t kTrShowAll = -1;
+constexpr int32_t kTrShowMax = 300;
 
 // Frames kept per kind: index 0 the latest list, index 1 the one before.
 constexpr int32_t kTrHistoryFrames = 2;
@@ -58,6 +65,10 @@ struct TrackingHandleRec {
   int32_t* distance;
   int32_t* execFlags;
   TrackFrame* work;
+  int32_t positionLimit;
+  int32_t sizeLimit;
+  int32_t lostShowCount;
+  int32_t newBeforeLost;
 };
 
 // Workspace size in bytes for these capacities and kinds, padding included.
@@ -86,5 +97,11 @@ int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
 int32_t TrSetStedinessParam(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
 int32_t TrGetStedinessParam(TrackingHandle handle, int32_t* positionPercent,
                             int32_t* sizePercent);
+int32_t TrSetMatchLimit(TrackingHandle handle, int32_t positionPercent, int32_t sizePercent);
+int32_t TrGetMatchLimit(TrackingHandle handle, int32_t* positionPercent, int32_t* sizePercent);
+int32_t TrSetLostShowCount(TrackingHandle handle, int32_t frames);
+int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames);
+int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on);
+int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on);
 
 }  // namespace qor_ref

@@ -46,7 +46,7 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* history, const TrDetection* det
   TrSlideRec(history);
   TrCurRec(&history[0], detections, count);
   TrStabilizeTR(h->work, history, nextId, h);
-  TrSetRes(h->work, result);
+  TrSetRes(h->work, result, h->lostShowCount);
   TrEditCur(h->work, history);
 }
 
@@ -135,12 +135,21 @@ void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2,
 }
 
 void TrSetDistTbl(int32_t* distance, const TrackFrame* cur, const TrackFrame* prev,
-                  int32_t maxTrackCount) {
+                  int32_t maxTrackCount, int32_t positionLimit, int32_t sizeLimit) {
   for (int32_t i = 0; i < maxTrackCount * maxTrackCount; ++i) distance[i] = kTrNoPair;
   for (int32_t p = 0; p < prev->count; ++p) {
     for (int32_t c = 0; c < cur->count; ++c) {
       distance[p * maxTrackCount + c] = TrCheckSameROI(cur->x[c], cur->y[c], cur->size[c],
                                                        prev->x[p], prev->y[p], prev->size[p]);
+      // A pair beyond either match limit is no pair: its cell stays empty.
+      if (prev->size[p] <= 0) continue;
+      const int32_t position =
+          TrPositionPercent(cur->x[c], cur->y[c], prev->x[p], prev->y[p], prev->size[p]);
+      const int32_t size = TrSizePercent(cur->size[c], prev->size[p]);
+      if ((positionLimit != kTrNoLimit && position > positionLimit) ||
+          (sizeLimit != kTrNoLimit && size > sizeLimit)) {
+        distance[p * maxTrackCount + c] = kTrNoPair;
+      }
     }
   }
 }
@@ -158,7 +167,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
     h->curToPrev[i] = QOR_NONE;
   }
   TrDelRetry(prev, h->retryCount);
-  TrSetDistTbl(dist, cur, prev, T);
+  TrSetDistTbl(dist, cur, prev, T, h->positionLimit, h->sizeLimit);
 
   // The list holds at most T objects: once it is full, whatever is left
   // (further matches, lost objects, new detections) is dropped.
@@ -196,9 +205,32 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
     for (int32_t p = 0; p < prev->count; ++p) dist[p * T + bestC] = kTrNoPair;
   }
 
+  // Newcomers first: when the lost objects and the unmatched detections need
+  // more places than the matches left, lost objects leave, the highest retry
+  // first, among equal retry the later one in the previous list first, until
+  // every unmatched detection has a place or no lost object is left.
+  bool leaves[QOR_MAX_DETECTIONS] = {};
+  if (h->newBeforeLost == 1) {
+    int32_t lost = 0;
+    int32_t unmatched = 0;
+    for (int32_t p = 0; p < prev->count; ++p) lost += h->prevToCur[p] == QOR_NONE ? 1 : 0;
+    for (int32_t c = 0; c < cur->count; ++c) unmatched += h->curToPrev[c] == QOR_NONE ? 1 : 0;
+    int32_t excess = lost + unmatched - (T - n);
+    while (excess > 0 && lost > 0) {
+      int32_t pick = QOR_NONE;
+      for (int32_t p = 0; p < prev->count; ++p) {
+        if (h->prevToCur[p] != QOR_NONE || leaves[p]) continue;
+        if (pick == QOR_NONE || prev->retry[p] >= prev->retry[pick]) pick = p;
+      }
+      leaves[pick] = true;
+      --lost;
+      --excess;
+    }
+  }
+
   // Lost objects keep their last reported values and count one more miss.
   for (int32_t p = 0; p < prev->count && n < T; ++p) {
-    if (h->prevToCur[p] == QOR_NONE) {
+    if (h->prevToCur[p] == QOR_NONE && !leaves[p]) {
       TrPutEntry(work, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p], prev->size[p],
                  prev->confidence[p], prev->retry[p] + 1);
       ++n;
@@ -218,12 +250,16 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
   *nextId = id;
 }
 
-void TrSetRes(const TrackFrame* work, TrResult* result) {
-  result->count = work->count;
+// Only objects whose retry counter is within the lost-show count are
+// published (all of them with -1), packed in list order.
+void TrSetRes(const TrackFrame* work, TrResult* result, int32_t lostShowCount) {
+  int32_t k = 0;
   for (int32_t i = 0; i < work->count; ++i) {
-    result->entries[i] = TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
-                                        work->y[i],           work->size[i],       work->confidence[i]};
+    if (lostShowCount != kTrShowAll && work->retry[i] > lostShowCount) continue;
+    result->entries[k++] = TrackingObject{work->detectIndex[i], work->trackingId[i], work->x[i],
+                                          work->y[i],           work->size[i],       work->confidence[i]};
   }
+  result->count = k;
 }
 
 void TrEditCur(const TrackFrame* work, TrackFrame* history) { TrCopyFrame(work, &history[0]); }

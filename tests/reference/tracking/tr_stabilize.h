@@ -23,12 +23,12 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, int32_t* nextId,
                    TrackingHandleRec* h);
 void TrDelRetry(TrackFrame* prev, int32_t retryCount);
 void TrSetDistTbl(int32_t* distance, const TrackFrame* cur, const TrackFrame* prev,
-                  int32_t maxTrackCount);
+                  int32_t maxTrackCount, int32_t positionLimit, int32_t sizeLimit);
 int32_t TrCheckSameROI(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2);
 void TrSteadinessXYS(int32_t x1, int32_t y1, int32_t s1, int32_t x2, int32_t y2, int32_t s2,
                      int32_t positionSteadiness, int32_t sizeSteadiness, int32_t* x,
                      int32_t* y, int32_t* size);
-void TrSetRes(const TrackFrame* work, TrResult* result);
+void TrSetRes(const TrackFrame* work, TrResult* result, int32_t lostShowCount);
 void TrEditCur(const TrackFrame* work, TrackFrame* history);
 
 // The two percentages the score and the dead bands are judged on: distance
