@@ -38,8 +38,22 @@ grep -E "faces per frame, mean|bodies per frame, mean" "$work/best.txt"
 cost=$(grep "library cost per frame (us, mean)" "$work/best.txt" | awk '{print $NF}')
 echo "best: $best s; the library's own cost in that run: $cost us per frame, $(calc "$cost * 108000 / 1000000") s for the 108,000 frames"
 
+# The same with the boxes scored against the true ones synth wrote beside
+# the scene (CLEAR-MOT, identity and HOTA figures), and the timeline page.
+best=""
+for run in 1 2 3; do
+  start=$(now)
+  "$tool" run "$work/hour.jsonl" --gt "$work/hour.gt.txt" -o "$work/results.jsonl" --quiet > /dev/null
+  took=$(calc "$(now) - $start")
+  if [ -z "$best" ] || less_than "$took" "$best"; then best=$took; fi
+done
+echo "read + stabilise + write + score against the ground truth: $best s best of three"
+start=$(now)
+"$tool" run "$work/hour.jsonl" --html "$work/hour.html" --quiet > /dev/null
+echo "the timeline page: $(calc "$(now) - $start") s, $(du -k "$work/hour.html" | cut -f1) kB"
+
 retry=0,1,2,3,4,5,7,10,15,20
 steady=0,0:5,5:10,10:15,15:20,20:30,30:40,40:50,50:70,70:100,100
 start=$(now)
 "$tool" sweep "$work/hour.jsonl" --retry-count "$retry" --steadiness "$steady" --quiet > "$work/sweep.txt"
-echo "sweep of $(($(wc -l < "$work/sweep.txt") - 3)) combinations over the same recording: $(calc "$(now) - $start") s"
+echo "sweep of $(($(wc -l < "$work/sweep.txt") - 4)) combinations over the same recording: $(calc "$(now) - $start") s"

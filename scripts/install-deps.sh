@@ -2,8 +2,9 @@
 # Installs, from Debian's archive, whatever the builds and tests of this
 # project need and the machine lacks: compilers and build tools, GoogleTest,
 # Google Benchmark, the 32-bit ARM cross compiler with qemu, clang for the
-# fuzz target, and the two header-only libraries of qor_replay. Does nothing
-# when all of it is there. Needs root (or sudo) only when something is missing.
+# fuzz target, the two header-only libraries of qor_replay and Python 3 for
+# its second scorer. Does nothing when all of it is there. Needs root (or
+# sudo) only when something is missing.
 set -e
 
 need=""
@@ -17,6 +18,7 @@ want_cmd pkg-config pkg-config
 want_cmd arm-linux-gnueabihf-g++ g++-arm-linux-gnueabihf
 want_cmd qemu-arm qemu-user
 want_cmd clang++ clang
+want_cmd python3 python3
 [ -d /usr/src/googletest ] || need="$need googletest"
 want_pkg libgtest-dev
 want_pkg libbenchmark-dev

@@ -112,21 +112,38 @@ TEST(ReplayFormats, MotChallengeImportClampsIntoRange) {
   EXPECT_EQ(r.err, "MOTChallenge import: 4 values brought into range\n");
   EXPECT_EQ(dir.Read("a.jsonl"),
             "{\"faces\":[{\"x\":25,\"y\":41,\"size\":41,\"confidence\":500,\"dirLR\":0,\"dirUD\":0,"
-            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":7},"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"w\":30,\"h\":41,\"truth\":7},"
             "{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"dirLR\":0,\"dirUD\":0,"
-            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":8}]}\n"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"w\":8192,\"h\":10,\"truth\":8}]}\n"
             "{}\n"
             "{\"faces\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"dirLR\":0,\"dirUD\":0,"
-            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":7},"
+            "\"dirRoll\":0,\"dirConfidence\":0,\"w\":100,\"h\":200,\"truth\":7},"
             "{\"x\":505,\"y\":506,\"size\":20,\"confidence\":0,\"dirLR\":0,\"dirUD\":0,"
-            "\"dirRoll\":0,\"dirConfidence\":0,\"truth\":8}]}\n");
+            "\"dirRoll\":0,\"dirConfidence\":0,\"w\":10,\"h\":12,\"truth\":8}]}\n");
   // As bodies, and without the rows a ground-truth file marks as not to be
   // considered.
   ASSERT_EQ(Tool({"convert", dir.Path("gt.txt"), dir.Path("b.jsonl"), "--as", "bodies", "--min-conf", "1"}).status, 0);
   EXPECT_EQ(dir.Read("b.jsonl"),
-            "{\"bodies\":[{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"truth\":8}]}\n"
+            "{\"bodies\":[{\"x\":8191,\"y\":55,\"size\":8192,\"confidence\":1000,\"w\":8192,\"h\":10,\"truth\":8}]}\n"
             "{}\n"
-            "{\"bodies\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"truth\":7}]}\n");
+            "{\"bodies\":[{\"x\":10,\"y\":200,\"size\":200,\"confidence\":1000,\"w\":100,\"h\":200,\"truth\":7}]}\n");
+  // The boxes survive JSON Lines: MOTChallenge to JSON Lines to
+  // MOTChallenge gives what MOTChallenge to MOTChallenge gives; a recording
+  // of bodies alone is written as bodies without --as.
+  ASSERT_EQ(Tool({"convert", dir.Path("b.jsonl"), dir.Path("b.txt")}).status, 0);
+  ASSERT_EQ(Tool({"convert", dir.Path("gt.txt"), dir.Path("d.txt"), "--as", "bodies", "--min-conf", "1"}).status, 0);
+  EXPECT_EQ(dir.Read("b.txt"), dir.Read("d.txt"));
+  EXPECT_NE(dir.Read("b.txt").find(",100,200,"), std::string::npos) << dir.Read("b.txt");
+  // Nothing of the kind asked for, from a recording that holds the other:
+  // refused, naming --as, and nothing written.
+  const auto none = Tool({"convert", dir.Path("b.jsonl"), dir.Path("none.txt"), "--as", "faces"});
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.err, "qor_replay: " + dir.Path("none.txt") + ": no faces to write of the 2 detections read: --as bodies writes the others\n");
+  const auto untracked = Tool({"run", dir.Path("gt.txt"), "--flags", "bodyTracking", "-o", dir.Path("none.txt")});
+  EXPECT_EQ(untracked.status, 2);
+  EXPECT_EQ(untracked.err, "qor_replay: " + dir.Path("none.txt") + ": no faces reported of the 4 in the recording: "
+                           "faceTracking is off (MOTChallenge rows are read as faces unless --as bodies)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("none.txt")));
   // A box too wide for any detection is written back as wide as the widest.
   dir.Write("wide.txt", "1,3,10,10,1e12,50,1\n");
   ASSERT_EQ(Tool({"convert", dir.Path("wide.txt"), dir.Path("wide2.txt")}).status, 0);
@@ -183,6 +200,8 @@ TEST(ReplayFormats, BadInputNamesFileAndLineAndLeavesNothing) {
       {"MOTChallenge frame beyond the bound", "10000001,1,0,0,10,10,1\n", "1: frame: \"10000001\" is not a frame number from 1 to 10000000"},
       {"truncated raw record", RawWith(0, 100), "frame 1: truncated record (3828 of 3928 bytes)"},
       {"raw count", RawWith(36, 0), "frame 0: faceCount 36 outside 0 to 35"},
+      {"raw record size", RawWith(0, 0).replace(8, 4, std::string("\xb8\x0b\x00\x00", 4)), "frame 0: record size 3000, expected 3928"},
+      {"short raw header", RawWith(0, 0).substr(0, 12), "frame 0: truncated header (12 of 16 bytes)"},
       {"wrong magic", "QORREC02" + RawWith(0, 0).substr(8), "1: neither text (a zero byte at column 11) nor raw records (they begin with \"QORREC01\", this file with \"QORREC02\")"},
       {"zeroed magic", std::string(8, '\0') + RawWith(0, 0).substr(8), "1: neither text (a zero byte at column 1) nor raw records (they begin with \"QORREC01\", this file with \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\")"},
       {"MOTChallenge field", "1,2,3,4,5,6\n1,2,x,4,5,6\n", "2: left: \"x\" is not a number"},

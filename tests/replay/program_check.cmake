@@ -52,3 +52,26 @@ foreach(case ${full_cases})
     message(FATAL_ERROR "${case} >/dev/full: status ${status}, stderr '${err}'")
   endif()
 endforeach()
+
+# A replay longer than the progress line's delay, standard error a pipe:
+# nothing reaches it. A sweep on one core over a million empty frames (two
+# MOTChallenge rows), with more combinations until it takes over a second.
+file(WRITE ${WORK_DIR}/long.txt "1,1,10,10,50,50,1\n1000000,1,10,10,50,50,1\n")
+set(retry "0,1")
+foreach(attempt RANGE 4)
+  string(TIMESTAMP start "%s")
+  execute_process(COMMAND ${emulator} ${PROGRAM} sweep ${WORK_DIR}/long.txt --jobs 1 --retry-count ${retry}
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(TIMESTAMP stop "%s")
+  if(NOT status EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "long sweep: status ${status}, standard error '${err}'")
+  endif()
+  math(EXPR took "${stop} - ${start}")
+  if(took GREATER_EQUAL 2)
+    break()
+  endif()
+  set(retry "${retry},${retry}")
+endforeach()
+if(took LESS 2)
+  message(FATAL_ERROR "the sweep took ${took} s: too short to show the progress delay")
+endif()

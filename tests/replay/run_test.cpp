@@ -205,6 +205,66 @@ TEST(ReplayRun, SummaryFiguresOfAHandMadeRecording) {
     EXPECT_EQ(s["settle.age"], 5);
     EXPECT_EQ(s["frames"], 20);
     EXPECT_FALSE(s.contains("flicker.gender"));
+    // Counts are integers in the JSON, the other figures numbers.
+    EXPECT_TRUE(s["faces.ids"].is_number_integer());
+    EXPECT_TRUE(s["frames"].is_number_integer());
+    EXPECT_TRUE(s["flicker.age"].is_number_float());
+  }
+}
+
+// A warning on standard error for a match limit that cannot work with the
+// steadiness: at or below it in position or in size.
+TEST(ReplayRun, WarnsOfAMatchLimitAtOrBelowTheSteadiness) {
+  Scratch dir;
+  dir.Write("a.jsonl", "{}\n");
+  struct Case {
+    std::vector<std::string> settings;
+    const char* warning;  // empty: none
+  } const cases[] = {
+      {{"--match-limit", "30,30"},
+       "warning: match limit 30,30 at or below steadiness 30,30 (position and size): each release of the dead "
+       "band breaks the limit, and the person gets a new identifier\n"},
+      {{"--match-limit", "-1,20", "--steadiness", "10,25"},
+       "warning: match limit -1,20 at or below steadiness 10,25 (size): each release of the dead band breaks the "
+       "limit, and the person gets a new identifier\n"},
+      {{"--match-limit", "31,31"}, ""},
+      {{"--match-limit", "0,0", "--steadiness", "0,0"},
+       "warning: match limit 0,0 at or below steadiness 0,0 (position and size): each release of the dead band "
+       "breaks the limit, and the person gets a new identifier\n"},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"run", dir.Path("a.jsonl")};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    const auto r = Tool(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.warning);
+  }
+  const auto sweep = Tool({"sweep", dir.Path("a.jsonl"), "--match-limit", "30,30:50,50", "--retry-count", "1,2"});
+  EXPECT_EQ(sweep.status, 0);
+  EXPECT_EQ(sweep.err, std::string(cases[0].warning));  // once, not once per combination
+}
+
+TEST(ReplayRun, TrackOfTheTimelineMustExistAndHelpShowsDefaults) {
+  Scratch dir;
+  dir.Write("a.jsonl", "{\"faces\":[{\"x\":100,\"y\":100,\"size\":50,\"confidence\":900}]}\n");
+  const auto unknown = Tool({"run", dir.Path("a.jsonl"), "--svg", dir.Path("t.svg"), "--track", "99999", "-o",
+                             dir.Path("r.jsonl")});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err, "qor_replay: --track 99999: no such tracking identifier in this replay\n");
+  EXPECT_EQ(dir.Files(), std::vector<std::string>{"a.jsonl"});
+  const auto alone = Tool({"run", dir.Path("a.jsonl"), "--track", "0"});
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err, "qor_replay: --track: it picks the track of --svg and --html\n");
+  EXPECT_EQ(Tool({"run", dir.Path("a.jsonl"), "--flags", "faceTracking", "--svg", dir.Path("t.svg"), "--track", "0"}).status, 0);
+
+  // Every setting's help names the library's default, read from a fresh
+  // handle; the tool's own options show theirs.
+  const auto help = Tool({"run", "--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* shown : {"0 to 300, default 2", "default 30,30", "default -1,-1", "default -15,20,-30,30",
+                            "default 60", "--view-gap INT:NONNEGATIVE=30", "--iou FLOAT:FLOAT in [0 - 1]=0.5"}) {
+    EXPECT_NE(help.out.find(shown), std::string::npos) << shown << "\n" << help.out;
   }
 }
 
@@ -233,6 +293,7 @@ TEST(ReplayRun, ProgressOnlyOnATerminalAndOnlyAfterASecond) {
     if (!terminal) {
       EXPECT_EQ(err.str(), "");
     } else {
+      ASSERT_GE(err.str().size(), 4u) << "nothing drawn";
       EXPECT_EQ(err.str().find("\r["), 0u);
       EXPECT_NE(err.str().find("] 600/1000 frames, 400/s, 1 s left"), std::string::npos) << err.str();
       EXPECT_EQ(err.str().find("700/1000"), std::string::npos);

@@ -2,6 +2,7 @@
 // timeline picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -41,7 +42,29 @@ TEST(ReplaySynth, SameSeedSameBytesEverywhereOtherSeedOtherBytes) {
   Scratch dir;
   ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--seed", "7", "--frames", "600"}).status, 0);
   EXPECT_EQ(dir.Read("s.jsonl"), a);
-  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"s.jsonl", "s.people.json"}));
+  EXPECT_EQ(dir.Files(), (std::vector<std::string>{"s.gt.txt", "s.jsonl", "s.people.json"}));
+}
+
+// The scene's ground truth file holds each person's true face box in every
+// frame they are in view. Without noise and misses, with the dead band off,
+// the reported boxes are those boxes: nothing missed, and the false boxes
+// are the objects kept a frame after their person left. (A kept box may win
+// a match by continuity over the exact one, so MOTP is just under 1.)
+TEST(ReplaySynth, GroundTruthFileScoresAPerfectDetectorAsPerfect) {
+  Scratch dir;
+  ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--seed", "5", "--frames", "900", "--miss-rate", "0",
+                  "--position-noise", "0"}).status, 0);
+  const std::string gt = dir.Read("s.gt.txt");
+  ASSERT_FALSE(gt.empty());
+  const auto r = Tool({"run", dir.Path("s.jsonl"), "--steadiness", "0,0", "--retry-count", "0", "--gt", dir.Path("s.gt.txt"),
+                       "--summary-json", dir.Path("r.json")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json s = nlohmann::json::parse(dir.Read("r.json"));
+  EXPECT_EQ(s["gt.CLR_FN"], 0);
+  EXPECT_EQ(s["gt.CLR_FP"], s["faces.kept_objects"]);
+  EXPECT_GT(s["gt.MOTP"].get<double>(), 0.99);
+  EXPECT_EQ(s["gt.GT_Dets"], std::count(gt.begin(), gt.end(), '\n'));
+  EXPECT_EQ(s["gt.Dets"].get<int64_t>(), s["gt.GT_Dets"].get<int64_t>() + s["faces.kept_objects"].get<int64_t>());
 }
 
 // A face of truth `who` at (x, 500), size 100, looking straight ahead.
@@ -193,10 +216,87 @@ TEST(ReplayTruth, IdentityFiguresOfAHandMadeCase) {
   EXPECT_EQ(returned.Find("faces.switches")->value, 0);
   EXPECT_EQ(returned.Find("faces.visits")->value, 2);
   EXPECT_DOUBLE_EQ(returned.Find("faces.idf1")->value, 0.5);
+  // With each visit its own trajectory, each identifier explains its visit.
+  EXPECT_DOUBLE_EQ(returned.Find("faces.idf1_visit")->value, 1.0);
 
   // The matching is the best one, not the greedy one: r0-c0 (3) would block
   // r0-c1 (2) + r1-c0 (2).
   EXPECT_EQ(qor_replay::MaxWeightMatching({{0x000000000ULL, 3}, {0x000000001ULL, 2}, {0x100000000ULL, 2}}), 4);
+}
+
+// The four attribute errors from outcomes made by hand: the stabilised age
+// lies above the truth in some frames and below it in others, a value whose
+// status is -1 is not scored, and a raw user of -127 (not recognised) is no
+// estimate at all.
+TEST(ReplayTruth, AttributeErrorsOfAHandMadeCase) {
+  qor_replay::Recording rec;
+  FrameResult fr;
+  std::memset(&fr, 0, sizeof(fr));
+  const int32_t truth = 1;
+  const int32_t rawAge[4] = {30, 20, 35, 40}, rawGender[4] = {0, 0, 1, 1}, rawExpression[4] = {2, 3, 2, 2},
+                rawUser[4] = {12, QOR_NOT_RECOGNISED, 13, 12};
+  for (int f = 0; f < 4; ++f) {
+    fr.faces.faceCount = 1;
+    FrameFace face = Face(100);
+    face.age = rawAge[f];
+    face.ageConfidence = 500;
+    face.gender = rawGender[f];
+    face.genderConfidence = 500;
+    for (int e = 0; e < QOR_EXPRESSIONS; ++e) face.expressionScore[e] = e == rawExpression[f] ? 80 : 10;
+    face.expressionDegree = 0;
+    face.userId = rawUser[f];
+    face.recognitionScore = rawUser[f] == QOR_NOT_RECOGNISED ? QOR_NOT_RECOGNISED : 700;
+    fr.faces.face[0] = face;
+    rec.AddFrame(fr, qor_replay::kNoTime, &truth, nullptr);
+  }
+  // Shown: age 34, 27, 31 (4 above, 3 below, 1 above the true 30), then
+  // status -1; gender, expression and user each wrong once in three.
+  const int32_t status[4] = {QOR_STATUS_COLLECTING, QOR_STATUS_SETTLED, QOR_STATUS_HELD, QOR_STATUS_NONE};
+  const int32_t age[4] = {34, 27, 31, 99}, gender[4] = {1, 0, 1, 0}, expression[4] = {2, 2, 3, 0},
+                user[4] = {12, 7, 12, 5};
+  qor_replay::People people;
+  people[truth] = qor_replay::PersonTruth{30, 1, 2, 12};
+  qor_replay::Settings settings;
+  settings.flags = qor_replay::ParseFlags("faceTracking,age,gender,expression,recognition");
+  qor_replay::SummaryOptions options;
+  options.people = &people;
+  qor_replay::Summary summary(rec, settings, options);
+  qor_replay::FrameOutcome o;
+  std::memset(o.faces, 0, sizeof(o.faces));
+  for (size_t f = 0; f < 4; ++f) {
+    o.faceCount = 1;
+    FaceResult& r = o.faces[0];
+    r.trackingId = 0;
+    r.detectIndex = 0;
+    r.ageStatus = r.genderStatus = r.expressionStatus = r.recognitionStatus = status[f];
+    r.age = age[f];
+    r.gender = gender[f];
+    r.expression = expression[f];
+    r.userId = user[f];
+    o.used = f;
+    summary.Add(f, o);
+  }
+  const qor_replay::Figures figures = summary.Finish();
+  struct Want {
+    const char* key;
+    double shown, raw;
+  } const wants[] = {
+      {"age_mae", (4.0 + 3 + 1) / 3, (0.0 + 10 + 5 + 10) / 4},
+      {"gender_error", 1.0 / 3, 2.0 / 4},
+      {"expression_error", 1.0 / 3, 1.0 / 4},
+      {"user_error", 1.0 / 3, 1.0 / 3},
+      {"coverage.age", 2.0 / 4, std::nan("")},
+  };
+  for (const Want& w : wants) {
+    const qor_replay::Metric* m = figures.Find(w.key);
+    ASSERT_NE(m, nullptr) << w.key;
+    EXPECT_DOUBLE_EQ(m->value, w.shown) << w.key;
+    if (std::isnan(w.raw)) {
+      EXPECT_TRUE(std::isnan(m->raw)) << w.key;
+    } else {
+      EXPECT_DOUBLE_EQ(m->raw, w.raw) << w.key;
+    }
+  }
 }
 
 TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
@@ -206,8 +306,8 @@ TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
                        "--csv", dir.Path("t.csv"), "--metrics", "faces.switches,faces.idf1,flicker.age,settle.user"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string csv = dir.Read("t.csv");
-  EXPECT_EQ(csv.substr(0, csv.find('\n')), "retry-count,steadiness,faces.switches,faces.idf1,flicker.age,settle.user");
-  EXPECT_NE(r.out.find("retry-count  steadiness  faces.switches"), std::string::npos) << r.out;
+  EXPECT_EQ(csv.substr(0, csv.find('\n')), "retry-count,steadiness,faces.switches,faces.idf1,flicker.age,settle.user,front");
+  EXPECT_NE(r.out.find("front  retry-count  steadiness  faces.switches"), std::string::npos) << r.out;
 
   const qor_replay::Recording rec = qor_replay::ReadRecording(dir.Path("s.jsonl"), {});
   const qor_replay::People people = qor_replay::ParsePeople("p", dir.Read("s.people.json"));
@@ -236,6 +336,27 @@ TEST(ReplaySweep, ARowEqualsARunWithTheSameSettings) {
   std::string line;
   for (int i = 0; i < 4; ++i) std::getline(lines, line);
   EXPECT_EQ(line.rfind("\"6\",\"0,0\"," + std::to_string(static_cast<int>(run["faces.switches"].get<double>())) + ",", 0), 0u) << line;
+}
+
+// A recording of bodies alone: its figures, default columns and MOTChallenge
+// output are of bodies, without --as or --metrics.
+TEST(ReplaySweep, BodiesAloneGiveBodyColumns) {
+  Scratch dir;
+  std::string text;
+  for (int f = 0; f < 60; ++f) {
+    text += "{\"bodies\":[{\"x\":" + std::to_string(300 + 4 * f) + ",\"y\":500,\"size\":200,\"confidence\":900,\"w\":80,\"h\":200,\"truth\":3}]}\n";
+  }
+  dir.Write("b.jsonl", text);
+  const auto sweep = Tool({"sweep", dir.Path("b.jsonl"), "--retry-count", "0,2"});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const std::string header = sweep.out.substr(sweep.out.find('\n') + 1, sweep.out.find('\n', sweep.out.find('\n') + 1));
+  EXPECT_NE(header.find("bodies.switches  bodies.idf1  bodies.coverage  bodies.ids"), std::string::npos) << header;
+  EXPECT_EQ(header.find("faces"), std::string::npos) << header;
+  EXPECT_EQ(header.find("flicker"), std::string::npos) << header;
+  const auto run = Tool({"run", dir.Path("b.jsonl"), "-o", dir.Path("t.txt")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Frame 1: the box of 200 with the 80 x 200 aspect, centred on (300, 500).
+  EXPECT_EQ(dir.Read("t.txt").substr(0, 24), "1,0,260,400,80,200,0.900") << dir.Read("t.txt");
 }
 
 // A small well-formedness check of XML: balanced elements, quoted
@@ -345,6 +466,53 @@ TEST(ReplayTimeline, OneLanePerIdentifierColouredByTruth) {
 }
 
 }  // namespace
+
+// Above 300 identifiers the lanes show the first 300 and an overview strip
+// the whole length; --window picks the lanes' window; --kind one kind.
+TEST(ReplayTimeline, WindowOverviewAndKinds) {
+  Scratch dir;
+  ASSERT_EQ(Tool({"synth", "-o", dir.Path("s.jsonl"), "--frames", "9000", "--seed", "3"}).status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    size_t faceLanes, bodyLanes;  // 0: none; 1: some
+    bool overview;
+  } const cases[] = {
+      {{}, 1, 1, true},
+      {{"--window", "0:20"}, 1, 1, true},
+      {{"--kind", "bodies"}, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"run", dir.Path("s.jsonl"), "--svg", dir.Path("t.svg")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const auto r = Tool(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<Element> elements;
+    std::string error;
+    ASSERT_TRUE(ParseXml(dir.Read("t.svg"), &elements, &error)) << error;
+    size_t faces = 0, bodies = 0;
+    bool overview = false;
+    for (const Element& e : elements) {
+      const auto id = e.attributes.find("id");
+      if (id == e.attributes.end()) continue;
+      if (id->second.rfind("lane-b", 0) == 0) {
+        ++bodies;
+      } else if (id->second.rfind("lane-", 0) == 0) {
+        ++faces;
+      }
+      overview = overview || id->second == "overview";
+    }
+    EXPECT_LE(faces + bodies, qor_replay::kMaxLanes);
+    EXPECT_EQ(faces > 0, c.faceLanes > 0);
+    EXPECT_EQ(bodies > 0, c.bodyLanes > 0);
+    EXPECT_EQ(overview, c.overview);
+    if (c.args.empty()) {
+      EXPECT_EQ(faces + bodies, qor_replay::kMaxLanes);
+    }
+  }
+  const auto bad = Tool({"run", dir.Path("s.jsonl"), "--svg", dir.Path("t.svg"), "--window", "20:10"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "qor_replay: --window 20:10: expected START:END, seconds, 0 <= START < END\n");
+}
 
 // Times far from zero, 200 ms apart: the ticks of the time axis are
 // counted, not summed, so the picture is drawn (a sum of 20 ms steps never

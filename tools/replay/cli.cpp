@@ -1,7 +1,10 @@
 #include "cli.hpp"
 
+#include "boxes.hpp"
+
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sstream>
@@ -12,7 +15,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "mot_score.hpp"
 #include "output.hpp"
+#include "perturb.hpp"
 #include "recording.hpp"
 #include "replay.hpp"
 #include "settings.hpp"
@@ -36,13 +41,16 @@ struct Failure {
 // Options shared by the subcommands that read recordings.
 struct InputOptions {
   std::string as = "faces";
+  bool asGiven = false;
   double minConf = -1e300;
   unsigned threads = 0;
 
   void Add(CLI::App* app) {
-    app->add_option("--as", as, "MOTChallenge rows are read (and tracked output written) as faces or bodies")
-        ->check(CLI::IsMember({"faces", "bodies"}));
-    app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files)");
+    app->add_option("--as", as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
+        ->check(CLI::IsMember({"faces", "bodies"}))
+        ->each([this](const std::string&) { asGiven = true; });
+    app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files; default none)")
+        ->default_str("");
     app->add_option("--threads", threads, "threads reading JSON Lines (default one per core)");
   }
   ReadOptions Read() const {
@@ -98,7 +106,7 @@ bool Exists(const std::string& path) {
 
 void AddSettingOptions(CLI::App* app, std::vector<std::string>* text, bool lists) {
   for (int s = 0; s < kSettingCount; ++s) {
-    std::string help = kSettings[s].meaning;
+    std::string help = std::string(kSettings[s].meaning) + "; " + kSettings[s].accepted + ", default " + LibraryDefault(s);
     if (lists) help += kSettings[s].arity == 1 ? " (list: a,b,c)" : " (list: a,b:c,d)";
     app->add_option(std::string("--") + kSettings[s].option, (*text)[static_cast<size_t>(s)], help);
   }
@@ -161,6 +169,9 @@ struct ReplayOptions {
   std::string peopleFile;
   int64_t viewGap = 30;
   bool quiet = false;
+  std::string gt;
+  double iou = 0.5;
+  std::string kind;
   InputOptions in;
 
   void Add(CLI::App* app, bool lists) {
@@ -170,14 +181,27 @@ struct ReplayOptions {
     app->add_option("--people", peopleFile, "what each real person is (default RECORDING's .people.json when present)");
     app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
     app->add_flag("-q,--quiet", quiet, "no progress line");
+    app->add_option("--gt", gt, "MOTChallenge ground truth to score the reported boxes against (the gt.* figures)");
+    app->add_option("--kind", kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
+        ->check(CLI::IsMember({"faces", "bodies"}));
+    app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
+        ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
   }
 };
+
+// Whether MOTChallenge output and the ground-truth scores take the bodies:
+// when asked, or when the recording holds bodies and no faces.
+bool ScoresBodies(const Recording& rec, const std::string& kind) {
+  if (!kind.empty()) return kind == "bodies";
+  return rec.faces.empty() && !rec.bodies.empty();
+}
 
 // A recording read, with what the summary needs beside it.
 struct Loaded {
   Recording rec;
   People people;
+  GroundTruth gt;
   SummaryOptions options;
 };
 
@@ -189,6 +213,16 @@ std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
     l->people = LoadPeople(l->rec, o.recording, o.peopleFile);
     l->options.people = &l->people;
   }
+  if (!o.gt.empty()) {
+    try {
+      l->gt = ReadGroundTruth(o.gt);
+    } catch (const BadInput& e) {
+      throw Failure{2, e.what(), true};
+    }
+    l->options.gt = &l->gt;
+    l->options.gtThreshold = o.iou;
+    l->options.gtBodies = ScoresBodies(l->rec, o.kind);
+  }
   return l;
 }
 
@@ -198,21 +232,44 @@ struct RunOptions {
   std::string format;
   std::string summaryJson;
   std::string svg;
+  std::string html;
+  std::string window;
   int32_t track = -1;
 };
+
+// --window START:END in seconds.
+void ParseWindow(const std::string& text, TimelineOptions* t) {
+  const size_t colon = text.find(':');
+  char* end = nullptr;
+  bool ok = colon != std::string::npos;
+  if (ok) {
+    const std::string a = text.substr(0, colon), b = text.substr(colon + 1);
+    t->windowStart = strtod(a.c_str(), &end);
+    ok = !a.empty() && *end == '\0';
+    t->windowEnd = strtod(b.c_str(), &end);
+    ok = ok && !b.empty() && *end == '\0' && std::isfinite(t->windowStart) && std::isfinite(t->windowEnd) &&
+         t->windowStart >= 0 && t->windowEnd > t->windowStart;
+  }
+  if (!ok) throw Failure{2, "--window " + text + ": expected START:END, seconds, 0 <= START < END"};
+}
 
 int Run(const RunOptions& o, const Io& io) {
   const ReplayOptions& c = o.common;
   const Settings settings = ParseSettings(c.settingText, c.flags);
   const std::string refused = CheckSettings(settings);
   if (!refused.empty()) throw Failure{2, refused};
+  const std::string warning = SettingsWarning(settings);
+  if (!warning.empty()) io.err << warning << "\n";
   Format format = Format::kJsonLines;
   if (!o.output.empty()) {
     format = OutputFormat(o.format, o.output);
     if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
-  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording)});
+  if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
+  TimelineOptions timelineOptions;
+  if (!o.window.empty()) ParseWindow(o.window, &timelineOptions);
+  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
@@ -221,18 +278,26 @@ int Run(const RunOptions& o, const Io& io) {
   // With an output on standard output the printed summary goes to standard
   // error: one stream, one format.
   const bool outputOnStdout =
-      IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg);
+      IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg) ||
+      IsStandardOutput(o.html);
 
   Replayer replayer(settings);
   Summary summary(rec, settings, loaded->options);
-  MotResultWriter mot(rec, c.in.as == "bodies");
+  const bool bodies = ScoresBodies(rec, c.kind);
+  MotResultWriter mot(rec, bodies);
   Progress progress(io.err, io.errIsTerminal && !c.quiet, rec.FrameCount(), "frames");
   ReplayOutput output;
   output.sinks.push_back(&summary);
   const std::string title = "qor_replay run " + c.recording + " (" + settings.Describe() + ")";
   std::unique_ptr<Timeline> timeline;
-  if (!o.svg.empty()) {
-    timeline.reset(new Timeline(rec, title, o.track));
+  if (!o.svg.empty() || !o.html.empty()) {
+    timelineOptions.track = o.track;
+    timelineOptions.faces = c.kind != "bodies";
+    timelineOptions.bodies = c.kind != "faces";
+    timelineOptions.viewGap = c.viewGap;
+    timelineOptions.people = loaded->options.people;
+    timelineOptions.flags = settings.flags;
+    timeline.reset(new Timeline(rec, title, timelineOptions));
     output.sinks.push_back(timeline.get());
   }
   if (results) {
@@ -247,14 +312,33 @@ int Run(const RunOptions& o, const Io& io) {
   ReplayAll(rec, &replayer, output);
   progress.Finish();
   const Figures figures = summary.Finish();
+  // Nothing reported of a kind the recording holds: most often MOTChallenge
+  // rows read as faces (the default) replayed with bodyTracking alone.
+  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
+  if (output.mot != nullptr && mot.Rows() == 0 && held > 0) {
+    const char* what = bodies ? "bodies" : "faces";
+    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
+    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
+                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
+                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
+                              : std::string("the library refused every frame"))};
+  }
+  if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
+    throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
+  }
   // Every output is complete before the first replaces its old file.
   std::vector<OutputFile*> outputs;
   if (results) outputs.push_back(results.get());
-  std::unique_ptr<OutputFile> svg, json;
-  if (timeline) {
+  std::unique_ptr<OutputFile> svg, html, json;
+  if (timeline && !o.svg.empty()) {
     svg.reset(new OutputFile(o.svg, io.out));
-    svg->Write(timeline->Render());
+    svg->Write(timeline->Render(&figures));
     outputs.push_back(svg.get());
+  }
+  if (timeline && !o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(timeline->RenderHtml(&figures));
+    outputs.push_back(html.get());
   }
   if (!o.summaryJson.empty()) {
     json.reset(new OutputFile(o.summaryJson, io.out));
@@ -279,25 +363,40 @@ struct ConvertOptions {
   std::string input;
   std::string output;
   std::string to;
+  Perturbation perturb;
   InputOptions in;
 };
 
 int Convert(const ConvertOptions& o, const Io& io) {
   const Format format = OutputFormat(o.to, o.output);
   CheckOutputs({{"OUT", o.output}}, {o.input});
-  const bool motBodies = o.in.as == "bodies";
-  const RecordingEncoder encoder(format, motBodies);
+  // MOTChallenge text holds one kind: the one --as names, else the kind of
+  // the first detections read (bodies when they are bodies alone).
+  std::unique_ptr<RecordingEncoder> encoder;
+  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, o.in.as == "bodies"));
+  bool motBodies = o.in.as == "bodies";
+  int64_t held = 0, written = 0;
   std::unique_ptr<OutputFile> out;
   std::string buffer;
-  encoder.Header(&buffer);
+  if (encoder) encoder->Header(&buffer);
   int64_t clamped = 0;
+  const bool perturbed = o.perturb.noise > 0 || o.perturb.drop > 0;
+  Perturber perturber(o.perturb);
   try {
     // Frames are written as they are read, a block at a time.
-    ReadRecordingBlocks(o.input, o.in.Read(), [&](const Recording& block, size_t first) {
+    ReadRecordingBlocks(o.input, o.in.Read(), [&](const Recording& read, size_t first) {
       if (!out) out.reset(new OutputFile(o.output, io.out));
-      clamped += block.clampedValues;
-      for (size_t i = 0; i < block.FrameCount(); ++i) {
-        encoder.Frame(block, i, first + i, &buffer);
+      const Recording block = perturbed ? perturber.Apply(read) : Recording();
+      const Recording& frames = perturbed ? block : read;
+      clamped += frames.clampedValues;
+      if (!encoder && (!frames.faces.empty() || !frames.bodies.empty())) {
+        motBodies = frames.faces.empty();
+        encoder.reset(new RecordingEncoder(format, motBodies));
+      }
+      held += static_cast<int64_t>(frames.faces.size() + frames.bodies.size());
+      written += static_cast<int64_t>(motBodies ? frames.bodies.size() : frames.faces.size());
+      for (size_t i = 0; encoder && i < frames.FrameCount(); ++i) {
+        encoder->Frame(frames, i, first + i, &buffer);
         if (buffer.size() >= (1u << 20)) {
           out->Write(buffer);
           buffer.clear();
@@ -306,6 +405,11 @@ int Convert(const ConvertOptions& o, const Io& io) {
     });
   } catch (const BadInput& e) {
     throw Failure{2, e.what(), true};
+  }
+  if (format == Format::kMot && written == 0 && held > 0) {
+    throw Failure{2, o.output + ": no " + std::string(motBodies ? "bodies" : "faces") + " to write of the " +
+                         std::to_string(held) + " detections read: --as " + (motBodies ? "faces" : "bodies") +
+                         " writes the others"};
   }
   if (!out) out.reset(new OutputFile(o.output, io.out));
   out->Write(buffer);
@@ -318,6 +422,8 @@ struct SweepOptions {
   ReplayOptions common;
   std::string metrics;
   std::string csv;
+  std::string sort;
+  std::string html;
   unsigned jobs = 0;
 };
 
@@ -339,13 +445,19 @@ int RunSweep(const SweepOptions& o, const Io& io) {
                          " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
   }
   const ExecuteFlags flags = ParseFlagsOption(c.flags);
-  CheckOutputs({{"--csv", o.csv}}, {c.recording, c.peopleFile,
-                                    c.recording == "-" ? std::string() : PeoplePathFor(c.recording)});
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
   const std::vector<Settings> combinations = Combinations(lists, flags);
+  std::vector<std::string> warnings;
   for (const Settings& combination : combinations) {
     const std::string refused = CheckSettings(combination);
     if (!refused.empty()) throw Failure{2, refused};
+    const std::string warning = SettingsWarning(combination);
+    if (!warning.empty() && std::find(warnings.begin(), warnings.end(), warning) == warnings.end()) {
+      warnings.push_back(warning);
+    }
   }
+  for (const std::string& w : warnings) io.err << w << "\n";
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
   Progress progress(io.err, io.errIsTerminal && !c.quiet,
@@ -371,12 +483,29 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
     }
   }
-  if (!o.csv.empty()) WriteWhole(o.csv, SweepCsv(combinations, figures, metrics), io.out);
+  if (!o.sort.empty() && figures[0].Find(o.sort) == nullptr) {
+    bool setting = false;
+    for (int s = 0; s < kSettingCount; ++s) setting = setting || o.sort == kSettings[s].option;
+    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
+  }
+  std::vector<OutputFile*> outputs;
+  std::unique_ptr<OutputFile> csv, html;
+  if (!o.csv.empty()) {
+    csv.reset(new OutputFile(o.csv, io.out));
+    csv->Write(SweepCsv(combinations, figures, metrics, o.sort));
+    outputs.push_back(csv.get());
+  }
+  if (!o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(SweepHtml("qor_replay sweep " + c.recording, combinations, figures, metrics));
+    outputs.push_back(html.get());
+  }
+  CommitAll(outputs);
   const std::string table = c.recording + ": " + std::to_string(combinations.size()) + " combinations, " +
                             std::to_string(rec.FrameCount()) + " frames\n" +
-                            SweepTable(combinations, figures, metrics);
-  // With the CSV on standard output, the table goes to standard error.
-  if (IsStandardOutput(o.csv)) {
+                            SweepTable(combinations, figures, metrics, o.sort);
+  // With the CSV or the page on standard output, the table goes to standard error.
+  if (IsStandardOutput(o.csv) || IsStandardOutput(o.html)) {
     io.err << table;
   } else {
     PrintOut(table, io);
@@ -409,7 +538,8 @@ int Synth(const SynthCommand& c, const Io& io) {
   options.seed = ParseSeed(c.seed);
   const bool withPeople = !IsStandardOutput(c.output);
   const std::string peoplePath = withPeople ? PeoplePathFor(c.output) : std::string();
-  CheckOutputs({{"-o", c.output}, {"its people file", peoplePath}}, {});
+  const std::string gtPath = withPeople ? GroundTruthPathFor(c.output) : std::string();
+  CheckOutputs({{"-o", c.output}, {"its people file", peoplePath}, {"its ground truth file", gtPath}}, {});
   // The frames go to the file as they are made: memory for one frame, not
   // the scene.
   OutputFile out(c.output, io.out);
@@ -418,18 +548,47 @@ int Synth(const SynthCommand& c, const Io& io) {
   encoder.Header(&buffer);
   Recording one;
   size_t number = 0;
-  const People people = Synthesize(options, [&](const FrameResult& frame, int64_t t, const int32_t* faceTruth,
-                                                const int32_t* bodyTruth) {
-    one = Recording();
-    one.AddFrame(frame, t, faceTruth, bodyTruth);
-    encoder.Frame(one, 0, number++, &buffer);
-    if (buffer.size() >= (1u << 20)) {
-      out.Write(buffer);
-      buffer.clear();
+  // The people's true face boxes as MOTChallenge ground truth, the truth as
+  // the id: scenes are scored like any recording (run --gt).
+  std::unique_ptr<OutputFile> gt;
+  if (withPeople) gt.reset(new OutputFile(gtPath, io.out));
+  std::string gtBuffer;
+  const auto truthBoxes = [&](int64_t frame, int32_t person, int32_t x, int32_t y, int32_t size) {
+    AppendInt(&gtBuffer, frame + 1);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, person);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, x - size / 2);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, y - size / 2);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, size);
+    gtBuffer += ',';
+    AppendInt(&gtBuffer, size);
+    gtBuffer += ",1,1,1\n";
+    if (gtBuffer.size() >= (1u << 20)) {
+      gt->Write(gtBuffer);
+      gtBuffer.clear();
     }
-  });
+  };
+  const People people = Synthesize(
+      options,
+      [&](const FrameResult& frame, int64_t t, const int32_t* faceTruth, const int32_t* bodyTruth) {
+        one = Recording();
+        one.AddFrame(frame, t, faceTruth, bodyTruth);
+        encoder.Frame(one, 0, number++, &buffer);
+        if (buffer.size() >= (1u << 20)) {
+          out.Write(buffer);
+          buffer.clear();
+        }
+      },
+      gt ? SynthTruthSink(truthBoxes) : SynthTruthSink());
   out.Write(buffer);
   std::vector<OutputFile*> outputs{&out};
+  if (gt) {
+    gt->Write(gtBuffer);
+    outputs.push_back(gt.get());
+  }
   std::unique_ptr<OutputFile> peopleFile;
   if (withPeople) {
     peopleFile.reset(new OutputFile(peoplePath, io.out));
@@ -446,12 +605,19 @@ int Main(int argc, const char* const* argv, const Io& io) {
   CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
   app.name("qor_replay");
   app.require_subcommand(1);
+  // --help shows the default of every option that has one.
+  app.option_defaults()->always_capture_default();
 
   ConvertOptions convert;
   CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
   convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
   convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
   convertCmd->add_option("--to", convert.to, "format of OUT when its name does not say: jsonl, raw or mot");
+  convertCmd->add_option("--noise", convert.perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
+      ->check(CLI::Range(0.0, 100.0))->capture_default_str();
+  convertCmd->add_option("--drop", convert.perturb.drop, "drop each detection with this chance, in percent")
+      ->check(CLI::Range(0.0, 100.0))->capture_default_str();
+  convertCmd->add_option("--seed", convert.perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
   convert.in.Add(convertCmd);
 
   RunOptions run;
@@ -461,7 +627,9 @@ int Main(int argc, const char* const* argv, const Io& io) {
   runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
   runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
-  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default the longest)");
+  runCmd->add_option("--html", run.html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
+  runCmd->add_option("--window", run.window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
+  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default -1: the longest)");
 
   SynthCommand synth;
   CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
@@ -484,6 +652,8 @@ int Main(int argc, const char* const* argv, const Io& io) {
   sweep.common.Add(sweepCmd, true);
   sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
   sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
+  sweepCmd->add_option("--html", sweep.html, "also write the table as one self-contained HTML page, sortable by any column");
+  sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
   sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
 
   std::vector<std::string> args(argv + 1, argv + argc);

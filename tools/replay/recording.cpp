@@ -63,6 +63,11 @@ const FaceKey kFaceKeys[] = {
 constexpr int kFaceKeyCount = static_cast<int>(sizeof(kFaceKeys) / sizeof(kFaceKeys[0]));
 constexpr int kRequiredKeys = 4;  // x, y, size, confidence
 constexpr int kTruthKey = kFaceKeyCount;  // "truth", after the record's fields
+// "w" and "h": the box of a detection read from MOTChallenge text, kept so
+// that its aspect survives; like truth, the library never sees them.
+constexpr int kWidthKey = kFaceKeyCount + 1;
+constexpr int kHeightKey = kFaceKeyCount + 2;
+constexpr int kBodyTruthKey = 4, kBodyWidthKey = 5, kBodyHeightKey = 6;
 constexpr int kExpressionKey = 16;
 const char* const kBodyKeys[] = {"x", "y", "size", "confidence"};
 int32_t FrameDetection::*const kBodyMembers[] = {&FrameDetection::x, &FrameDetection::y,
@@ -85,7 +90,7 @@ int FaceKeyIndex(const std::string& key, int hint) {
   for (int k = 0; k < kFaceKeyCount; ++k) {
     if (key == kFaceKeys[k].name) return k;
   }
-  return key == "truth" ? kTruthKey : -1;
+  return key == "truth" ? kTruthKey : key == "w" ? kWidthKey : key == "h" ? kHeightKey : -1;
 }
 
 // Text from the input inside a message, cut short in the middle when long:
@@ -121,7 +126,14 @@ int BodyKeyIndex(const std::string& key) {
   for (int k = 0; k < 4; ++k) {
     if (key == kBodyKeys[k]) return k;
   }
-  return key == "truth" ? 4 : -1;
+  return key == "truth" ? kBodyTruthKey : key == "w" ? kBodyWidthKey : key == "h" ? kBodyHeightKey : -1;
+}
+
+// Shapes are held for every detection once one has a shape; entries
+// without one are {0, 0} (a square).
+void PadShapes(Recording* rec) {
+  if (!rec->faceShape.empty()) rec->faceShape.resize(rec->faces.size());
+  if (!rec->bodyShape.empty()) rec->bodyShape.resize(rec->bodies.size());
 }
 
 // Receives the events of one line and builds one frame of a chunk.
@@ -156,6 +168,8 @@ class FrameSax {
     rec_->faceTruth.resize(faceBase_);
     rec_->bodies.resize(bodyBase_);
     rec_->bodyTruth.resize(bodyBase_);
+    if (rec_->faceShape.size() > faceBase_) rec_->faceShape.resize(faceBase_);
+    if (rec_->bodyShape.size() > bodyBase_) rec_->bodyShape.resize(bodyBase_);
   }
   const std::string& Error() const { return error_; }
 
@@ -192,11 +206,15 @@ class FrameSax {
       state_ = State::kDone;
       return true;
     }
-    // An entry: the four detection fields are required.
+    // An entry: the four detection fields are required, w and h go together.
     for (int k = 0; k < kRequiredKeys; ++k) {
       if ((entryKeys_ & (1u << k)) == 0) {
         return Fail(EntryName() + ": the key \"" + kFaceKeys[k].name + "\" is missing");
       }
+    }
+    const int w = listIsFaces_ ? kWidthKey : kBodyWidthKey, h = listIsFaces_ ? kHeightKey : kBodyHeightKey;
+    if (((entryKeys_ >> w) & 1u) != ((entryKeys_ >> h) & 1u)) {
+      return Fail(EntryName() + ": the keys \"w\" and \"h\" come together");
     }
     state_ = State::kList;
     return true;
@@ -338,8 +356,15 @@ class FrameSax {
     }
     // The messages name the key, so the state moves on only once the value
     // is taken.
-    const bool isTruth = entryKey_ == (listIsFaces_ ? kTruthKey : 4);
-    if (isTruth) {
+    const bool isTruth = entryKey_ == (listIsFaces_ ? kTruthKey : kBodyTruthKey);
+    const bool isWidth = entryKey_ == (listIsFaces_ ? kWidthKey : kBodyWidthKey);
+    const bool isHeight = entryKey_ == (listIsFaces_ ? kHeightKey : kBodyHeightKey);
+    if (isWidth || isHeight) {
+      if (value < 1) return Fail(Where() + ": " + std::to_string(value) + " is not a positive length");
+      std::vector<BoxShape>& shapes = listIsFaces_ ? rec_->faceShape : rec_->bodyShape;
+      shapes.resize(listIsFaces_ ? rec_->faces.size() : rec_->bodies.size());
+      (isWidth ? shapes.back().width : shapes.back().height) = value;
+    } else if (isTruth) {
       if (value < 0) return Fail(Where() + ": " + std::to_string(value) + " is negative");
       (listIsFaces_ ? rec_->faceTruth : rec_->bodyTruth).back() = value;
     } else if (listIsFaces_) {
@@ -557,6 +582,14 @@ void ParseChunk(Chunk* chunk) {
 void Append(Recording* into, const Recording& part) {
   const uint32_t faceBase = static_cast<uint32_t>(into->faces.size());
   const uint32_t bodyBase = static_cast<uint32_t>(into->bodies.size());
+  if (!part.faceShape.empty()) {
+    into->faceShape.resize(faceBase);
+    into->faceShape.insert(into->faceShape.end(), part.faceShape.begin(), part.faceShape.end());
+  }
+  if (!part.bodyShape.empty()) {
+    into->bodyShape.resize(bodyBase);
+    into->bodyShape.insert(into->bodyShape.end(), part.bodyShape.begin(), part.bodyShape.end());
+  }
   into->faces.insert(into->faces.end(), part.faces.begin(), part.faces.end());
   into->faceTruth.insert(into->faceTruth.end(), part.faceTruth.begin(), part.faceTruth.end());
   into->bodies.insert(into->bodies.end(), part.bodies.begin(), part.bodies.end());
@@ -604,7 +637,10 @@ Recording ParseJsonLines(const std::string& name, std::string_view content,
     }
     line += c.lines;
   }
-  if (chunks.size() == 1) return std::move(chunks[0].rec);
+  if (chunks.size() == 1) {
+    PadShapes(&chunks[0].rec);
+    return std::move(chunks[0].rec);
+  }
   Recording rec;
   size_t faces = 0, bodies = 0;
   for (const Chunk& c : chunks) {
@@ -617,6 +653,7 @@ Recording ParseJsonLines(const std::string& name, std::string_view content,
   rec.bodyTruth.reserve(bodies);
   rec.frames.reserve(line);
   for (const Chunk& c : chunks) Append(&rec, c.rec);
+  PadShapes(&rec);
   return rec;
 }
 
@@ -1220,6 +1257,15 @@ void AppendConf(std::string* out, int32_t confidence) {
   out->push_back(static_cast<char>('0' + m % 10));
 }
 
+// ,"w":W,"h":H of a detection that has a shape.
+void AppendShape(const std::vector<BoxShape>& shapes, size_t at, std::string* out) {
+  if (at >= shapes.size() || shapes[at].width <= 0 || shapes[at].height <= 0) return;
+  out->append(",\"w\":");
+  AppendInt(out, shapes[at].width);
+  out->append(",\"h\":");
+  AppendInt(out, shapes[at].height);
+}
+
 void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {
   const FrameSlot& s = rec.frames[frame];
   out->push_back('{');
@@ -1246,6 +1292,7 @@ void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {
         out->append("\":");
         AppendInt(out, b.*kBodyMembers[k]);
       }
+      AppendShape(rec.bodyShape, at, out);
       if (rec.bodyTruth[at] != kNoTruth) {
         out->append(",\"truth\":");
         AppendInt(out, rec.bodyTruth[at]);
@@ -1281,6 +1328,7 @@ void AppendJsonFrame(const Recording& rec, size_t frame, std::string* out) {
         AppendKey(out, kFaceKeys[k].name);
         AppendInt(out, v);
       }
+      AppendShape(rec.faceShape, at, out);
       if (rec.faceTruth[at] != kNoTruth) {
         out->append(",\"truth\":");
         AppendInt(out, rec.faceTruth[at]);
@@ -1327,7 +1375,7 @@ void RecordingEncoder::Frame(const Recording& rec, size_t i, size_t number, std:
     }
     const std::vector<BoxShape>& shapes = motBodies ? rec.bodyShape : rec.faceShape;
     int32_t w = d.size, h = d.size;
-    if (at < shapes.size()) {
+    if (at < shapes.size() && shapes[at].width > 0 && shapes[at].height > 0) {
       w = shapes[at].width;
       h = shapes[at].height;
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "boxes.hpp"
 #include "output.hpp"
 #include "threads.hpp"
 
@@ -117,53 +118,6 @@ void AppendResultLine(size_t frame, const FrameOutcome& o, const ExecuteFlags& f
     out->push_back('}');
   }
   out->append("]}\n");
-}
-
-void MotResultWriter::Append(size_t frame, const FrameOutcome& o, std::string* out) {
-  const int32_t n = bodies_ ? o.bodyCount : o.faceCount;
-  const std::vector<BoxShape>& shapes = bodies_ ? rec_.bodyShape : rec_.faceShape;
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t detectIndex, id, x, y, size, conf;
-    if (bodies_) {
-      const BodyResult& b = o.bodies[i];
-      detectIndex = b.detectIndex, id = b.trackingId, x = b.x, y = b.y, size = b.size, conf = b.confidence;
-    } else {
-      const FaceResult& f = o.faces[i];
-      detectIndex = f.detectIndex, id = f.trackingId, x = f.x, y = f.y, size = f.size, conf = f.confidence;
-    }
-    BoxShape shape{0, 0};
-    if (id >= 0 && static_cast<size_t>(id) < lastShape_.size()) shape = lastShape_[static_cast<size_t>(id)];
-    if (detectIndex >= 0 && o.used != kNoFrame) {
-      const FrameSlot& s = rec_.frames[o.used];
-      const size_t at = (bodies_ ? s.bodyStart : s.faceStart) + static_cast<size_t>(detectIndex);
-      if (at < shapes.size()) shape = shapes[at];
-      if (id >= 0) {
-        if (static_cast<size_t>(id) >= lastShape_.size()) lastShape_.resize(static_cast<size_t>(id) + 1);
-        lastShape_[static_cast<size_t>(id)] = shape;
-      }
-    }
-    // The tracked size is the larger side of the box: scale the shape to it.
-    int32_t w = size, h = size;
-    if (shape.width > 0 && shape.height > 0) {
-      const int64_t side = shape.width > shape.height ? shape.width : shape.height;
-      w = static_cast<int32_t>(static_cast<int64_t>(size) * shape.width / side);
-      h = static_cast<int32_t>(static_cast<int64_t>(size) * shape.height / side);
-    }
-    AppendInt(out, static_cast<int64_t>(frame) + 1);
-    out->push_back(',');
-    AppendInt(out, id);
-    out->push_back(',');
-    AppendInt(out, x - w / 2);
-    out->push_back(',');
-    AppendInt(out, y - h / 2);
-    out->push_back(',');
-    AppendInt(out, w);
-    out->push_back(',');
-    AppendInt(out, h);
-    out->push_back(',');
-    AppendConf(out, conf);
-    out->append(",-1,-1,-1\n");
-  }
 }
 
 namespace {

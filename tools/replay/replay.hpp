@@ -55,26 +55,14 @@ class Replayer {
 void AppendResultLine(size_t frame, const FrameOutcome& outcome, const ExecuteFlags& flags,
                       std::string* out);
 
-// MOTChallenge rows of the tracked faces (or bodies), trackingId as the id.
-// Boxes keep the shape the recording gave the detection (a square when it
-// gave none); a kept object keeps the shape of its last detection.
-class MotResultWriter {
- public:
-  MotResultWriter(const Recording& rec, bool bodies) : rec_(rec), bodies_(bodies) {}
-  void Append(size_t frame, const FrameOutcome& outcome, std::string* out);
-
- private:
-  const Recording& rec_;
-  bool bodies_;
-  std::vector<BoxShape> lastShape_;  // by tracking identifier
-};
-
 // Receives every frame's outcome in frame order.
 class FrameSink {
  public:
   virtual ~FrameSink() = default;
   virtual void Add(size_t frame, const FrameOutcome& outcome) = 0;
 };
+
+class MotResultWriter;
 
 // Where the results of a whole replay go.
 struct ReplayOutput {

@@ -10,29 +10,39 @@ namespace qor_replay {
 
 const SettingDef kSettings[] = {
     {"retry-count", "frames a lost object is kept", 1, "0 to 300",
-     [](QorHandle h, const int32_t* v) { return QOR_SetTrRetryCount(h, v[0]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetTrRetryCount(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetTrRetryCount(h, &v[0]); }},
     {"steadiness", "POS,SIZE: position and size dead band, percent of the size", 2,
      "0 to 100 each",
-     [](QorHandle h, const int32_t* v) { return QOR_SetTrSteadinessParam(h, v[0], v[1]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetTrSteadinessParam(h, v[0], v[1]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetTrSteadinessParam(h, &v[0], &v[1]); }},
     {"match-limit", "POS,SIZE: largest move and size change a match may make, percent of the size (-1: none)", 2,
      "-1 (no limit) or 0 to 10000 each",
-     [](QorHandle h, const int32_t* v) { return QOR_SetTrMatchLimit(h, v[0], v[1]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetTrMatchLimit(h, v[0], v[1]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetTrMatchLimit(h, &v[0], &v[1]); }},
     {"property-threshold", "least direction confidence of a property sample", 1, "0 to 1000",
-     [](QorHandle h, const int32_t* v) { return QOR_SetPeThresholdUse(h, v[0]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetPeThresholdUse(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetPeThresholdUse(h, &v[0]); }},
     {"property-angle", "UDMIN,UDMAX,LRMIN,LRMAX: direction window of a property sample", 4,
      "-90 to 90 each, a maximum not below its minimum",
-     [](QorHandle h, const int32_t* v) { return QOR_SetPeAngleUse(h, v[0], v[1], v[2], v[3]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetPeAngleUse(h, v[0], v[1], v[2], v[3]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetPeAngleUse(h, &v[0], &v[1], &v[2], &v[3]); }},
     {"property-frames", "samples at which age and gender settle", 1, "1 to 20",
-     [](QorHandle h, const int32_t* v) { return QOR_SetPeCompleteFrameCount(h, v[0]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetPeCompleteFrameCount(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetPeCompleteFrameCount(h, &v[0]); }},
     {"recognition-threshold", "least direction confidence of a recognition vote", 1,
-     "0 to 1000", [](QorHandle h, const int32_t* v) { return QOR_SetFrThresholdUse(h, v[0]); }},
+     "0 to 1000", [](QorHandle h, const int32_t* v) { return QOR_SetFrThresholdUse(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetFrThresholdUse(h, &v[0]); }},
     {"recognition-angle", "UDMIN,UDMAX,LRMIN,LRMAX: direction window of a recognition vote", 4,
      "-90 to 90 each, a maximum not below its minimum",
-     [](QorHandle h, const int32_t* v) { return QOR_SetFrAngleUse(h, v[0], v[1], v[2], v[3]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetFrAngleUse(h, v[0], v[1], v[2], v[3]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetFrAngleUse(h, &v[0], &v[1], &v[2], &v[3]); }},
     {"recognition-frames", "votes collected for a recognition decision", 1, "0 to 20",
-     [](QorHandle h, const int32_t* v) { return QOR_SetFrCompleteFrameCount(h, v[0]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetFrCompleteFrameCount(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetFrCompleteFrameCount(h, &v[0]); }},
     {"recognition-min-ratio", "percent of the votes the leading user needs", 1, "0 to 100",
-     [](QorHandle h, const int32_t* v) { return QOR_SetFrMinRatio(h, v[0]); }},
+     [](QorHandle h, const int32_t* v) { return QOR_SetFrMinRatio(h, v[0]); },
+     [](QorHandle h, int32_t* v) { return QOR_GetFrMinRatio(h, &v[0]); }},
 };
 const int kSettingCount = static_cast<int>(sizeof(kSettings) / sizeof(kSettings[0]));
 
@@ -115,6 +125,39 @@ std::string CheckSettings(const Settings& settings) {
   }
   return std::string("--") + d.option + " " + given + ": refused by the library (accepted: " +
          d.accepted + ")";
+}
+
+std::string LibraryDefault(int setting) {
+  const ExecuteFlags all = Settings::AllFlags();
+  QorHandle h = QOR_CreateHandle(&all);
+  if (h == nullptr) return "?";
+  int32_t v[4] = {0, 0, 0, 0};
+  const bool read = kSettings[setting].get(h, v) == QOR_OK;
+  QOR_DeleteHandle(h);
+  if (!read) return "?";
+  std::string out;
+  for (int i = 0; i < kSettings[setting].arity; ++i) out += (i ? "," : "") + std::to_string(v[i]);
+  return out;
+}
+
+std::string SettingsWarning(const Settings& settings) {
+  QorHandle h = QOR_CreateHandle(&settings.flags);
+  if (h == nullptr) return std::string();
+  int32_t steady[2] = {0, 0}, limit[2] = {-1, -1};
+  const bool read = ApplySettings(h, settings) < 0 && QOR_GetTrSteadinessParam(h, &steady[0], &steady[1]) == QOR_OK &&
+                    QOR_GetTrMatchLimit(h, &limit[0], &limit[1]) == QOR_OK;
+  QOR_DeleteHandle(h);
+  if (!read) return std::string();
+  const char* const what[2] = {"position", "size"};
+  std::string which;
+  for (int i = 0; i < 2; ++i) {
+    if (limit[i] < 0 || limit[i] > steady[i]) continue;
+    which += std::string(which.empty() ? "" : " and ") + what[i];
+  }
+  if (which.empty()) return std::string();
+  return "warning: match limit " + std::to_string(limit[0]) + "," + std::to_string(limit[1]) +
+         " at or below steadiness " + std::to_string(steady[0]) + "," + std::to_string(steady[1]) + " (" + which +
+         "): each release of the dead band breaks the limit, and the person gets a new identifier";
 }
 
 std::vector<int32_t> ParseSettingValue(const std::string& text, int arity) {

@@ -17,6 +17,7 @@ struct SettingDef {
   int arity;             // values the setter takes after the handle
   const char* accepted;  // the library's accepted values, for messages
   int32_t (*apply)(QorHandle handle, const int32_t* values);
+  int32_t (*get)(QorHandle handle, int32_t* values);
 };
 
 extern const SettingDef kSettings[];
@@ -41,6 +42,15 @@ int ApplySettings(QorHandle handle, const Settings& settings);
 // Creates a handle with the settings' flags and applies them; empty when all
 // are accepted, else the message naming the option and its accepted values.
 std::string CheckSettings(const Settings& settings);
+
+// The value a fresh handle holds, as the option is written ("30,30").
+std::string LibraryDefault(int setting);
+
+// "warning: ..." when the settings cannot work together: a match limit that
+// is on and at or below the steadiness of position or size (each release of
+// the dead band then moves the box by more than the limit, and the person
+// gets a new identifier). Empty otherwise. The settings must be accepted.
+std::string SettingsWarning(const Settings& settings);
 
 // "5" or "10,10": exactly arity integers. Throws std::invalid_argument.
 std::vector<int32_t> ParseSettingValue(const std::string& text, int arity);

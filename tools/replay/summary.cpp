@@ -8,9 +8,12 @@
 #include <iomanip>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "gt_score.hpp"
 
 namespace qor_replay {
 
@@ -129,6 +132,7 @@ struct Person {
   int64_t lastSeen = kNever;
   int32_t lastTrack = -1;
   int64_t visitStart = 0;
+  uint32_t visit = 0;  // counted over all people
   std::vector<int32_t> visitTracks;
   bool settled[kSettleCount] = {false, false, false};
 };
@@ -138,7 +142,11 @@ struct TruthCounts {
   // Co-occurrences of IDF1: real person << 32 | trackingId. A person's true
   // trajectory is the whole recording, however often they leave and return.
   std::unordered_map<uint64_t, int64_t> pairs;
+  // The same with each visit as a trajectory of its own: visit << 32 | trackingId.
+  std::unordered_map<uint64_t, int64_t> visitPairs;
   int64_t truthObjects = 0;                      // detections carrying truth
+  int64_t reported = 0;                          // of them, reported by an object
+  int64_t settledFrames[kSettleCount] = {0, 0, 0};  // reported faces of people with the value settled or held
   int64_t switches = 0;
   int64_t fragmented = 0;
   int64_t visits = 0;
@@ -171,11 +179,20 @@ struct Summary::State {
   int64_t shownChanges[kPropCount] = {0};
   KindCounts kinds[2];   // faces, bodies
   TruthCounts truths[2];
+  std::unique_ptr<GtScore> gt;
 
   State(const Recording& r, const Settings& s, const SummaryOptions& o)
-      : rec(r), settings(s), options(o), truth(r.HasTruth()) {}
+      : rec(r), settings(s), options(o), truth(r.HasTruth()) {
+    if (o.gt != nullptr) gt.reset(new GtScore(r, o.gtBodies, o.gt, o.gtThreshold));
+  }
 
   bool FlagOn(int32_t ExecuteFlags::*flag) const { return settings.flags.*flag == 1; }
+  // The figures of a kind the recording never holds are all zero: they are
+  // left out (unless the recording holds nothing at all).
+  bool Holds(int kind) const {
+    if (rec.faces.empty() && rec.bodies.empty()) return true;
+    return kind == 0 ? !rec.faces.empty() : !rec.bodies.empty();
+  }
 
   // Which group of a refused frame the library's value check fails on.
   std::string RefusalGroup(size_t frame) {
@@ -215,6 +232,7 @@ struct Summary::State {
     Person& p = t.persons[truthId];
     if (p.lastSeen == kNever || frame - p.lastSeen > options.viewGap) {
       t.CloseVisit(&p);
+      p.visit = static_cast<uint32_t>(t.visits);
       ++t.visits;
       p.visitStart = frame;
       for (bool& s : p.settled) s = false;
@@ -227,8 +245,11 @@ struct Summary::State {
     p.lastTrack = trackId;
     p.lastSeen = frame;
     ++t.pairs[(static_cast<uint64_t>(static_cast<uint32_t>(truthId)) << 32) | static_cast<uint32_t>(trackId)];
+    ++t.visitPairs[(static_cast<uint64_t>(p.visit) << 32) | static_cast<uint32_t>(trackId)];
+    ++t.reported;
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
+      if (SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) ++t.settledFrames[k];
       if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {
         p.settled[k] = true;
         t.settleSum[k] += frame - p.visitStart + 1;
@@ -265,6 +286,7 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
   State& s = *s_;
   const int64_t f = static_cast<int64_t>(frame);
   ++s.frames;
+  if (s.gt) s.gt->Add(frame, o);
   if (o.set != QOR_OK) {
     ++s.refused;
     ++s.refusedBy[s.RefusalGroup(frame)];
@@ -362,7 +384,7 @@ Figures Summary::Finish() {
   for (int kind = 0; kind < 2; ++kind) {
     const KindCounts& k = s.kinds[kind];
     const bool on = s.settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
-    if (!on) continue;
+    if (!on || !s.Holds(kind)) continue;
     const std::string n = kindNames[kind];
     std::vector<int64_t> lengths;
     lengths.reserve(k.tracks.size());
@@ -393,15 +415,16 @@ Figures Summary::Finish() {
   }
   // Flicker: value changes per 100 reported face-frames, shown against raw.
   const KindCounts& faces = s.kinds[0];
+  const bool faceFigures = s.Holds(0);
   for (int p = 0; p < kPropCount; ++p) {
-    if (!s.FlagOn(kPropFlags[p])) continue;
+    if (!faceFigures || !s.FlagOn(kPropFlags[p])) continue;
     const std::string name = kPropNames[p];
     Put(&f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
         Ratio(static_cast<double>(s.shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
         Ratio(static_cast<double>(s.rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
   }
   for (int st = 0; st < kSettleCount; ++st) {
-    if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
+    if (!faceFigures || !s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
     int64_t sum = 0, count = 0;
     for (const auto& t : faces.tracks) {
       if (t.second.settled[st] >= 0) {
@@ -415,7 +438,7 @@ Figures Summary::Finish() {
     Put(&f, "settled." + name, "tracks whose " + name + " settled (share)",
         Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
   }
-  if (s.FlagOn(&ExecuteFlags::recognition)) {
+  if (faceFigures && s.FlagOn(&ExecuteFlags::recognition)) {
     int64_t changes = 0;
     for (const auto& t : faces.tracks) changes += t.second.userChanges;
     Put(&f, "user_changes", "recognised-user changes per track", Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
@@ -440,6 +463,10 @@ Figures Summary::Finish() {
       Put(&f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
       Put(&f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, gt), +1, 4);
       Put(&f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, gt + hyp), +1, 4);
+      std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
+      const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
+      Put(&f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, gt + hyp), +1, 4);
+      Put(&f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), gt), +1, 4);
       if (kind != 0) continue;
       const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
       const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
@@ -451,6 +478,14 @@ Figures Summary::Finish() {
             Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
             Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
       }
+      // Beside the errors, how much is scored: an error rate falls when
+      // fewer values settle.
+      for (int st = 0; st < kSettleCount; ++st) {
+        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
+        const std::string name = kSettleNames[st];
+        Put(&f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
+            Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
+      }
       for (int st = 0; st < kSettleCount; ++st) {
         if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
         const std::string name = kSettleNames[st];
@@ -459,6 +494,7 @@ Figures Summary::Finish() {
       }
     }
   }
+  if (s.gt) AppendGtFigures(s.gt->Finish(), &f);
   return f;
 }
 
@@ -572,6 +608,11 @@ std::string PeoplePathFor(const std::string& recordingPath) {
   const size_t dot = recordingPath.find_last_of('.');
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExt ? recordingPath.substr(0, dot) : recordingPath) + ".people.json";
+}
+
+std::string GroundTruthPathFor(const std::string& recordingPath) {
+  const std::string people = PeoplePathFor(recordingPath);
+  return people.substr(0, people.size() - std::string(".people.json").size()) + ".gt.txt";
 }
 
 std::string EncodePeople(const People& people) {
@@ -724,9 +765,15 @@ std::string SummaryJson(const Figures& figures, const std::string& recording, co
   nlohmann::ordered_json doc;
   doc["recording"] = recording;
   doc["settings"] = settings.Describe();
+  // Counts (the figures without decimals) as integers, the rest as numbers.
+  auto value = [](double v, int decimals) {
+    if (std::isnan(v)) return nlohmann::ordered_json();
+    if (decimals == 0 && std::fabs(v) < 9.0e15) return nlohmann::ordered_json(static_cast<int64_t>(v));
+    return nlohmann::ordered_json(v);
+  };
   for (const Metric& m : figures.metrics) {
-    doc[m.key] = std::isnan(m.value) ? nlohmann::ordered_json() : nlohmann::ordered_json(m.value);
-    if (!std::isnan(m.raw)) doc[m.key + ".raw"] = m.raw;
+    doc[m.key] = value(m.value, m.decimals);
+    if (!std::isnan(m.raw)) doc[m.key + ".raw"] = value(m.raw, m.decimals);
   }
   nlohmann::ordered_json refused = nlohmann::ordered_json::object();
   for (const auto& r : figures.refusedBy) refused[r.first] = r.second;

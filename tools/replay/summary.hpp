@@ -27,6 +27,8 @@ using People = std::unordered_map<int32_t, PersonTruth>;
 
 // SCENE.jsonl -> SCENE.people.json, where synth puts what each person is.
 std::string PeoplePathFor(const std::string& recordingPath);
+// SCENE.jsonl -> SCENE.gt.txt, where synth puts the people's true face boxes.
+std::string GroundTruthPathFor(const std::string& recordingPath);
 std::string EncodePeople(const People& people);
 People ParsePeople(const std::string& name, const std::string& content);  // throws BadInput
 // When no people file exists: each person's most frequent raw estimate
@@ -49,12 +51,19 @@ struct Figures {
   const Metric* Find(const std::string& key) const;
 };
 
+struct GroundTruth;
+
 struct SummaryOptions {
   // A person absent from the detections for more than this many frames has
   // left the view: a new identifier after that is no identity switch, and
   // the next visit starts anew for fragmentation and settle delays.
   int64_t viewGap = 30;
   const People* people = nullptr;  // needed for the attribute error figures
+  // With a ground truth file: the reported boxes of one kind scored against
+  // it at this IoU threshold (the gt.* figures).
+  const GroundTruth* gt = nullptr;
+  double gtThreshold = 0.5;
+  bool gtBodies = false;
 };
 
 // Accumulates a replay frame by frame; keeps only per-track state, so a sweep

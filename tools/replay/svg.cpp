@@ -10,15 +10,11 @@ namespace qor_replay {
 
 namespace {
 
-constexpr double kWidth = 1200;
+constexpr double kWidth = 1600;
+constexpr double kHeight = 1000;
 constexpr double kLeft = 110;   // room for the lane labels
 constexpr double kRight = 20;
 constexpr double kPlot = kWidth - kLeft - kRight;
-
-// Ten colours told apart easily, one per real person (repeating after ten).
-const char* const kPalette[] = {"#4e79a7", "#f28e2b", "#e15759", "#76b7b2", "#59a14f",
-                                "#edc948", "#b07aa1", "#ff9da7", "#9c755f", "#17becf"};
-constexpr int kColours = 10;
 const char* const kNoTruthColour = "#5a6b7d";
 
 std::string Num(double v) {
@@ -168,120 +164,281 @@ double YOf(int32_t v, const void* ctx) {
 
 }  // namespace
 
-Timeline::Timeline(const Recording& rec, std::string title, int32_t track)
-    : rec_(rec), title_(std::move(title)), track_(track) {}
+std::vector<std::string> PersonColours(size_t n) {
+  static const int kLightness[3] = {42, 58, 30};
+  std::vector<std::string> out;
+  std::set<std::string> used;
+  for (size_t k = 0; out.size() < n; ++k) {
+    const double hue = std::fmod(static_cast<double>(k) * 137.50776405, 360.0);
+    char buf[48];
+    snprintf(buf, sizeof(buf), "hsl(%.1f,%d%%,%d%%)", hue, k % 3 == 2 ? 55 : 68, kLightness[k % 3]);
+    if (used.insert(buf).second) out.push_back(buf);
+  }
+  return out;
+}
+
+Timeline::Timeline(const Recording& rec, std::string title, const TimelineOptions& options)
+    : rec_(rec), title_(std::move(title)), options_(options) {
+  if (rec.faces.empty() && !rec.bodies.empty()) options_.faces = false;
+  if (rec.bodies.empty() && !rec.faces.empty()) options_.bodies = false;
+}
+
+double Timeline::Seconds(int64_t frame) const {
+  // A recording without times counts 30 frames a second.
+  if (frame >= 0 && static_cast<size_t>(frame) < rec_.frames.size() && rec_.frames[static_cast<size_t>(frame)].t != kNoTime) {
+    return static_cast<double>(rec_.frames[static_cast<size_t>(frame)].t) / 1000.0;
+  }
+  return static_cast<double>(frame) / 30.0;
+}
 
 void Timeline::Add(size_t frame, const FrameOutcome& o) {
   const int64_t f = static_cast<int64_t>(frame);
   frames_ = f + 1;
   const FrameSlot* used = o.used != kNoFrame ? &rec_.frames[o.used] : nullptr;
-  for (int32_t i = 0; i < o.faceCount; ++i) {
-    const FaceResult& r = o.faces[i];
-    auto found = lane_.find(r.trackingId);
-    if (found == lane_.end()) {
-      found = lane_.emplace(r.trackingId, lanes_.size()).first;
-      lanes_.push_back(Lane{r.trackingId, 0, {}, {}});
+  const size_t minute = static_cast<size_t>(std::max(0.0, Seconds(f) / 60.0));
+  if (minute < 100000 && keptPerMinute_.size() <= minute) {
+    keptPerMinute_.resize(minute + 1, 0);
+    switchesPerMinute_.resize(minute + 1, 0);
+  }
+  for (int kind = 0; kind < 2; ++kind) {
+    const bool body = kind == 1;
+    if (!(body ? options_.bodies : options_.faces)) continue;
+    const int32_t n = body ? o.bodyCount : o.faceCount;
+    for (int32_t i = 0; i < n; ++i) {
+      const int32_t id = body ? o.bodies[i].trackingId : o.faces[i].trackingId;
+      const int32_t detectIndex = body ? o.bodies[i].detectIndex : o.faces[i].detectIndex;
+      auto& index = body ? bodyLane_ : faceLane_;
+      auto found = index.find(id);
+      if (found == index.end()) {
+        found = index.emplace(id, lanes_.size()).first;
+        lanes_.push_back(Lane{body, id, 0, {}, {}});
+      }
+      const size_t laneIndex = found->second;
+      Lane& lane = lanes_[laneIndex];
+      ++lane.frames;
+      const bool detected = detectIndex >= 0 && used != nullptr;
+      const size_t at = detected ? (body ? used->bodyStart : used->faceStart) + static_cast<size_t>(detectIndex) : 0;
+      int32_t truth = detected ? (body ? rec_.bodyTruth : rec_.faceTruth)[at] : kNoTruth;
+      // A kept object keeps the colour of its last detection.
+      if (!detected && !lane.segments.empty()) truth = lane.segments.back().truth;
+      if (!lane.segments.empty() && lane.segments.back().last == f - 1 &&
+          lane.segments.back().detected == detected && lane.segments.back().truth == truth) {
+        lane.segments.back().last = f;
+      } else {
+        lane.segments.push_back(Segment{f, f, detected, truth});
+      }
+      if (!detected && minute < keptPerMinute_.size()) ++keptPerMinute_[minute];
+      if (detected && truth != kNoTruth) {
+        Person& p = persons_[kind][truth];
+        if (p.lastSeen >= 0 && f - p.lastSeen <= options_.viewGap && p.lastLane != laneIndex) {
+          switches_.push_back(Switch{f, laneIndex});
+          if (minute < switchesPerMinute_.size()) ++switchesPerMinute_[minute];
+        }
+        p.lastSeen = f;
+        p.lastLane = laneIndex;
+      }
+      if (body) continue;
+      const FaceResult& r = o.faces[i];
+      Sample s;
+      s.frame = f;
+      s.truth = truth;
+      const FrameFace* raw = detected ? &rec_.faces[at] : nullptr;
+      s.raw[kAge] = raw != nullptr ? raw->age : QOR_NO_VALUE;
+      s.raw[kGender] = raw != nullptr ? raw->gender : QOR_NO_VALUE;
+      s.raw[kUser] = raw != nullptr && raw->userId != QOR_NOT_RECOGNISED ? raw->userId : QOR_NO_VALUE;
+      s.status[kAge] = r.ageStatus;
+      s.status[kGender] = r.genderStatus;
+      s.status[kUser] = r.recognitionStatus;
+      s.shown[kAge] = r.ageStatus != QOR_STATUS_NONE ? r.age : QOR_NO_VALUE;
+      s.shown[kGender] = r.genderStatus != QOR_STATUS_NONE ? r.gender : QOR_NO_VALUE;
+      s.shown[kUser] = r.recognitionStatus != QOR_STATUS_NONE ? r.userId : QOR_NO_VALUE;
+      lane.samples.push_back(s);
     }
-    Lane& lane = lanes_[found->second];
-    ++lane.frames;
-    const bool detected = r.detectIndex >= 0 && used != nullptr;
-    const size_t at = detected ? used->faceStart + static_cast<size_t>(r.detectIndex) : 0;
-    int32_t truth = detected ? rec_.faceTruth[at] : kNoTruth;
-    // A kept object keeps the colour of its last detection.
-    if (!detected && !lane.segments.empty()) truth = lane.segments.back().truth;
-    if (!lane.segments.empty() && lane.segments.back().last == f - 1 &&
-        lane.segments.back().detected == detected && lane.segments.back().truth == truth) {
-      lane.segments.back().last = f;
-    } else {
-      lane.segments.push_back(Segment{f, f, detected, truth});
-    }
-    Sample s;
-    s.frame = f;
-    const FrameFace* raw = detected ? &rec_.faces[at] : nullptr;
-    s.raw[0] = raw != nullptr ? raw->age : QOR_NO_VALUE;
-    s.raw[1] = raw != nullptr ? raw->gender : QOR_NO_VALUE;
-    s.raw[2] = raw != nullptr && raw->userId != QOR_NOT_RECOGNISED ? raw->userId : QOR_NO_VALUE;
-    s.status[0] = r.ageStatus;
-    s.status[1] = r.genderStatus;
-    s.status[2] = r.recognitionStatus;
-    s.shown[0] = r.ageStatus != QOR_STATUS_NONE ? r.age : QOR_NO_VALUE;
-    s.shown[1] = r.genderStatus != QOR_STATUS_NONE ? r.gender : QOR_NO_VALUE;
-    s.shown[2] = r.recognitionStatus != QOR_STATUS_NONE ? r.userId : QOR_NO_VALUE;
-    lane.samples.push_back(s);
   }
 }
 
-std::string Timeline::Render() const {
-  const bool seconds = rec_.HasTime() && frames_ > 0;
-  const size_t n = lanes_.size();
-  const double laneHeight = n == 0 ? 12 : std::min(12.0, std::max(640.0 / static_cast<double>(n), 0.05));
-  const double top = 70;
-  const double lanesHeight = std::max(laneHeight * static_cast<double>(n), 24.0);
-  const Axis all{0, std::max<int64_t>(frames_ - 1, 0)};
-
-  // The track of the lower panels.
-  const Lane* chosen = nullptr;
-  for (const Lane& l : lanes_) {
-    if (track_ >= 0 ? l.id == track_ : chosen == nullptr || l.frames > chosen->frames) chosen = &l;
+Timeline::Window Timeline::PickWindow() const {
+  Window w{0, std::max<int64_t>(frames_ - 1, 0), {}, true};
+  if (options_.windowStart >= 0 || options_.windowEnd >= 0) {
+    const double start = std::max(options_.windowStart, 0.0);
+    const double end = options_.windowEnd >= 0 ? options_.windowEnd : 1e300;
+    int64_t first = 0;
+    while (first < frames_ - 1 && Seconds(first) < start) ++first;
+    int64_t last = first;
+    while (last + 1 < frames_ && Seconds(last + 1) <= end) ++last;
+    w.first = first;
+    w.last = last;
+    w.whole = first == 0 && last == frames_ - 1;
+  } else if (lanes_.size() > kMaxLanes) {
+    // The first kMaxLanes identifiers: up to the frame before the next one starts.
+    w.last = lanes_[kMaxLanes].segments.front().first - 1;
+    w.whole = false;
   }
-  const double panelTop = top + lanesHeight + 60;
-  const double panelHeight = 90, panelGap = 40;
-  const double height = panelTop + 3 * (panelHeight + panelGap) + 60;
-
-  std::set<int32_t> people;
-  for (const Lane& l : lanes_) {
-    for (const Segment& s : l.segments) {
-      if (s.truth != kNoTruth) people.insert(s.truth);
+  for (int kind = 0; kind < 2; ++kind) {
+    for (size_t i = 0; i < lanes_.size(); ++i) {
+      const Lane& l = lanes_[i];
+      if (l.body != (kind == 1) || l.segments.empty()) continue;
+      if (l.segments.front().first <= w.last && l.segments.back().last >= w.first) w.lanes.push_back(i);
     }
   }
+  return w;
+}
+
+const Timeline::Lane* Timeline::PanelTrack(const Window& w) const {
+  if (options_.track >= 0) {
+    const auto it = faceLane_.find(options_.track);
+    return it == faceLane_.end() ? nullptr : &lanes_[it->second];
+  }
+  const Lane* chosen = nullptr;
+  for (size_t i : w.lanes) {
+    if (!lanes_[i].body && (chosen == nullptr || lanes_[i].frames > chosen->frames)) chosen = &lanes_[i];
+  }
+  return chosen;
+}
+
+namespace {
+
+// The few figures the picture's header shows, those the summary holds.
+std::string HeaderFigures(const Figures* figures) {
+  if (figures == nullptr) return std::string();
+  static const char* const kKeys[] = {"frames",     "faces.ids",   "faces.switches", "faces.idf1", "bodies.ids",
+                                      "bodies.switches", "bodies.idf1", "gt.HOTA",   "gt.MOTA",    "gt.IDF1",
+                                      "gt.IDSW",    "flicker.age", "age_mae",        "user_error", "coverage.user"};
+  std::string out;
+  for (const char* key : kKeys) {
+    const Metric* m = figures->Find(key);
+    if (m == nullptr || std::isnan(m->value)) continue;
+    char buf[64];
+    snprintf(buf, sizeof(buf), "%.*f", m->decimals, m->value);
+    out += (out.empty() ? "" : "   ") + std::string(key) + " " + buf;
+  }
+  return out;
+}
+
+// The true value of a person for a panel, QOR_NO_VALUE when unknown.
+int32_t TrueValue(const People* people, int32_t truth, int k) {
+  if (people == nullptr || truth == kNoTruth) return QOR_NO_VALUE;
+  const auto it = people->find(truth);
+  if (it == people->end()) return QOR_NO_VALUE;
+  return k == Timeline::kAge ? it->second.age : k == Timeline::kGender ? it->second.gender : it->second.userId;
+}
+
+}  // namespace
+
+std::string Timeline::Render(const Figures* figures) const {
+  const Window w = PickWindow();
+  const bool seconds = rec_.HasTime() && frames_ > 0;
+  const Axis axis{w.first, w.last};
+  // Colours: one per real person in the lanes drawn, in order of appearance.
+  std::map<int32_t, size_t> colour;
+  for (size_t i : w.lanes) {
+    for (const Segment& s : lanes_[i].segments) {
+      if (s.truth != kNoTruth && s.last >= w.first && s.first <= w.last) colour.emplace(s.truth, colour.size());
+    }
+  }
+  const std::vector<std::string> palette = PersonColours(colour.size());
+  const Lane* track = PanelTrack(w);
+  const bool panelOn[kValues] = {options_.flags.age == 1, options_.flags.gender == 1, options_.flags.recognition == 1};
+  int panels = 0;
+  for (bool on : panelOn) panels += on && track != nullptr ? 1 : 0;
+
+  // Layout, top to bottom: title, figures, legend, overview, lanes, panels.
+  const double overviewTop = 96, overviewHeight = w.whole ? 0 : 48;
+  const double lanesTop = overviewTop + (w.whole ? 0 : overviewHeight + 34);
+  const double panelHeight = 86, panelGap = 34;
+  const double panelsHeight = panels * (panelHeight + panelGap);
+  const double lanesRoom = kHeight - lanesTop - 64 - (panels > 0 ? panelsHeight + 30 : 0);
+  const size_t n = w.lanes.size();
+  const bool bothKinds = options_.faces && options_.bodies;
+  const double gapBetweenKinds = bothKinds ? 8 : 0;
+  const double laneHeight = n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - gapBetweenKinds) / static_cast<double>(n), 0.05));
 
   std::string out;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(kWidth) + "\" height=\"" +
-         Num(height) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(height) + "\">\n";
+         Num(kHeight) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight) + "\">\n";
   out += "<style type=\"text/css\"><![CDATA[\n"
          "text{font-family:sans-serif;font-size:11px;fill:#222}\n"
-         ".title{font-size:14px;font-weight:bold}.tick{text-anchor:middle;font-size:10px}\n"
+         ".title{font-size:15px;font-weight:bold}.tick{text-anchor:middle;font-size:10px}\n"
          ".label{text-anchor:end;font-size:9px}.axis{stroke:#444;stroke-width:1}\n"
          ".k{fill-opacity:0.3}.raw{fill:none;stroke:#999;stroke-width:1}\n"
-         ".shown{fill:none;stroke:#c0392b;stroke-width:1.6}.settled{fill:#59a14f;fill-opacity:0.18}\n";
-  for (int c = 0; c < kColours; ++c) out += ".p" + std::to_string(c) + "{fill:" + kPalette[c] + "}";
+         ".shown{fill:none;stroke:#c0392b;stroke-width:1.6}.true{fill:none;stroke:#1f4e9c;stroke-width:1.4;stroke-dasharray:5 3}\n"
+         ".settled{fill:#59a14f;fill-opacity:0.18}.sw{fill:#000}.ov{fill:#888}.ovk{fill:#bbb}.win{fill:#c0392b;fill-opacity:0.12;stroke:#c0392b}\n";
+  for (size_t c = 0; c < palette.size(); ++c) out += ".p" + std::to_string(c) + "{fill:" + palette[c] + "}";
   out += ".pn{fill:" + std::string(kNoTruthColour) + "}\n]]></style>\n";
-  out += "<rect x=\"0\" y=\"0\" width=\"" + Num(kWidth) + "\" height=\"" + Num(height) + "\" fill=\"#fff\"/>\n";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" fill=\"#fff\"/>\n";
   out += Text(10, 22, title_, "title");
+  out += "<g id=\"figures\">" + Text(10, 44, HeaderFigures(figures), "") + "</g>\n";
 
   // Legend.
   double lx = kLeft;
-  out += "<rect x=\"" + Num(lx) + "\" y=\"34\" width=\"18\" height=\"9\" class=\"pn\"/>\n";
-  out += Text(lx + 22, 43, "detected", "");
+  const double ly = 70;
+  out += "<rect x=\"" + Num(lx) + "\" y=\"" + Num(ly - 9) + "\" width=\"18\" height=\"9\" class=\"pn\"/>\n";
+  out += Text(lx + 22, ly, "detected", "");
   lx += 80;
-  out += "<rect x=\"" + Num(lx) + "\" y=\"34\" width=\"18\" height=\"9\" class=\"pn k\"/>\n";
-  out += Text(lx + 22, 43, "kept while undetected", "");
+  out += "<rect x=\"" + Num(lx) + "\" y=\"" + Num(ly - 9) + "\" width=\"18\" height=\"9\" class=\"pn k\"/>\n";
+  out += Text(lx + 22, ly, "kept while undetected", "");
   lx += 150;
-  if (!people.empty()) {
-    out += Text(lx, 43, "colour: real person", "");
-    lx += 112;
-    int shown = 0;
-    for (int32_t p : people) {
-      if (shown++ == 12) {
-        out += Text(lx, 43, "...", "");
-        break;
-      }
-      out += "<rect x=\"" + Num(lx) + "\" y=\"34\" width=\"9\" height=\"9\" class=\"p" + std::to_string(p % kColours) + "\"/>\n";
-      out += Text(lx + 11, 43, std::to_string(p), "");
-      lx += 14 + 7 * static_cast<double>(std::to_string(p).size());
-    }
+  out += "<rect x=\"" + Num(lx) + "\" y=\"" + Num(ly - 11) + "\" width=\"2\" height=\"13\" class=\"sw\"/>\n";
+  out += Text(lx + 8, ly, "identity switch", "");
+  lx += 110;
+  if (!colour.empty()) {
+    out += Text(lx, ly, std::to_string(colour.size()) + " real people, one colour each", "");
+  }
+  if (!w.whole) {
+    out += Text(kWidth - kRight, ly, "lanes: " + Num(Seconds(w.first)) + " s to " + Num(Seconds(w.last)) + " s of " +
+                                        Num(Seconds(frames_ - 1)) + " s (" + std::to_string(n) + " of " +
+                                        std::to_string(lanes_.size()) + " identifiers)",
+                "label");
   }
 
-  // Upper panel: one lane per tracking identifier.
-  out += "<text x=\"12\" y=\"" + Num(top + lanesHeight / 2) + "\" transform=\"rotate(-90 12 " +
-         Num(top + lanesHeight / 2) + ")\" style=\"text-anchor:middle\">tracking identifier</text>\n";
+  // Overview of the whole length: switches and kept objects per minute.
+  if (!w.whole) {
+    const Axis whole{0, std::max<int64_t>(frames_ - 1, 0)};
+    const size_t minutes = keptPerMinute_.size();
+    int64_t maxKept = 1, maxSwitches = 1;
+    for (size_t m = 0; m < minutes; ++m) {
+      maxKept = std::max(maxKept, keptPerMinute_[m]);
+      maxSwitches = std::max(maxSwitches, switchesPerMinute_[m]);
+    }
+    out += "<g id=\"overview\">\n";
+    out += Text(kLeft - 6, overviewTop + 14, "switches/min", "label");
+    out += Text(kLeft - 6, overviewTop + 40, "kept/min", "label");
+    const double half = overviewHeight / 2 - 2;
+    for (size_t m = 0; m < minutes; ++m) {
+      const double x0 = kLeft + kPlot * static_cast<double>(m) / static_cast<double>(minutes);
+      const double bw = std::max(kPlot / static_cast<double>(minutes) - 0.5, 0.5);
+      const double hs = half * static_cast<double>(switchesPerMinute_[m]) / static_cast<double>(maxSwitches);
+      const double hk = half * static_cast<double>(keptPerMinute_[m]) / static_cast<double>(maxKept);
+      if (hs > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(overviewTop + half - hs) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hs) + "\" class=\"ov\"/>\n";
+      if (hk > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(overviewTop + overviewHeight - hk) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hk) + "\" class=\"ovk\"/>\n";
+    }
+    out += "<rect x=\"" + Num(whole.X(static_cast<double>(w.first))) + "\" y=\"" + Num(overviewTop - 2) + "\" width=\"" +
+           Num(std::max(whole.X(static_cast<double>(w.last + 1)) - whole.X(static_cast<double>(w.first)), 1.0)) +
+           "\" height=\"" + Num(overviewHeight + 4) + "\" class=\"win\"/>\n";
+    out += Ticks(rec_, whole, overviewTop + overviewHeight + 2, seconds);
+    out += "</g>\n";
+  }
+
+  // Lanes: one per tracking identifier, faces first, then bodies.
+  std::vector<double> laneY(lanes_.size(), 0);
+  double y = lanesTop;
+  bool bodiesStarted = false;
   const size_t labelEvery = static_cast<size_t>(std::ceil(10.0 / std::max(laneHeight, 0.01)));
-  for (size_t i = 0; i < n; ++i) {
+  size_t drawn = 0;
+  for (size_t i : w.lanes) {
     const Lane& l = lanes_[i];
-    const double y = top + laneHeight * static_cast<double>(i);
-    if (i % labelEvery == 0) out += Text(kLeft - 6, y + std::min(laneHeight, 10.0) - 1, std::to_string(l.id), "label");
-    out += "<g id=\"lane-" + std::to_string(l.id) + "\"><title>track " + std::to_string(l.id) + "</title>\n";
+    if (l.body && !bodiesStarted) {
+      bodiesStarted = true;
+      if (drawn > 0) y += gapBetweenKinds;
+      drawn = 0;
+    }
+    laneY[i] = y;
+    if (drawn % labelEvery == 0) {
+      out += Text(kLeft - 6, y + std::min(laneHeight, 10.0) - 1, (l.body ? "body " : "") + std::to_string(l.id), "label");
+    }
+    out += "<g id=\"lane-" + std::string(l.body ? "b" : "") + std::to_string(l.id) + "\"><title>" +
+           (l.body ? "body " : "face ") + std::to_string(l.id) + "</title>\n";
     // Bars merged to the pixel: runs of one style closer than a pixel join.
     double runX = -1, runEnd = -1;
     std::string runClass;
@@ -292,10 +449,11 @@ std::string Timeline::Render() const {
       runX = -1;
     };
     for (const Segment& s : l.segments) {
-      const std::string cls = std::string(s.truth == kNoTruth ? "pn" : "p" + std::to_string(s.truth % kColours)) +
+      if (s.last < w.first || s.first > w.last) continue;
+      const std::string cls = std::string(s.truth == kNoTruth ? "pn" : "p" + std::to_string(colour.at(s.truth))) +
                               (s.detected ? "" : " k");
-      const double x0 = all.X(static_cast<double>(s.first));
-      const double x1 = all.X(static_cast<double>(s.last + 1));
+      const double x0 = axis.X(static_cast<double>(std::max(s.first, w.first)));
+      const double x1 = axis.X(static_cast<double>(std::min(s.last, w.last) + 1));
       if (runX >= 0 && cls == runClass && x0 - runEnd < 1.0) {
         runEnd = x1;
         continue;
@@ -312,77 +470,98 @@ std::string Timeline::Render() const {
     }
     flush();
     out += "</g>\n";
+    y += laneHeight;
+    ++drawn;
   }
-  const double axisY = top + lanesHeight + 6;
-  out += Ticks(rec_, all, axisY, seconds);
+  std::vector<char> inWindow(lanes_.size(), 0);
+  for (size_t i : w.lanes) inWindow[i] = 1;
+  out += "<g id=\"switches\">\n";
+  for (const Switch& s : switches_) {
+    if (s.frame < w.first || s.frame > w.last || !inWindow[s.lane]) continue;
+    out += "<rect x=\"" + Num(axis.X(static_cast<double>(s.frame)) - 1) + "\" y=\"" + Num(laneY[s.lane] - 2) +
+           "\" width=\"2\" height=\"" + Num(std::max(laneHeight, 1.0) + 3) + "\" class=\"sw\"/>\n";
+  }
+  out += "</g>\n";
+  const double lanesBottom = std::max(y, lanesTop + 24);
+  out += "<text x=\"12\" y=\"" + Num((lanesTop + lanesBottom) / 2) + "\" transform=\"rotate(-90 12 " +
+         Num((lanesTop + lanesBottom) / 2) + ")\" style=\"text-anchor:middle\">tracking identifier</text>\n";
+  const double axisY = lanesBottom + 6;
+  out += Ticks(rec_, axis, axisY, seconds);
   out += Text(kLeft + kPlot / 2, axisY + 30, seconds ? "time (s)" : "frame", "tick");
 
-  // Lower panels: one track's age, gender and user, raw and stabilised.
-  if (chosen == nullptr && track_ >= 0) {
-    out += Text(10, panelTop - 18, "track " + std::to_string(track_) + " does not occur in this replay", "");
-  }
-  if (chosen != nullptr && !chosen->samples.empty()) {
-    const Axis span{chosen->samples.front().frame, chosen->samples.back().frame};
-    const double row = top + laneHeight * static_cast<double>(lane_.at(chosen->id));
-    out += "<rect x=\"" + Num(all.X(static_cast<double>(span.first)) - 1) + "\" y=\"" + Num(row - 1) + "\" width=\"" +
-           Num(all.X(static_cast<double>(span.last + 1)) - all.X(static_cast<double>(span.first)) + 2) +
-           "\" height=\"" + Num(std::max(laneHeight, 2.0) + 2) + "\" fill=\"none\" stroke=\"#c0392b\"/>\n";
-    out += Text(10, panelTop - 18,
-                "track " + std::to_string(chosen->id) + ", frames " + std::to_string(span.first) + " to " +
-                    std::to_string(span.last) + ": grey raw estimate, red stabilised, green band settled or held",
+  // Panels: one face track's age, gender and user; raw, stabilised, true.
+  if (track != nullptr && !track->samples.empty() && panels > 0) {
+    const Axis span{track->samples.front().frame, track->samples.back().frame};
+    if (inWindow[faceLane_.at(track->id)]) {
+      out += "<rect x=\"" + Num(axis.X(static_cast<double>(std::max(span.first, w.first))) - 1) + "\" y=\"" +
+             Num(laneY[faceLane_.at(track->id)] - 1) + "\" width=\"" +
+             Num(axis.X(static_cast<double>(std::min(span.last, w.last) + 1)) - axis.X(static_cast<double>(std::max(span.first, w.first))) + 2) +
+             "\" height=\"" + Num(std::max(laneHeight, 2.0) + 2) + "\" fill=\"none\" stroke=\"#c0392b\"/>\n";
+    }
+    double top = kHeight - panelsHeight - 40;
+    out += Text(10, top - 14,
+                "face track " + std::to_string(track->id) + ", " + (seconds ? Num(Seconds(span.first)) + " s to " + Num(Seconds(span.last)) + " s"
+                                                                      : "frames " + std::to_string(span.first) + " to " + std::to_string(span.last)) +
+                    ": grey raw estimate, red stabilised, blue dashed true value, green band settled or held",
                 "");
-    const char* names[3] = {"age (years)", "gender", "user"};
-    for (int k = 0; k < 3; ++k) {
-      Scale scale{panelTop + k * (panelHeight + panelGap), panelHeight, {}, 75};
-      if (k > 0) {
+    const char* names[kValues] = {"age (years)", "gender", "user"};
+    for (int k = 0; k < kValues; ++k) {
+      if (!panelOn[k]) continue;
+      Scale scale{top, panelHeight, {}, 75};
+      if (k != kAge) {  // categorical: the values that occur, evenly spaced
         std::set<int32_t> levels;
-        for (const Sample& s : chosen->samples) {
+        for (const Sample& s : track->samples) {
           if (s.raw[k] != QOR_NO_VALUE) levels.insert(s.raw[k]);
           if (s.shown[k] != QOR_NO_VALUE) levels.insert(s.shown[k]);
+          const int32_t t = TrueValue(options_.people, s.truth, k);
+          if (t != QOR_NO_VALUE) levels.insert(t);
         }
-        if (k == 1) levels.insert({0, 1});
+        if (k == kGender) levels.insert({0, 1});
         scale.levels.assign(levels.begin(), levels.end());
       }
+      out += "<g id=\"panel-" + std::string(k == kAge ? "age" : k == kGender ? "gender" : "user") + "\">\n";
       out += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(scale.top) + "\" width=\"" + Num(kPlot) + "\" height=\"" +
              Num(panelHeight) + "\" fill=\"#f7f7f7\"/>\n";
-      // Settled spans.
       int64_t from = -1;
-      for (size_t i = 0; i <= chosen->samples.size(); ++i) {
-        const bool on = i < chosen->samples.size() && chosen->samples[i].status[k] >= QOR_STATUS_SETTLED &&
-                        (from < 0 || chosen->samples[i].frame == chosen->samples[i - 1].frame + 1);
-        if (on && from < 0) from = chosen->samples[i].frame;
+      for (size_t i = 0; i <= track->samples.size(); ++i) {
+        const bool on = i < track->samples.size() && track->samples[i].status[k] >= QOR_STATUS_SETTLED &&
+                        (from < 0 || track->samples[i].frame == track->samples[i - 1].frame + 1);
+        if (on && from < 0) from = track->samples[i].frame;
         if (!on && from >= 0) {
-          const int64_t to = chosen->samples[i - 1].frame;
+          const int64_t to = track->samples[i - 1].frame;
           out += "<rect x=\"" + Num(span.X(static_cast<double>(from))) + "\" y=\"" + Num(scale.top) + "\" width=\"" +
                  Num(span.X(static_cast<double>(to + 1)) - span.X(static_cast<double>(from))) + "\" height=\"" +
                  Num(panelHeight) + "\" class=\"settled\"/>\n";
-          from = i < chosen->samples.size() && chosen->samples[i].status[k] >= QOR_STATUS_SETTLED ? chosen->samples[i].frame : -1;
+          from = i < track->samples.size() && track->samples[i].status[k] >= QOR_STATUS_SETTLED ? track->samples[i].frame : -1;
         }
       }
-      for (int which = 0; which < 2; ++which) {
+      for (int which = 0; which < 3; ++which) {
         std::vector<std::pair<int64_t, int32_t>> points;
-        for (const Sample& s : chosen->samples) {
-          const int32_t v = which == 0 ? s.raw[k] : s.shown[k];
+        for (const Sample& s : track->samples) {
+          const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(options_.people, s.truth, k);
           if (v != QOR_NO_VALUE) points.emplace_back(s.frame, v);
         }
         if (points.empty()) continue;
-        out += "<path d=\"" + StepPath(points, span, YOf, &scale) + "\" class=\"" + (which == 0 ? "raw" : "shown") + "\"/>\n";
+        out += "<path d=\"" + StepPath(points, span, YOf, &scale) + "\" class=\"" +
+               (which == 0 ? "raw" : which == 1 ? "shown" : "true") + "\"/>\n";
       }
-      // Value labels.
-      if (k == 0) {
+      if (k == kAge) {
         for (int32_t a : {0, 25, 50, 75}) out += Text(kLeft - 6, YOf(a, &scale) + 3, std::to_string(a), "label");
       } else {
         const size_t every = scale.levels.size() > 8 ? scale.levels.size() / 8 + 1 : 1;
         for (size_t i = 0; i < scale.levels.size(); i += every) {
           const int32_t v = scale.levels[i];
-          out += Text(kLeft - 6, YOf(v, &scale) + 3, k == 2 && v == -1 ? "none (-1)" : std::to_string(v), "label");
+          out += Text(kLeft - 6, YOf(v, &scale) + 3, k == kUser && v == -1 ? "none (-1)" : std::to_string(v), "label");
         }
       }
       out += "<text x=\"12\" y=\"" + Num(scale.top + panelHeight / 2) + "\" transform=\"rotate(-90 12 " +
              Num(scale.top + panelHeight / 2) + ")\" style=\"text-anchor:middle\">" + names[k] + "</text>\n";
       out += Ticks(rec_, span, scale.top + panelHeight, seconds);
+      out += "</g>\n";
+      top += panelHeight + panelGap;
     }
-    out += Text(kLeft + kPlot / 2, panelTop + 3 * (panelHeight + panelGap) + 4, seconds ? "time (s)" : "frame", "tick");
+  } else if (options_.track >= 0) {
+    out += Text(10, kHeight - 20, "track " + std::to_string(options_.track) + " does not occur in this replay", "");
   }
   out += "</svg>\n";
   return out;

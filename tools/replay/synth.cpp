@@ -68,7 +68,7 @@ SynthScene Synthesize(const SynthOptions& options) {
   return scene;
 }
 
-People Synthesize(const SynthOptions& o, const SynthFrameSink& sink) {
+People Synthesize(const SynthOptions& o, const SynthFrameSink& sink, const SynthTruthSink& truthBoxes) {
   Rng rng(o.seed);
   People truth;
   std::vector<Person> people(static_cast<size_t>(o.population));
@@ -158,6 +158,7 @@ People Synthesize(const SynthOptions& o, const SynthFrameSink& sink) {
         s.turn = rng.Uniform(35, 60) * (rng.PerMille(500) ? 1 : -1);
         s.turnUntil = f + rng.Uniform(5, o.fps);
       }
+      if (truthBoxes) truthBoxes(f, s.person, s.x / kFixed, s.y / kFixed, s.size);
       // Detector misses, faces more often than bodies.
       if (f >= s.missUntil && rng.PerMille(o.missRate)) s.missUntil = f + rng.Uniform(1, 8);
       if (f >= s.bodyMissUntil && rng.PerMille(o.missRate / 3)) s.bodyMissUntil = f + rng.Uniform(1, 4);

@@ -48,9 +48,14 @@ struct SynthScene {
 using SynthFrameSink = std::function<void(const FrameResult& frame, int64_t t,
                                           const int32_t* faceTruth, const int32_t* bodyTruth)>;
 
+// Receives, frame by frame, where each person in view really is: the centre
+// and side of the face box, before the detector's noise and misses.
+using SynthTruthSink = std::function<void(int64_t frame, int32_t person, int32_t x, int32_t y, int32_t size)>;
+
 // Makes the frames one at a time, so that memory does not grow with
 // --frames; returns what each person is.
-People Synthesize(const SynthOptions& options, const SynthFrameSink& sink);
+People Synthesize(const SynthOptions& options, const SynthFrameSink& sink,
+                  const SynthTruthSink& truthBoxes = nullptr);
 // The whole scene in memory.
 SynthScene Synthesize(const SynthOptions& options);
 
