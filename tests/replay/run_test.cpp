@@ -146,6 +146,8 @@ TEST(ReplayRun, SettingsOutOfRangeAreRefusedBeforeReading) {
       {{"--retry-count", "301"}, "--retry-count 301: refused by the library (accepted: 0 to 300)"},
       {{"--steadiness", "101,0"}, "--steadiness 101,0: refused by the library (accepted: 0 to 100 each)"},
       {{"--match-limit", "50,10001"}, "--match-limit 50,10001: refused by the library (accepted: -1 (no limit) or 0 to 10000 each)"},
+      {{"--lost-show-count", "-2"}, "--lost-show-count -2: refused by the library (accepted: -1 or 0 to 300)"},
+      {{"--new-before-lost", "2"}, "--new-before-lost 2: refused by the library (accepted: 0 or 1)"},
       {{"--property-angle", "10,5,0,0"},
        "--property-angle 10,5,0,0: refused by the library (accepted: -90 to 90 each, a maximum not below its minimum)"},
       {{"--property-frames", "0"}, "--property-frames 0: refused by the library (accepted: 1 to 20)"},
@@ -166,7 +168,10 @@ TEST(ReplayRun, SettingsOutOfRangeAreRefusedBeforeReading) {
   // The edges themselves are accepted.
   Scratch dir;
   dir.Write("a.jsonl", "{}\n");
-  EXPECT_EQ(Tool({"run", dir.Path("a.jsonl"), "--retry-count", "300", "--recognition-frames", "0"}).status, 0);
+  EXPECT_EQ(Tool({"run", dir.Path("a.jsonl"), "--retry-count", "300", "--recognition-frames", "0",
+                  "--lost-show-count", "300", "--new-before-lost", "1"})
+                .status,
+            0);
 }
 
 // One face whose age flickers 30, 40, 30, ... and that the detector misses in
@@ -180,6 +185,7 @@ TEST(ReplayRun, SummaryFiguresOfAHandMadeRecording) {
   dir.Write("a.jsonl", text);
   struct Case {
     const char* retry;
+    const char* show;  // lost-show count
     double ids, kept, trackMax, switches, ageFlicker, rawFlicker;
   };
   // Retry 2: one track of 20 frames, two of them kept. Raw, 18 samples and
@@ -188,12 +194,15 @@ TEST(ReplayRun, SummaryFiguresOfAHandMadeRecording) {
   // Retry 0: frames 0 to 11 and the one kept frame 12 (13 frames), then a
   // new track for frames 14 to 19 (6): 19 face-frames, one identity switch.
   // Raw 11 + 5 changes; shown 4 + 4, the new track collecting afresh.
-  const Case cases[] = {{"2", 1, 2, 20, 0, 4.0 * 100 / 20, 17.0 * 100 / 20},
-                        {"0", 2, 1, 13, 1, 8.0 * 100 / 19, 16.0 * 100 / 19}};
+  // Retry 2 with lost-show count 0: the same single track, its two kept
+  // frames no longer reported.
+  const Case cases[] = {{"2", "-1", 1, 2, 20, 0, 4.0 * 100 / 20, 17.0 * 100 / 20},
+                        {"0", "-1", 2, 1, 13, 1, 8.0 * 100 / 19, 16.0 * 100 / 19},
+                        {"2", "0", 1, 0, 18, 0, 4.0 * 100 / 18, 17.0 * 100 / 18}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.retry);
-    const auto r = Tool({"run", dir.Path("a.jsonl"), "--retry-count", c.retry, "--flags", "faceTracking,age",
-                         "--summary-json", dir.Path("s.json")});
+    SCOPED_TRACE(std::string(c.retry) + " " + c.show);
+    const auto r = Tool({"run", dir.Path("a.jsonl"), "--retry-count", c.retry, "--lost-show-count", c.show,
+                         "--flags", "faceTracking,age", "--summary-json", dir.Path("s.json")});
     ASSERT_EQ(r.status, 0) << r.err;
     const nlohmann::json s = nlohmann::json::parse(dir.Read("s.json"));
     EXPECT_EQ(s["faces.ids"], c.ids);
