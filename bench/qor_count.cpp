@@ -22,13 +22,14 @@ struct Stream {
   const char* description;
   int32_t faces;
   int32_t bodies;
-  enum Kind { kSteady, kCrowded, kRestless } kind;
+  enum Kind { kSteady, kCrowded, kRestless, kMoving } kind;
 };
 
 const Stream kStreams[] = {
     {"steady-35", "35 faces + 35 bodies, steady", 35, 35, Stream::kSteady},
     {"crowded-35", "35 + 35 crowded", 35, 35, Stream::kCrowded},
     {"restless-35", "35 + 35 restless", 35, 35, Stream::kRestless},
+    {"moving-35", "35 + 35 moving crowd", 35, 35, Stream::kMoving},
     {"steady-3", "3 faces, steady", 3, 0, Stream::kSteady},
     {"steady-1", "1 face, steady", 1, 0, Stream::kSteady},
     {"steady-5", "5 faces, steady", 5, 0, Stream::kSteady},
@@ -40,11 +41,32 @@ int32_t Wobble(int32_t frame, int32_t object) {
   return t < 6 ? t - 3 : 9 - t;
 }
 
+// The moving crowd's offsets: a fixed-seed linear congruential generator,
+// drawn in frame order (each face's x and y, then each body's), so every run
+// of a stream sees the same crowd.
+struct Jitter {
+  uint32_t state = 1;
+  // Uniform in -20..20.
+  int32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int32_t>((state >> 16) % 41u) - 20;
+  }
+};
+
 // Where object i of frame k is. Steady and restless: a 7-column grid over
 // the image, each object wobbling inside its dead band. Crowded: a 6 x 6
 // grid of 10 pixels in one 60-pixel square, objects of size 40, so that many
-// pairs score alike.
-void Place(const Stream& s, int32_t k, int32_t i, int32_t* x, int32_t* y, int32_t* size) {
+// pairs score alike. Moving: the same grid, every x and y redrawn each frame
+// within 20 pixels of its grid point, faces of size 60 (bodies 150), so that
+// last frame's match is seldom the best.
+void Place(const Stream& s, int32_t k, int32_t i, Jitter* jitter, int32_t* x, int32_t* y,
+           int32_t* size) {
+  if (s.kind == Stream::kMoving) {
+    *x = 4000 + (i % 6) * 10 + jitter->Next();
+    *y = 3000 + (i / 6) * 10 + jitter->Next();
+    *size = 60;
+    return;
+  }
   if (s.kind == Stream::kCrowded) {
     *x = 4000 + (i % 6) * 10 + Wobble(k, i) / 2;
     *y = 3000 + (i / 6) * 10 + Wobble(k + 5, i) / 2;
@@ -63,14 +85,14 @@ bool Present(const Stream& s, int32_t k, int32_t i) {
   return s.kind != Stream::kRestless || k == 0 || (k + i) % 8 != 0;
 }
 
-void MakeFrame(const Stream& s, int32_t k, FrameResult* f) {
+void MakeFrame(const Stream& s, int32_t k, Jitter* jitter, FrameResult* f) {
   memset(f, 0, sizeof(*f));
   const bool restless = s.kind == Stream::kRestless;
   int32_t n = 0;
   for (int32_t i = 0; i < s.faces; ++i) {
     if (!Present(s, k, i)) continue;
     FrameFace& face = f->faces.face[n++];
-    Place(s, k, i, &face.x, &face.y, &face.size);
+    Place(s, k, i, jitter, &face.x, &face.y, &face.size);
     face.confidence = 800;
     face.dirLR = Wobble(k, i);
     face.dirUD = Wobble(k + 2, i);
@@ -97,9 +119,10 @@ void MakeFrame(const Stream& s, int32_t k, FrameResult* f) {
   for (int32_t i = 0; i < s.bodies; ++i) {
     if (!Present(s, k, i)) continue;
     FrameDetection& body = f->bodies.body[n++];
-    Place(s, k, i, &body.x, &body.y, &body.size);
-    body.y += s.kind == Stream::kCrowded ? 5 : 600;
-    body.size *= 2;
+    Place(s, k, i, jitter, &body.x, &body.y, &body.size);
+    const bool crowd = s.kind == Stream::kCrowded || s.kind == Stream::kMoving;
+    body.y += crowd ? 5 : 600;
+    body.size = s.kind == Stream::kMoving ? 150 : 2 * body.size;
     body.confidence = 900;
   }
   f->bodies.bodyCount = n;
@@ -139,8 +162,9 @@ int main(int argc, char** argv) {
   static BodyResult bodies[QOR_MAX_BODIES];
   int32_t faceCount = 0;
   int32_t bodyCount = 0;
+  Jitter jitter;
   for (int32_t k = 0; k < frames; ++k) {
-    MakeFrame(*stream, k, &frame);
+    MakeFrame(*stream, k, &jitter, &frame);
     Keep(&frame);
     if (!run) continue;
     if (QOR_SetFrameResult(h, &frame) != QOR_OK || QOR_Execute(h) != QOR_OK ||
@@ -155,7 +179,7 @@ int main(int argc, char** argv) {
   QOR_DeleteHandle(h);
   if (run) {
     // What the last frame reported, as a check that the stream does what its
-    // name says: held values for the steady and crowded streams, none for
+    // name says: held values for the steady and crowd streams, none for
     // the restless one.
     int32_t held = 0;
     for (int32_t i = 0; i < faceCount; ++i) {
