@@ -100,7 +100,7 @@ armhf() {
   cmake -S "$SRC" -B "$BUILD" -G Ninja --toolchain "$SRC/cmake/toolchains/armhf.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_WERROR=ON -DQOR_BUILD_TESTS=OFF \
     -DQOR_BUILD_REGISTER=OFF -DQOR_BUILD_REPLAY=OFF -DQOR_BUILD_BENCH=ON \
-    -DQOR_BENCH_COUNT_ONLY=ON >"$TMP/log" 2>&1 || { cat "$TMP/log" >&2; exit 1; }
+    -DQOR_BENCH_COUNT_ONLY=ON -DQOR_STACK_USAGE=ON >"$TMP/log" 2>&1 || { cat "$TMP/log" >&2; exit 1; }
   cmake --build "$BUILD" --target qor_count >"$TMP/log" 2>&1 || { cat "$TMP/log" >&2; exit 1; }
   BIN=$BUILD/bench/qor_count
   arm-linux-gnueabihf-nm -n --defined-only "$BIN" >"$TMP/symbols"

@@ -5,6 +5,7 @@
 //   qor_count <stream> <frames> run     builds each frame and runs it
 //   qor_count <stream> <frames> build   only builds the frames
 //   qor_count --list                    the stream names
+//   qor_count --heap                    heap held per handle (bytes, blocks)
 //
 // The frames are the same in both modes, so the difference of the two is
 // the library's own cost.
@@ -13,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "alloc_count.h"
 #include "qor.h"
 
 namespace {
@@ -131,6 +133,42 @@ void MakeFrame(const Stream& s, int32_t k, Jitter* jitter, FrameResult* f) {
 // Keeps the compiler from dropping work whose result nobody reads.
 void Keep(const void* p) { asm volatile("" : : "r"(p) : "memory"); }
 
+// Bytes and blocks that each kind of handle holds, every flag on, at full
+// capacity.
+int PrintHeap() {
+  const ExecuteFlags everything = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  const ExecuteFlags tracking = {0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0};
+  AllocScope q;
+  QorHandle h = QOR_CreateHandle(&everything);
+  const int64_t qBytes = q.bytes();
+  const int64_t qBlocks = q.allocations();
+  AllocScope t;
+  TrackingHandle th = QOR_Tr_CreateHandle(&tracking, QOR_MAX_FACES, QOR_MAX_FACES);
+  const int64_t tBytes = t.bytes();
+  const int64_t tBlocks = t.allocations();
+  AllocScope p;
+  PropertyHandle ph = QOR_Pe_CreateHandle(&everything, QOR_MAX_FACES);
+  const int64_t pBytes = p.bytes();
+  const int64_t pBlocks = p.allocations();
+  AllocScope r;
+  RecognitionHandle rh = QOR_Fr_CreateHandle(QOR_MAX_FACES);
+  const int64_t rBytes = r.bytes();
+  const int64_t rBlocks = r.allocations();
+  if (h == nullptr || th == nullptr || ph == nullptr || rh == nullptr) return 1;
+  printf("QorHandle %lld %lld\n", static_cast<long long>(qBytes), static_cast<long long>(qBlocks));
+  printf("TrackingHandle %lld %lld\n", static_cast<long long>(tBytes),
+         static_cast<long long>(tBlocks));
+  printf("PropertyHandle %lld %lld\n", static_cast<long long>(pBytes),
+         static_cast<long long>(pBlocks));
+  printf("RecognitionHandle %lld %lld\n", static_cast<long long>(rBytes),
+         static_cast<long long>(rBlocks));
+  QOR_DeleteHandle(h);
+  QOR_Tr_DeleteHandle(th);
+  QOR_Pe_DeleteHandle(ph);
+  QOR_Fr_DeleteHandle(rh);
+  return 0;
+}
+
 int Usage() {
   fprintf(stderr, "usage: qor_count <stream> <frames> run|build, or qor_count --list\n");
   return 2;
@@ -143,6 +181,7 @@ int main(int argc, char** argv) {
     for (const Stream& s : kStreams) printf("%s\t%s\n", s.name, s.description);
     return 0;
   }
+  if (argc == 2 && strcmp(argv[1], "--heap") == 0) return PrintHeap();
   if (argc != 4) return Usage();
   const Stream* stream = nullptr;
   for (const Stream& s : kStreams) {
