@@ -333,6 +333,17 @@ struct TrBest {
   }
 };
 
+// The reach as a disc: a pair with dx^2 + dy^2 >= D^2 is as useless as one
+// with |dx| or |dy| >= D, for a reach D that TrReachOf computed rather than
+// capped at kTrFar: its claim needs only sqrt(dx^2 + dy^2) >= D, which this
+// gives as well as either coordinate does. A capped reach bounds only each
+// coordinate (two positions may lie up to kTrFar sqrt 2 apart), so it is no
+// disc. |dx|, |dy| < D < kTrFar = 2^13: neither the squares nor their sum
+// overflow.
+[[gnu::always_inline]] inline bool TrBeyondReach(int32_t dx, int32_t dy, int32_t reach) {
+  return reach < kTrFar && dx * dx + dy * dy >= reach * reach;
+}
+
 // Position percentage below which a first search looks for a pair: most
 // objects move far less than their size from frame to frame, and a search
 // this near visits few detections. Its reach is s2 + 1 pixels, which is
@@ -412,7 +423,7 @@ constexpr int32_t kTrNearPercent = 100;
     // taken detection's y lies outside every reach.
     const auto visit = [&](int32_t at) {
       const int32_t dy = ys[at] - y2;
-      if (dy >= b.reach || -dy >= b.reach) return;
+      if (dy >= b.reach || -dy >= b.reach || TrBeyondReach(xs[at] - x2, dy, b.reach)) return;
       score(m.keys[at - 1] & kTrIndexMask);
     };
     for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
