@@ -168,7 +168,7 @@ void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const Execu
     faces[j].trackingId = QOR_NONE;
     FillFace(faceList->face[j], &faces[j], g);
   }
-  ClearFaceList(faces, flags, faceList->faceCount, capacity);
+  for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, g);
 }
 
 void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity) {

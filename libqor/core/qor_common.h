@@ -139,16 +139,28 @@ constexpr uint32_t kMeanReciprocal[QOR_HISTORY_FRAMES + 1] = {
     MeanReciprocal(20)};
 
 // sum / max(n, 1), truncated toward zero, for 0 <= n <= QOR_HISTORY_FRAMES and
-// |sum| < kMeanSumLimit: a multiply and a shift, since the target has no
-// divide instruction and the library call costs about 40 instructions.
+// |sum| < kMeanSumLimit, by a multiply and a shift: for a target without a
+// divide instruction, where the library call costs about 40 instructions.
 // Exact: with M = ceil(2^31 / n) = (2^31 + e) / n, 0 <= e < n <= 20, and
 // a = |sum| = q n + r (0 <= r < n), a M / 2^31 = q + r / n + a e / (n 2^31)
 // lies in [q, q + 1) because a e < 2^26 x 20 < 2^31; so the shift gives q,
 // and the sign is put back on the truncated magnitude, as `/` does.
-inline int32_t SampleMean(int32_t sum, int32_t n) {
+inline int32_t ReciprocalMean(int32_t sum, int32_t n) {
   const uint32_t a = sum < 0 ? 0u - static_cast<uint32_t>(sum) : static_cast<uint32_t>(sum);
   const uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(a) * kMeanReciprocal[n]) >> 31);
   return sum < 0 ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
+}
+
+// The mean of n samples (none count as one), truncated toward zero: the
+// reciprocal on 32-bit ARM without a divide instruction, `/` where the
+// target divides in one instruction. The two agree on every input of the
+// library (tests/core/sample_mean_test.cpp).
+inline int32_t SampleMean(int32_t sum, int32_t n) {
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
+  return ReciprocalMean(sum, n);
+#else
+  return sum / (n > 0 ? n : 1);
+#endif
 }
 
 // The property and recognition histories keep their QOR_HISTORY_FRAMES frame

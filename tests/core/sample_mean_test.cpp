@@ -1,6 +1,7 @@
-// SampleMean, the division-free mean of the property and recognition
-// modules, against `/` for every sample count and every sum a history of
-// that many samples can hold.
+// ReciprocalMean, the division-free mean of the property and recognition
+// modules on 32-bit ARM, against `/` for every sample count and every sum a
+// history of that many samples can hold; and SampleMean, which picks it or
+// `/` by target.
 #include <gtest/gtest.h>
 
 #include "qor_common.h"
@@ -20,7 +21,7 @@ int32_t Compare(int32_t n, int32_t lo, int32_t hi, int32_t* reported) {
   int32_t wrong = 0;
   for (int32_t sum = lo; sum <= hi; ++sum) {
     const int32_t want = sum / (n > 0 ? n : 1);
-    const int32_t got = SampleMean(sum, n);
+    const int32_t got = ReciprocalMean(sum, n);
     if (got == want) continue;
     ++wrong;
     if ((*reported)++ < 5) ADD_FAILURE() << sum << " / " << n << ": " << got << ", not " << want;
@@ -48,9 +49,16 @@ TEST(SampleMeanTest, EqualsDivisionAtTheStatedLimit) {
 }
 
 TEST(SampleMeanTest, NoSamplesDivideByOne) {
-  EXPECT_EQ(SampleMean(0, 0), 0);
-  EXPECT_EQ(SampleMean(-7, 0), -7);
-  EXPECT_EQ(SampleMean(1000, 0), 1000);
+  for (const int32_t sum : {0, -7, 1000}) {
+    EXPECT_EQ(ReciprocalMean(sum, 0), sum);
+    EXPECT_EQ(SampleMean(sum, 0), sum);
+  }
+}
+
+TEST(SampleMeanTest, TruncatesTowardZero) {
+  EXPECT_EQ(SampleMean(61, 2), 30);   // ages 30 and 31
+  EXPECT_EQ(SampleMean(-7, 2), -3);   // gaze -3 and -4
+  EXPECT_EQ(SampleMean(-19, 20), 0);
 }
 
 }  // namespace
