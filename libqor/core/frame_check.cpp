@@ -80,15 +80,11 @@ struct FaceChecks {
   bool recognition;
 };
 
-// The groups' verdicts are combined with & rather than &&: a valid face,
-// the common case, is judged in every group anyway, and the jumps that
-// would skip the rest cost more than they save.
 bool IsValidFace(const FrameFace& f, const FaceChecks& c) {
-  return static_cast<bool>(
-      (!c.position | IsValidFacePosition(f)) & (!c.direction | IsValidDirection(f)) &
-      (!c.age | IsValidAge(f)) & (!c.gender | IsValidGender(f)) & (!c.gaze | IsValidGaze(f)) &
-      (!c.blink | IsValidBlink(f)) & (!c.expression | IsValidExpression(f)) &
-      (!c.recognition | IsValidRecognition(f)));
+  return (!c.position || IsValidFacePosition(f)) && (!c.direction || IsValidDirection(f)) &&
+         (!c.age || IsValidAge(f)) && (!c.gender || IsValidGender(f)) &&
+         (!c.gaze || IsValidGaze(f)) && (!c.blink || IsValidBlink(f)) &&
+         (!c.expression || IsValidExpression(f)) && (!c.recognition || IsValidRecognition(f));
 }
 
 }  // namespace
