@@ -1,6 +1,6 @@
 // Per-frame cost of libqor: the whole pipeline through the public API for 1,
-// 5 and 35 faces (and as many bodies), and each module alone at a full frame
-// of 35. Every benchmark first runs more frames than the history holds, so it
+// 5 and 35 faces (and as many bodies), also for a crowd of 35 + 35 that moves
+// every frame, and each module alone at a full frame of 35. Every benchmark first runs more frames than the history holds, so it
 // is timed in steady state with a full history; the faces move by a few
 // pixels from frame to frame, so tracking matches for real.
 //
@@ -56,17 +56,41 @@ void Place(int k, int i, int32_t* x, int32_t* y) {
   *y = 300 + (i / kColumns) * 1500 + Wobble(k + 5, i);
 }
 
+// The moving crowd's offsets, as in qor_count: a fixed-seed linear
+// congruential generator, uniform in -20..20, drawn in frame order.
+struct Jitter {
+  uint32_t state = 1;
+  int32_t Next() {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int32_t>((state >> 16) % 41u) - 20;
+  }
+};
+
+// The moving crowd: a 6 x 6 grid of 10 pixels, every x and y redrawn each
+// frame within 20 pixels of its grid point; faces of size 60, bodies of 150
+// (5 pixels lower), so that last frame's match is seldom the best.
+void PlaceInCrowd(int i, Jitter* jitter, int32_t* x, int32_t* y) {
+  *x = 4000 + (i % 6) * 10 + jitter->Next();
+  *y = 3000 + (i / 6) * 10 + jitter->Next();
+}
+
 // `unsettled`: every second frame the faces look away (no property sample)
 // and the reported user rotates among three, so that age, gender and user
 // never settle and every frame recomputes everything.
-FrameResult MakeFrame(int k, int faces, int bodies, bool unsettled) {
+// `crowd` (not null): the moving crowd's places instead of the grid.
+FrameResult MakeFrame(int k, int faces, int bodies, bool unsettled, Jitter* crowd) {
   FrameResult f;
   memset(&f, 0, sizeof(f));
   f.faces.faceCount = faces;
   for (int i = 0; i < faces; ++i) {
     FrameFace& face = f.faces.face[i];
-    Place(k, i, &face.x, &face.y);
-    face.size = 200;
+    if (crowd != nullptr) {
+      PlaceInCrowd(i, crowd, &face.x, &face.y);
+      face.size = 60;
+    } else {
+      Place(k, i, &face.x, &face.y);
+      face.size = 200;
+    }
     face.confidence = 800;
     face.dirLR = unsettled && k % 2 != 0 ? 60 : Wobble(k, i);
     face.dirUD = Wobble(k + 2, i);
@@ -88,18 +112,27 @@ FrameResult MakeFrame(int k, int faces, int bodies, bool unsettled) {
   f.bodies.bodyCount = bodies;
   for (int i = 0; i < bodies; ++i) {
     FrameDetection& body = f.bodies.body[i];
-    Place(k, i, &body.x, &body.y);
-    body.y += 600;
-    body.size = 400;
+    if (crowd != nullptr) {
+      PlaceInCrowd(i, crowd, &body.x, &body.y);
+      body.y += 5;
+      body.size = 150;
+    } else {
+      Place(k, i, &body.x, &body.y);
+      body.y += 600;
+      body.size = 400;
+    }
     body.confidence = 900;
   }
   return f;
 }
 
-std::vector<FrameResult> MakeFrames(int faces, int bodies, bool unsettled) {
+std::vector<FrameResult> MakeFrames(int faces, int bodies, bool unsettled, bool moving = false) {
   std::vector<FrameResult> frames;
   frames.reserve(kCycle);
-  for (int k = 0; k < kCycle; ++k) frames.push_back(MakeFrame(k, faces, bodies, unsettled));
+  Jitter jitter;
+  for (int k = 0; k < kCycle; ++k) {
+    frames.push_back(MakeFrame(k, faces, bodies, unsettled, moving ? &jitter : nullptr));
+  }
   return frames;
 }
 
@@ -123,7 +156,8 @@ bool RunFrame(QorHandle h, const FrameResult& frame, FaceResult* faces, BodyResu
 void BM_Pipeline(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool unsettled = state.range(1) != 0;
-  const std::vector<FrameResult> frames = MakeFrames(n, n, unsettled);
+  const bool moving = state.range(2) != 0;
+  const std::vector<FrameResult> frames = MakeFrames(n, n, unsettled, moving);
   static FaceResult faces[QOR_MAX_FACES];
   static BodyResult bodies[QOR_MAX_BODIES];
   int32_t faceCount = 0;
@@ -162,11 +196,12 @@ void BM_Pipeline(benchmark::State& state) {
   QOR_DeleteHandle(h);
 }
 BENCHMARK(BM_Pipeline)
-    ->ArgNames({"faces", "unsettled"})
-    ->Args({1, 0})
-    ->Args({5, 0})
-    ->Args({QOR_MAX_FACES, 0})
-    ->Args({QOR_MAX_FACES, 1});
+    ->ArgNames({"faces", "unsettled", "moving"})
+    ->Args({1, 0, 0})
+    ->Args({5, 0, 0})
+    ->Args({QOR_MAX_FACES, 0, 0})
+    ->Args({QOR_MAX_FACES, 1, 0})
+    ->Args({QOR_MAX_FACES, 0, 1});
 
 // ---- the modules alone, at a full frame ------------------------------------
 

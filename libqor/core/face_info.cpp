@@ -171,6 +171,11 @@ void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const Execu
   for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, g);
 }
 
+void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity) {
+  const FaceGroups g = GroupsOf(flags);
+  for (int32_t p = first; p < capacity; ++p) ClearFace(faces, p, g);
+}
+
 void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
                          FaceRecord* faces, const ExecuteFlags* flags) {
   const FaceGroups g = GroupsOf(flags);

@@ -65,6 +65,10 @@ static_assert(2 QOR_PROPERTY_GROUPS(QOR_FACE_WORDS) == 31,
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
                    int32_t capacity);
 
+// Clears places first..capacity-1 as SetFaceObject clears the places after
+// its faces.
+void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity);
+
 // Attaches tracking identifiers to the detected faces, removes the detected
 // faces that have no tracking entry and appends a cleared record for every
 // object the tracker keeps undetected. Afterwards the first trackingCount

@@ -118,6 +118,51 @@ inline bool IsValidRecognitionScore(int32_t v) {
   return InRange(v, QOR_CONF_MIN, QOR_CONF_MAX) || v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
 }
 
+// Sums of at most QOR_HISTORY_FRAMES samples, each of magnitude below 2^21
+// (every field of the library is far smaller), stay below this magnitude.
+constexpr int32_t kMeanSumLimit = int32_t{1} << 26;
+
+// ceil(2^31 / n) for the sample counts n = 1 .. QOR_HISTORY_FRAMES; no
+// samples divide by 1.
+constexpr uint32_t MeanReciprocal(int32_t n) {
+  return n <= 1 ? uint32_t{1} << 31
+                : static_cast<uint32_t>(((uint64_t{1} << 31) + static_cast<uint64_t>(n) - 1) /
+                                        static_cast<uint64_t>(n));
+}
+static_assert(QOR_HISTORY_FRAMES == 20, "one reciprocal per sample count");
+constexpr uint32_t kMeanReciprocal[QOR_HISTORY_FRAMES + 1] = {
+    MeanReciprocal(0),  MeanReciprocal(1),  MeanReciprocal(2),  MeanReciprocal(3),
+    MeanReciprocal(4),  MeanReciprocal(5),  MeanReciprocal(6),  MeanReciprocal(7),
+    MeanReciprocal(8),  MeanReciprocal(9),  MeanReciprocal(10), MeanReciprocal(11),
+    MeanReciprocal(12), MeanReciprocal(13), MeanReciprocal(14), MeanReciprocal(15),
+    MeanReciprocal(16), MeanReciprocal(17), MeanReciprocal(18), MeanReciprocal(19),
+    MeanReciprocal(20)};
+
+// sum / max(n, 1), truncated toward zero, for 0 <= n <= QOR_HISTORY_FRAMES and
+// |sum| < kMeanSumLimit, by a multiply and a shift: for a target without a
+// divide instruction, where the library call costs about 40 instructions.
+// Exact: with M = ceil(2^31 / n) = (2^31 + e) / n, 0 <= e < n <= 20, and
+// a = |sum| = q n + r (0 <= r < n), a M / 2^31 = q + r / n + a e / (n 2^31)
+// lies in [q, q + 1) because a e < 2^26 x 20 < 2^31; so the shift gives q,
+// and the sign is put back on the truncated magnitude, as `/` does.
+inline int32_t ReciprocalMean(int32_t sum, int32_t n) {
+  const uint32_t a = sum < 0 ? 0u - static_cast<uint32_t>(sum) : static_cast<uint32_t>(sum);
+  const uint32_t q = static_cast<uint32_t>((static_cast<uint64_t>(a) * kMeanReciprocal[n]) >> 31);
+  return sum < 0 ? -static_cast<int32_t>(q) : static_cast<int32_t>(q);
+}
+
+// The mean of n samples (none count as one), truncated toward zero: the
+// reciprocal on 32-bit ARM without a divide instruction, `/` where the
+// target divides in one instruction. The two agree on every input of the
+// library (tests/core/sample_mean_test.cpp).
+inline int32_t SampleMean(int32_t sum, int32_t n) {
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
+  return ReciprocalMean(sum, n);
+#else
+  return sum / (n > 0 ? n : 1);
+#endif
+}
+
 // The property and recognition histories keep their QOR_HISTORY_FRAMES frame
 // headers in a ring: frame 0, the newest, is at place `newest`, frame f the
 // f-th place after it (wrapping). A shift makes the oldest frame's place the

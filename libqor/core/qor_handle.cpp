@@ -106,9 +106,8 @@ ExecuteFlags WorkingFlags(const ExecuteFlags* flags) {
 // ever read uninitialised, whatever the flags.
 void ResetFaceList(QorHandleRec* h) {
   const ExecuteFlags all = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-  FrameFaceList empty;
-  empty.faceCount = 0;
-  SetFaceObject(&empty, h->faceList, &all, kFaceListCapacity);
+  // In place: an empty frame's list to convert would be a 3 KB local.
+  ClearFaceList(h->faceList, &all, 0, kFaceListCapacity);
   h->faceListUsed = 0;
   h->faceTrackingCount = 0;
   h->bodyTrackingCount = 0;

@@ -12,6 +12,11 @@
  * takes no locks; calls on one handle must be serialised by the host,
  * separate handles are independent.
  *
+ * Stack: no call needs more than 1,024 bytes of the library's own stack on
+ * 32-bit ARM at -O2; the deepest, QOR_Execute, takes 944, plus what the C
+ * library's memcpy, memset and sqrtf take below it (bench/footprint.txt
+ * lists every call).
+ *
  * Codes: every call that takes a handle returns QOR_OK or the first failing
  * check, in this order: null handle (QOR_ERR_HANDLE), null pointer argument in
  * argument order (QOR_ERR_VALUE), value out of range (QOR_ERR_VALUE). A call

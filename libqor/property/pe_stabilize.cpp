@@ -121,8 +121,10 @@ void PeGather(const PeFrames& history, int32_t trackingId, const DirWindow& w, P
   }
 }
 
-// Integer mean truncated toward zero; no samples give 0.
-int32_t PeMean(int32_t sum, int32_t n) { return sum / (n > 0 ? n : 1); }
+// Integer mean truncated toward zero; no samples give 0. Every count is at
+// most kPeMaxSamples (gathering stops there, and the kept sums are regathered
+// beyond it), and every sum is of at most that many fields of the record.
+int32_t PeMean(int32_t sum, int32_t n) { return SampleMean(sum, n); }
 
 int32_t PeMeanValue(const PeSum& s) { return PeMean(s.value, s.n); }
 

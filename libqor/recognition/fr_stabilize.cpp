@@ -340,8 +340,9 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
     }
     // The decided user and score replace the report in the history, so a
     // later re-vote of this face finds them.
-    // The mean covers every vote, whichever user it names.
-    const int32_t mean = votes.scoreSum / votes.count;
+    // The mean covers every vote, whichever user it names; at most
+    // QOR_HISTORY_FRAMES votes are collected.
+    const int32_t mean = SampleMean(votes.scoreSum, votes.count);
     FrSetResult(&result, leaderId, mean, QOR_STATUS_SETTLED);
     entry.userId = leaderId;
     entry.recognitionScore = mean;

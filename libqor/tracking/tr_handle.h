@@ -83,7 +83,8 @@ struct TrackingHandleRec {
   // The regions of the pair maps and of a full score table (maxTrackCount
   // squared), kept in the layout; the nearest-first match scores only the
   // pairs it needs and marks matched objects and detections in bit sets, so
-  // it uses none of them.
+  // it uses none of them but the score table's start, for the links of its
+  // x order (2 (maxTrackCount + 2) int32).
   int32_t* prevToCur;
   int32_t* curToPrev;
   int32_t* distance;

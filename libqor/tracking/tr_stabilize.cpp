@@ -266,6 +266,12 @@ struct TrMatch {
   const int32_t* rank;    // place of each detection in xs and ys
   const int32_t* xs;      // their x, guarded: xs[k + 1] is keys[k]'s
   int32_t* ys;            // their y, kTrOutside once taken
+  // Links of the free places to their free neighbours, guards included,
+  // made at the first search again (TrLinkFree); before it no place is
+  // taken, so the walks step place by place.
+  bool linked;
+  int32_t* after;
+  int32_t* before;
   int32_t positionLimit;  // INT32_MAX when off
   int32_t sizeLimit;      // INT32_MAX when off
   int32_t positionSteadiness;
@@ -333,6 +339,17 @@ struct TrBest {
   }
 };
 
+// The reach as a disc: a pair with dx^2 + dy^2 >= D^2 is as useless as one
+// with |dx| or |dy| >= D, for a reach D that TrReachOf computed rather than
+// capped at kTrFar: its claim needs only sqrt(dx^2 + dy^2) >= D, which this
+// gives as well as either coordinate does. A capped reach bounds only each
+// coordinate (two positions may lie up to kTrFar sqrt 2 apart), so it is no
+// disc. |dx|, |dy| < D < kTrFar = 2^13: neither the squares nor their sum
+// overflow.
+[[gnu::always_inline]] inline bool TrBeyondReach(int32_t dx, int32_t dy, int32_t reach) {
+  return reach < kTrFar && dx * dx + dy * dy >= reach * reach;
+}
+
 // Position percentage below which a first search looks for a pair: most
 // objects move far less than their size from frame to frame, and a search
 // this near visits few detections. Its reach is s2 + 1 pixels, which is
@@ -346,6 +363,7 @@ constexpr int32_t kTrNearPercent = 100;
 // does not change the outcome. A near search visits only pairs below
 // kTrNearPercent; when none of them scores kTrNearPercent or less, every
 // pair of p scores more than that, and the claim is pending.
+template <bool kLinked>
 [[gnu::always_inline]] inline int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
   const int32_t x2 = m.prev->x[p];
   const int32_t y2 = m.prev->y[p];
@@ -388,12 +406,16 @@ constexpr int32_t kTrNearPercent = 100;
     int32_t* const ys = m.ys;
     int32_t hidden = 0;
     int32_t split = 1;
+    // Linked, the walks step along the links, which lead from a free place
+    // to free places only; else place by place.
+    const auto right = [&](int32_t at) { return kLinked ? m.after[at] : at + 1; };
+    const auto left = [&](int32_t at) { return kLinked ? m.before[at] : at - 1; };
     if (guessFree) {
       hidden = m.rank[guess];
       ys[hidden] = kTrOutside;
       split = hidden;
-      while (xs[split - 1] >= x2) --split;
-      while (xs[split] < x2) ++split;
+      while (xs[left(split)] >= x2) split = left(split);
+      while (xs[split] < x2) split = right(split);
     } else {
       int32_t hi = m.count + 1;
       while (split < hi) {
@@ -404,19 +426,24 @@ constexpr int32_t kTrNearPercent = 100;
           hi = mid;
         }
       }
+      // To the first free place at or right of x2 (the guard at the latest).
+      if (kLinked) {
+        while (split <= m.count && ys[split] == kTrOutside) ++split;
+      }
     }
-    // xs[1 .. split-1] lie left of x2, xs[split ..] at or right of it. The
-    // walk goes right from split, then left from split - 1, each side
-    // nearest first, so the first detection out of reach ends a side (the
-    // guards end it at the latest). The reach holds along y as well, and a
-    // taken detection's y lies outside every reach.
+    // The places before split lie left of x2, split and those after it at
+    // or right of it. The walk goes right from split, then left from the
+    // place before it, each side nearest first, so the first detection out
+    // of reach ends a side (the guards end it at the latest). The reach
+    // holds along y as well, and a taken detection's y lies outside every
+    // reach; once linked, the walk does not even step on one.
     const auto visit = [&](int32_t at) {
       const int32_t dy = ys[at] - y2;
-      if (dy >= b.reach || -dy >= b.reach) return;
+      if (dy >= b.reach || -dy >= b.reach || TrBeyondReach(xs[at] - x2, dy, b.reach)) return;
       score(m.keys[at - 1] & kTrIndexMask);
     };
-    for (int32_t at = split; xs[at] - x2 < b.reach; ++at) visit(at);
-    for (int32_t at = split - 1; x2 - xs[at] < b.reach; --at) visit(at);
+    for (int32_t at = split; xs[at] - x2 < b.reach; at = right(at)) visit(at);
+    for (int32_t at = left(split); x2 - xs[at] < b.reach; at = left(at)) visit(at);
     if (hidden != 0) ys[hidden] = det[guess].y;
   }
 
@@ -456,6 +483,38 @@ uint64_t* TrHiddenOf(TrackingHandleRec* h, const TrResult* result) {
   return result == h->faceResult ? &h->faceHidden : &h->bodyHidden;
 }
 
+// Links the free places of the x order to their free neighbours, the two
+// guards included: from the first search again on, the walks step over the
+// detections taken so far (and TrTake unlinks each one taken after).
+void TrLinkFree(TrMatch* m) {
+  int32_t last = 0;
+  for (int32_t at = 1; at <= m->count + 1; ++at) {
+    if (at <= m->count && m->ys[at] == kTrOutside) continue;
+    m->after[last] = at;
+    m->before[at] = last;
+    last = at;
+  }
+  m->linked = true;
+}
+
+// The claim of previous object p searched again, once its detection is
+// taken or its claim was pending.
+int64_t TrFindAgain(TrMatch* m, int32_t p, bool near) {
+  if (!m->sorted) return TrFindBest<false>(*m, p, near);
+  if (!m->linked) TrLinkFree(m);
+  return TrFindBest<true>(*m, p, near);
+}
+
+// Marks detection c taken in the x order.
+[[gnu::always_inline]] inline void TrTake(TrMatch* m, int32_t c) {
+  const int32_t at = m->rank[c];
+  m->ys[at] = kTrOutside;
+  if (m->linked) {
+    m->after[m->before[at]] = m->after[at];
+    m->before[m->after[at]] = m->before[at];
+  }
+}
+
 // Builds the new list of one kind in `work` and in `result` from the
 // previous list history[0] and this frame's `count` detections (each
 // detection's index is its place in `detections`), and marks the places of
@@ -470,6 +529,9 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   TrDropExpired(prev, h->retryCount);
   const bool sorted = count > kTrFewDetections;
   if (sorted) TrSortDetections(detections, count, order, h->rank, h->xs, h->ys);
+  // The links use the score table's region, which the match has no other
+  // use for: the x order needs more than kTrFewDetections detections, so
+  // T >= 7 and 2 (T + 2) <= T * T.
   TrMatch m{detections,
             count,
             prev,
@@ -479,12 +541,17 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
             h->rank,
             h->xs,
             h->ys,
+            false,
+            h->distance,
+            h->distance + (T + 2),
             TrEffectiveLimit(h->positionLimit),
             TrEffectiveLimit(h->sizeLimit),
             h->positionSteadiness,
             h->sizeSteadiness};
   int64_t* claims = h->claims;
-  for (int32_t p = 0; p < prev->count; ++p) TrInsertClaim(claims, p, TrFindBest(m, p, true));
+  for (int32_t p = 0; p < prev->count; ++p) {
+    TrInsertClaim(claims, p, TrFindBest<false>(m, p, true));
+  }
 
   // The list holds at most T objects. Matched and lost objects together are
   // the previous list, itself at most T long, so only new objects can be cut
@@ -514,7 +581,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
     if (runnerUp == kTrPending || TrHas(m.taken, c)) {
       const int64_t again = runnerUp < kTrPending && !TrHas(m.taken, runnerUp)
                                 ? TrClaim(score, runnerUp, p, kTrNoRunnerUp, 0)
-                                : TrFindBest(m, p, score <= kTrNearPercent);
+                                : TrFindAgain(&m, p, score <= kTrNearPercent);
       int32_t k = head;
       for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
       claims[k] = again;
@@ -522,7 +589,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
     }
     ++head;
     m.taken |= uint64_t{1} << c;
-    if (sorted) h->ys[h->rank[c]] = kTrOutside;
+    if (sorted) TrTake(&m, c);
     const TrDetection& d = detections[c];
     const int32_t x2 = prev->x[p];
     const int32_t y2 = prev->y[p];
