@@ -10,6 +10,16 @@
 
 #include "qor_types.h"
 
+// QOR_ASSERT(cond) states an invariant that a fast path relies on. In the
+// asan and fuzz builds (QOR_ASSERTS) a broken one traps at once: no printing
+// and no libc, so the check fits anywhere in the library. Elsewhere it
+// compiles to nothing and `cond` is not evaluated.
+#if defined(QOR_ASSERTS) && QOR_ASSERTS
+#define QOR_ASSERT(cond) ((cond) ? (void)0 : __builtin_trap())
+#else
+#define QOR_ASSERT(cond) ((void)0)
+#endif
+
 // The seven property groups, each selected by the ExecuteFlags flag of its
 // name, described once: per group its first field and number of words in
 // the face record (FaceRecord) and in the property module's entry (PeInfo,
