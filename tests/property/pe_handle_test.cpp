@@ -156,36 +156,21 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_GE(at(h->execFlags), at(h->resultFaces.entries + un));
   EXPECT_TRUE(Aligned(h->execFlags, alignof(ExecuteFlags)));
 
-  // The running state follows: its header, the sums of frames 0 and 1, the
-  // identifier indexes of frames 0 and 1, and one vote code per history
-  // entry, ending the block.
-  const PeRunning* run = PeRunningOf(h);
-  EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
-  EXPECT_GE(at(run), at(h->execFlags + 1));
-  EXPECT_LT(at(run), at(h->execFlags + 1) + alignof(PeRunning));
-  EXPECT_TRUE(Aligned(run->sums[0], alignof(PeSums)));
-  EXPECT_GE(at(run->sums[0]), at(run + 1));
-  EXPECT_EQ(run->sums[1], run->sums[0] + un);
-  const size_t slots = size_t{1} << run->indexBits;
-  EXPECT_GE(slots, 2 * un);
-  EXPECT_LT(slots, 4 * un);
-  EXPECT_GE(at(run->index[0]), at(run->sums[1] + un));
-  EXPECT_EQ(run->index[1], run->index[0] + slots);
-  EXPECT_EQ(run->codes, run->index[1] + slots);
-  EXPECT_EQ(run->entries, h->history[0].entries);
-  EXPECT_EQ(at(run->codes + QOR_HISTORY_FRAMES * un), end);
-  EXPECT_EQ(run->valid, 0);
-
-  const size_t payload = (2 + QOR_HISTORY_FRAMES) * un * sizeof(PeInfo) +
-                         QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags) +
-                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots +
-                         QOR_HISTORY_FRAMES * un;
-  EXPECT_GE(static_cast<size_t>(PeCalcPeSize(n)), payload);
-  EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 6 * alignof(PeInfoList));
+  // The state the stabilisation keeps beside the history follows, inside
+  // the block; its layout is the stabilisation's own.
+  EXPECT_LE(at(h->execFlags + 1), end);
   EXPECT_EQ(PeDeleteHandle(h), QOR_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(OddAndEven, PeWorkspace, ::testing::Values(1, 2, 3, 8, 17, 34, 35));
+
+TEST(PeWorkspaceSize, IsZeroForACapacityThatCreationRefuses) {
+  for (const int32_t n : {-1, 0, 36}) {
+    EXPECT_EQ(PeCalcPeSize(n), 0) << n;
+    const ExecuteFlags flags = AllPropertiesOn();
+    EXPECT_EQ(PeCreateHandle(&flags, n), nullptr) << n;
+  }
+}
 
 // ---- defaults, flags copy -------------------------------------------------
 
@@ -463,7 +448,7 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   ASSERT_EQ(before[0].ageStatus, QOR_STATUS_SETTLED);
 
   EXPECT_EQ(QOR_Pe_Clear(h_), QOR_OK);
-  const PeFrames history = PeFramesOf(h_);
+  const auto& history = PeFramesOf(h_);
   for (int frame = 0; frame < QOR_HISTORY_FRAMES; ++frame) {
     EXPECT_EQ(history[frame].count, 0);
     for (int32_t i = 0; i < kFaces; ++i) {

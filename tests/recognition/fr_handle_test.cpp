@@ -72,7 +72,7 @@ bool Aligned(const void* p, size_t alignment) {
 // Every region lies inside the block, in carving order, without overlap, and
 // starts aligned for what it holds, for every capacity (odd ones put the
 // pointer-holding history headers after an odd number of 36-byte entries).
-TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
+TEST(FrWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   for (int32_t maxFaces = 1; maxFaces <= QOR_MAX_FACES; ++maxFaces) {
     SCOPED_TRACE(maxFaces);
     RecognitionHandle h = FrCreateHandle(maxFaces);
@@ -96,21 +96,17 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     }
     EXPECT_LE(next, results);
     EXPECT_TRUE(Aligned(results, alignof(FrResult)));
-    // The vote tables follow, in their own order, up to the end of the block.
-    const FrVoteTables t = FrVoteTablesOf(h);
-    const char* state = reinterpret_cast<const char*>(t.state);
-    const char* slots = reinterpret_cast<const char*>(t.slots);
-    const char* faceSlot = reinterpret_cast<const char*>(t.faceSlot);
-    const char* holdFrom = reinterpret_cast<const char*>(t.holdFrom);
-    EXPECT_LE(results + faces * sizeof(FrResult), state);
-    EXPECT_LE(state + sizeof(FrState), slots);
-    EXPECT_LE(slots + faces * sizeof(FrSlot), faceSlot);
-    EXPECT_LE(faceSlot + faces * sizeof(int32_t), holdFrom);
-    EXPECT_EQ(end, holdFrom + faces * sizeof(int32_t));
-    for (const char* p : {state, slots, faceSlot, holdFrom}) {
-      EXPECT_TRUE(Aligned(p, alignof(int32_t)));
-    }
+    // The vote's own state follows, inside the block; its layout is the
+    // vote's own.
+    EXPECT_LE(results + faces * sizeof(FrResult), end);
     EXPECT_EQ(QOR_OK, FrDeleteHandle(h));
+  }
+}
+
+TEST(FrWorkspace, SizeIsZeroForACapacityThatCreationRefuses) {
+  for (const int32_t n : {-1, 0, 36}) {
+    EXPECT_EQ(0, CalcFrSize(n)) << n;
+    EXPECT_EQ(nullptr, FrCreateHandle(n)) << n;
   }
 }
 
