@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "dir_window_cases.h"
 #include "pe_handle.h"
 #include "pe_test_util.h"
 #include "qor_property.h"
@@ -101,7 +102,7 @@ TEST(PeCreate, AllocationFailureLeavesNothingAllocated) {
   }
 }
 
-TEST_F(PeHandleTest, FramesAllocateNothing) {
+TEST_F(PeHandleTest, FrameCallsAllocateNothing) {
   std::vector<PeInfo> faces{Face(1), Face(2), Face(3)};
   PeInfoList in = ListOf(faces);
   std::vector<PeResult> out(kFaces);
@@ -126,7 +127,7 @@ bool Aligned(const void* p, size_t align) {
   return reinterpret_cast<uintptr_t>(p) % align == 0;
 }
 
-TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
+TEST_P(PeWorkspace, RegionsAreAlignedInOrderAndInsideTheBlock) {
   const int32_t n = GetParam();
   ExecuteFlags flags = AllPropertiesOn();
   PropertyHandle h = PeCreateHandle(&flags, n);
@@ -281,42 +282,10 @@ TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
 
 // ---- settings ------------------------------------------------------------
 
-struct WindowCase {
-  int32_t udMin, udMax, lrMin, lrMax;
-  int32_t expected;
-};
-
-class PeWindowSetting : public PeHandleTest, public ::testing::WithParamInterface<WindowCase> {};
-
-TEST_P(PeWindowSetting, StoresOnlyAcceptedWindows) {
-  const WindowCase& c = GetParam();
-  ASSERT_EQ(QOR_Pe_SetFaceDirMinMax(h_, -10, 10, -20, 20), QOR_OK);
-  EXPECT_EQ(QOR_Pe_SetFaceDirMinMax(h_, c.udMin, c.udMax, c.lrMin, c.lrMax), c.expected);
-  const Window w = GetWindow();
-  if (c.expected == QOR_OK) {
-    EXPECT_EQ(w.udMin, c.udMin);
-    EXPECT_EQ(w.udMax, c.udMax);
-    EXPECT_EQ(w.lrMin, c.lrMin);
-    EXPECT_EQ(w.lrMax, c.lrMax);
-  } else {
-    EXPECT_EQ(w.udMin, -10);
-    EXPECT_EQ(w.udMax, 10);
-    EXPECT_EQ(w.lrMin, -20);
-    EXPECT_EQ(w.lrMax, 20);
-  }
+TEST_F(PeHandleTest, WindowSetterKeepsOnlyAcceptedWindows) {
+  qor_test::ExpectWindowSettersKeepOnlyAcceptedWindows(h_, QOR_Pe_SetFaceDirMinMax,
+                                                       QOR_Pe_GetFaceDirMinMax);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, PeWindowSetting,
-    ::testing::Values(WindowCase{-90, 90, -90, 90, QOR_OK}, WindowCase{5, 5, -7, -7, QOR_OK},
-                      WindowCase{-91, 0, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 91, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{1, 0, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 0, -91, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 0, 0, 91, QOR_ERR_VALUE},
-                      WindowCase{0, 0, 1, 0, QOR_ERR_VALUE},
-                      // the up-down pair is judged before the left-right pair
-                      WindowCase{1, 0, 91, 91, QOR_ERR_VALUE}));
 
 struct ScalarCase {
   int32_t value;
