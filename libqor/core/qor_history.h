@@ -81,16 +81,6 @@ inline uint32_t IdHome(int32_t id, int32_t bits) {
   return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> (32 - bits);
 }
 
-// The slot that holds `id`, or the empty slot where it would go:
-// stop(slot) is true for an empty slot and for the slot of `id`.
-template <typename Stop>
-uint32_t IdProbe(int32_t id, int32_t bits, Stop stop) {
-  const uint32_t mask = (1u << bits) - 1u;
-  uint32_t slot = IdHome(id, bits);
-  while (!stop(slot)) slot = (slot + 1u) & mask;
-  return slot;
-}
-
 // Least bits of a table for `entries` identifiers.
 inline int32_t IdIndexBits(int32_t entries) {
   int32_t bits = 1;
@@ -102,12 +92,22 @@ inline int32_t IdIndexBits(int32_t entries) {
 // entry that holds the slot's identifier, or -1 for an empty slot.
 constexpr int8_t kIdEmptySlot = -1;
 
+// The slot of an index of `frame` that holds `id`, or the empty slot where
+// it would go.
+template <typename List>
+uint32_t IdSlotOf(const int8_t* index, int32_t bits, const List& frame, int32_t id) {
+  const uint32_t mask = (1u << bits) - 1u;
+  uint32_t slot = IdHome(id, bits);
+  while (index[slot] != kIdEmptySlot && frame.entries[index[slot]].trackingId != id) {
+    slot = (slot + 1u) & mask;
+  }
+  return slot;
+}
+
 // Entry number of the first entry of `frame` that holds `id`, or -1.
 template <typename List>
 int32_t IdIndexFind(const int8_t* index, int32_t bits, const List& frame, int32_t id) {
-  return index[IdProbe(id, bits, [&](uint32_t s) {
-    return index[s] == kIdEmptySlot || frame.entries[index[s]].trackingId == id;
-  })];
+  return index[IdSlotOf(index, bits, frame, id)];
 }
 
 // Indexes the entries of `frame` in entry order, so that each identifier
@@ -121,9 +121,7 @@ int32_t IdIndexBuild(int8_t* index, int32_t bits, const List& frame, int8_t* fir
   int32_t distinct = 0;
   for (int32_t i = 0; i < frame.count; ++i) {
     const int32_t id = frame.entries[i].trackingId;
-    const uint32_t s = IdProbe(id, bits, [&](uint32_t k) {
-      return index[k] == kIdEmptySlot || frame.entries[index[k]].trackingId == id;
-    });
+    const uint32_t s = IdSlotOf(index, bits, frame, id);
     if (index[s] == kIdEmptySlot) {
       index[s] = static_cast<int8_t>(i);
       ++distinct;
@@ -131,6 +129,39 @@ int32_t IdIndexBuild(int8_t* index, int32_t bits, const List& frame, int8_t* fir
     if (first != nullptr) first[i] = index[s];
   }
   return distinct;
+}
+
+// The result list of the last execution copied out whole (the caller sizes
+// its array for maxFaces). Results would be written through a missing array:
+// that is refused before writing, as the input check refuses a missing array
+// under a positive count.
+template <typename Handle, typename ResultList>
+int32_t CopyResultList(const Handle* h, ResultList* out) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (out == nullptr) return QOR_ERR_VALUE;
+  if (h->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
+  out->count = h->resultFaces.count;
+  for (int32_t i = 0; i < h->resultFaces.count; ++i) out->entries[i] = h->resultFaces.entries[i];
+  return QOR_OK;
+}
+
+// The frame count of the property and recognition modules: how many history
+// entries a decision needs. Null handle first, then the value (or the output
+// pointer, before anything is written); each module gives its own range.
+template <typename Handle>
+int32_t SetHistoryFrameCount(Handle* h, int32_t frameCount, int32_t lo, int32_t hi) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (!InRange(frameCount, lo, hi)) return QOR_ERR_VALUE;
+  h->frameCount = frameCount;
+  return QOR_OK;
+}
+
+template <typename Handle>
+int32_t GetHistoryFrameCount(const Handle* h, int32_t* frameCount) {
+  if (h == nullptr) return QOR_ERR_HANDLE;
+  if (frameCount == nullptr) return QOR_ERR_VALUE;
+  *frameCount = h->frameCount;
+  return QOR_OK;
 }
 
 }  // namespace qor

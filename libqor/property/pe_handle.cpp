@@ -133,18 +133,7 @@ int32_t PeExecute(PropertyHandle handle) {
   return QOR_OK;
 }
 
-int32_t PeGetResult(PropertyHandle handle, PeResultList* out) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (out == nullptr) return QOR_ERR_VALUE;
-  // Results would be written through a missing array: refuse before writing,
-  // as the input check refuses a missing array under a positive count.
-  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
-  out->count = handle->resultFaces.count;
-  for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
-    out->entries[i] = handle->resultFaces.entries[i];
-  }
-  return QOR_OK;
-}
+int32_t PeGetResult(PropertyHandle handle, PeResultList* out) { return CopyResultList(handle, out); }
 
 const PeResultList* PeTakeResult(PropertyHandle handle) { return &handle->resultFaces; }
 
@@ -188,17 +177,11 @@ int32_t PeGetFaceDirThreshold(PropertyHandle handle, int32_t* threshold) {
 }
 
 int32_t PeSetFrameCount(PropertyHandle handle, int32_t frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(frameCount, kPeFrameCountMin, kPeFrameCountMax)) return QOR_ERR_VALUE;
-  handle->frameCount = frameCount;
-  return QOR_OK;
+  return SetHistoryFrameCount(handle, frameCount, kPeFrameCountMin, kPeFrameCountMax);
 }
 
 int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (frameCount == nullptr) return QOR_ERR_VALUE;
-  *frameCount = handle->frameCount;
-  return QOR_OK;
+  return GetHistoryFrameCount(handle, frameCount);
 }
 
 }  // namespace qor

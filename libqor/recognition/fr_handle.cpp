@@ -134,18 +134,7 @@ int32_t FrExecute(RecognitionHandle handle) {
   return QOR_OK;
 }
 
-int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (out == nullptr) return QOR_ERR_VALUE;
-  // Results would be written through a missing array: refuse before writing,
-  // as the input check refuses a missing array under a positive count.
-  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
-  out->count = handle->resultFaces.count;
-  for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
-    out->entries[i] = handle->resultFaces.entries[i];
-  }
-  return QOR_OK;
-}
+int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) { return CopyResultList(handle, out); }
 
 const FrResultList* FrTakeResult(RecognitionHandle handle) { return &handle->resultFaces; }
 
@@ -174,17 +163,11 @@ int32_t FrGetFaceDirThreshold(RecognitionHandle handle, int32_t* threshold) {
 }
 
 int32_t FrSetFrameCount(RecognitionHandle handle, int32_t frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(frameCount, kFrFrameCountMin, kFrFrameCountMax)) return QOR_ERR_VALUE;
-  handle->frameCount = frameCount;
-  return QOR_OK;
+  return SetHistoryFrameCount(handle, frameCount, kFrFrameCountMin, kFrFrameCountMax);
 }
 
 int32_t FrGetFrameCount(RecognitionHandle handle, int32_t* frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (frameCount == nullptr) return QOR_ERR_VALUE;
-  *frameCount = handle->frameCount;
-  return QOR_OK;
+  return GetHistoryFrameCount(handle, frameCount);
 }
 
 int32_t FrSetMinRatio(RecognitionHandle handle, int32_t minRatio) {
