@@ -604,10 +604,10 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   run->indexed[1] = run->indexed[0];
   run->distinct[1] = run->distinct[0];
   PeCurFaces(run->history, &handle->currentFaces, handle->execFlags);
-  QOR_ASSERT(handle->currentFaces.count <= handle->maxFaces);
+  // Every loop over a frame's entries relies on it.
+  QOR_ASSERT(RingCountsFit(run->history, handle->maxFaces));
   PeQorFaceEasy(&handle->resultFaces, run->history, w, handle->frameCount, handle->execFlags,
                 run);
-  QOR_ASSERT(RingCountsFit(run->history, handle->maxFaces));
   return QOR_OK;
 }
 

@@ -228,7 +228,7 @@ void FrSlideFacesRec(FrState* s) {
   s->history.Turn();
   // Its mask was the dropped frame's; the new frame 0 has none until it is
   // needed.
-  s->masksMade &= ~(1u << s->history.newest);
+  s->masksMade &= ~(1u << s->history.Place(0));
   s->distinct[1] = s->distinct[0];
   s->distinct[0] = 0;
 }
@@ -335,10 +335,10 @@ int32_t QorFrExec(RecognitionHandleRec* handle) {
   const FrVoteTables& tables = handle->votes;
   FrSlideFacesRec(tables.state);
   FrCurFaces(&tables.state->history[0], &handle->currentFaces);
-  QOR_ASSERT(handle->currentFaces.count <= handle->maxFaces);
+  // Every loop over a frame's entries relies on it.
+  QOR_ASSERT(RingCountsFit(tables.state->history, handle->maxFaces));
   FrQorFaceEasy(&handle->resultFaces, WindowOf(handle), handle->frameCount, handle->minRatio,
                 &tables);
-  QOR_ASSERT(RingCountsFit(tables.state->history, handle->maxFaces));
   return QOR_OK;
 }
 
