@@ -17,69 +17,49 @@ namespace {
 // every int32_t word.
 void PeFillEmpty(PeInfo* entry) { std::memset(entry, 0xFF, sizeof(*entry)); }
 
-// Slots per identifier index: a power of two of at least twice the faces of a
-// frame, so that a probe meets an empty slot soon.
-int32_t PeIndexBits(int32_t maxFaces) {
-  int32_t bits = 1;
-  while ((1 << bits) < 2 * maxFaces) ++bits;
-  return bits;
-}
-
-// The workspace, region by region, in carving order: the current frame, the
-// history headers, their entry arrays (in header order), the result and the flag
-// copy; then the running state, two arrays of N PeSums (frame 0, then frame
-// 1), two identifier indexes of 2^indexBits slots and one vote code per
-// history entry. Measuring (no block) and carving are this one walk, so the
-// size always matches the carving.
-struct PeRegions {
-  PeInfo* currentEntries;
-  PeInfoList* historyHeaders;
-  PeInfo* historyEntries;
-  PeResult* resultEntries;
-  ExecuteFlags* flags;
-  PeRunning* running;
-  PeSums* sums;
-  int8_t* index;
-  int32_t indexBits;
-  int8_t* codes;
-  size_t total;
-};
-
-PeRegions PeWalkWorkspace(void* block, int32_t maxFaces) {
+// The one description of the workspace, region by region in carving order:
+// the current frame, the history headers, their entry arrays (in header
+// order), the result and the flag copy; then the running state, two arrays
+// of N PeSums (frame 0, then frame 1), two identifier indexes of
+// 2^indexBits slots and one vote code per history entry. Measuring (no block)
+// and carving both run it, so the size always matches the layout; carving
+// stores every region in the handle. Returns the bytes used.
+size_t PeWalkWorkspace(PropertyHandleRec* h, void* block, int32_t maxFaces) {
   WorkspaceCarver c(block);
-  PeRegions r;
-  r.currentEntries = c.Take<PeInfo>(maxFaces);
-  r.historyHeaders = c.Take<PeInfoList>(QOR_HISTORY_FRAMES);
-  r.historyEntries = c.Take<PeInfo>(QOR_HISTORY_FRAMES * maxFaces);
-  r.resultEntries = c.Take<PeResult>(maxFaces);
-  r.flags = c.Take<ExecuteFlags>(1);
-  r.running = c.Take<PeRunning>(1);
-  r.sums = c.Take<PeSums>(2 * maxFaces);
-  r.indexBits = PeIndexBits(maxFaces);
-  r.index = c.Take<int8_t>(2 * (1 << r.indexBits));
-  r.codes = c.Take<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
-  r.total = c.Used();
-  return r;
+  PeInfo* current = c.Take<PeInfo>(maxFaces);
+  PeInfoList* headers = c.Take<PeInfoList>(QOR_HISTORY_FRAMES);
+  PeInfo* entries = c.Take<PeInfo>(QOR_HISTORY_FRAMES * maxFaces);
+  PeResult* results = c.Take<PeResult>(maxFaces);
+  ExecuteFlags* flags = c.Take<ExecuteFlags>(1);
+  PeRunning* run = c.Take<PeRunning>(1);
+  PeSums* sums = c.Take<PeSums>(2 * maxFaces);
+  const int32_t indexBits = IdIndexBits(maxFaces);
+  int8_t* index = c.Take<int8_t>(2 * (1 << indexBits));
+  int8_t* codes = c.Take<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
+  if (c.Carving()) {
+    h->currentFaces.entries = current;
+    h->history = headers;
+    for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
+      headers[f].entries = entries + f * maxFaces;
+    }
+    h->resultFaces.entries = results;
+    h->execFlags = flags;
+    h->running = run;
+    run->sums[0] = sums;
+    run->sums[1] = sums + maxFaces;
+    run->index[0] = index;
+    run->index[1] = index + (1 << indexBits);
+    run->indexBits = indexBits;
+    run->history = HistoryRing<PeInfoList>{headers, 0};
+    run->entries = entries;
+    run->codes = codes;
+  }
+  return c.Used();
 }
 
 // Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void PeSharePeSize(PropertyHandle handle) {
-  const PeRegions r = PeWalkWorkspace(handle->workspace, handle->maxFaces);
-  handle->currentFaces.entries = r.currentEntries;
-  handle->history = r.historyHeaders;
-  for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    handle->history[f].entries = r.historyEntries + f * handle->maxFaces;
-  }
-  handle->resultFaces.entries = r.resultEntries;
-  handle->execFlags = r.flags;
-  PeRunning* run = r.running;
-  run->sums[0] = r.sums;
-  run->sums[1] = r.sums + handle->maxFaces;
-  run->index[0] = r.index;
-  run->index[1] = r.index + (1 << r.indexBits);
-  run->indexBits = r.indexBits;
-  run->entries = r.historyEntries;
-  run->codes = r.codes;
+  PeWalkWorkspace(handle, handle->workspace, handle->maxFaces);
 }
 
 }  // namespace
@@ -87,16 +67,7 @@ void PeSharePeSize(PropertyHandle handle) {
 // A capacity outside 1..35 has no block and gives 0.
 int32_t PeCalcPeSize(int32_t maxFaces) {
   if (!InRange(maxFaces, kPeMaxFacesMin, kPeMaxFacesMax)) return 0;
-  return static_cast<int32_t>(PeWalkWorkspace(nullptr, maxFaces).total);
-}
-
-PeRunning* PeRunningOf(PropertyHandle handle) {
-  // The running state is the region right after the flag copy. The block is
-  // aligned for anything, so rounding the address up rounds the offset up as
-  // the carving does.
-  const uintptr_t align = alignof(PeRunning);
-  const uintptr_t after = reinterpret_cast<uintptr_t>(handle->execFlags + 1);
-  return reinterpret_cast<PeRunning*>((after + align - 1) / align * align);
+  return static_cast<int32_t>(PeWalkWorkspace(nullptr, nullptr, maxFaces));
 }
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
@@ -131,7 +102,7 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
   // whole, words of disabled properties included.
   for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->currentFaces.entries[i]);
   *h->execFlags = *flags;
-  PeRunningOf(h)->valid = 0;
+  h->running->valid = 0;
   return h;
 }
 
@@ -162,26 +133,15 @@ int32_t PeExecute(PropertyHandle handle) {
   return QOR_OK;
 }
 
-int32_t PeGetResult(PropertyHandle handle, PeResultList* out) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (out == nullptr) return QOR_ERR_VALUE;
-  // Results would be written through a missing array: refuse before writing,
-  // as the input check refuses a missing array under a positive count.
-  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
-  out->count = handle->resultFaces.count;
-  for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
-    out->entries[i] = handle->resultFaces.entries[i];
-  }
-  return QOR_OK;
-}
+int32_t PeGetResult(PropertyHandle handle, PeResultList* out) { return CopyResultList(handle, out); }
 
 const PeResultList* PeTakeResult(PropertyHandle handle) { return &handle->resultFaces; }
 
 int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
-  PeRunningOf(handle)->valid = 0;
+  handle->running->valid = 0;
   const ExecuteFlags* fl = handle->execFlags;
-  const PeFrames history = PeFramesOf(handle);
+  const HistoryRing<PeInfoList>& history = PeFramesOf(handle);
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     PeInfoList& frame = history[f];
     frame.count = 0;
@@ -217,17 +177,11 @@ int32_t PeGetFaceDirThreshold(PropertyHandle handle, int32_t* threshold) {
 }
 
 int32_t PeSetFrameCount(PropertyHandle handle, int32_t frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(frameCount, kPeFrameCountMin, kPeFrameCountMax)) return QOR_ERR_VALUE;
-  handle->frameCount = frameCount;
-  return QOR_OK;
+  return SetHistoryFrameCount(handle, frameCount, kPeFrameCountMin, kPeFrameCountMax);
 }
 
 int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (frameCount == nullptr) return QOR_ERR_VALUE;
-  *frameCount = handle->frameCount;
-  return QOR_OK;
+  return GetHistoryFrameCount(handle, frameCount);
 }
 
 }  // namespace qor

@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "qor_common.h"
+#include "qor_history.h"
 #include "qor_property.h"
 
 namespace qor {
@@ -27,6 +28,8 @@ constexpr int32_t kPeFrameCountMax = QOR_HISTORY_FRAMES;
 constexpr int32_t kPeMaxFacesMin = 1;
 constexpr int32_t kPeMaxFacesMax = QOR_MAX_FACES;
 
+struct PeRunning;
+
 }  // namespace qor
 
 // The handle record stays in the global namespace: the public header names
@@ -41,9 +44,10 @@ struct PropertyHandleRec {
   int32_t dirThreshold;       // least dirConfidence of a sample
   int32_t frameCount;         // samples at which age and gender settle
   PeInfoList currentFaces;    // frame of the last PeSetDetect
-  PeInfoList* history;        // the QOR_HISTORY_FRAMES frames (qor::PeFrames: by age)
+  PeInfoList* history;        // the QOR_HISTORY_FRAMES frame headers, a ring: PeFramesOf
   PeResultList resultFaces;   // result of the last PeExecute
   ExecuteFlags* execFlags;    // copy of the creation flags
+  qor::PeRunning* running;    // the state kept beside the history, in the workspace
 };
 
 namespace qor {
@@ -82,30 +86,19 @@ struct PeRunning {
   // sums over every history frame. sums[1] receives the sums of frame 1 when
   // the identifiers of frame 0 stand at other places.
   PeSums* sums[2];
-  // Open-addressing index from tracking identifier to the first entry that
-  // holds it: entry number, or -1 for an empty slot. Built only when a frame
-  // needs a search (indexed[k] 1).
+  // The identifier index of each frame (qor_history.h). Built only when a
+  // frame needs a search (indexed[k] 1).
   int8_t* index[2];
   int32_t indexBits;    // log2 of the slots per index
   int32_t indexed[2];   // 1: index[k] holds the entries of frame k
   int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
   int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
   DirWindow window;     // the settings the sums were made with
-  int32_t newest;       // the history header that holds frame 0
+  HistoryRing<PeInfoList> history;  // the handle's history headers in age order
   // PeExpressID of the scores of every history entry below its frame's
   // count, one byte per entry in the order of the history entry arrays.
   const PeInfo* entries;  // the first history entry array
   int8_t* codes;
-};
-
-// The history frames in age order. The 20 headers form a ring: frame 0, the
-// newest, is header `newest`, frame f the f-th after it (wrapping), so a
-// shift moves the ring's start instead of the headers. Every reader of a
-// frame by its age goes through this view.
-struct PeFrames {
-  PeInfoList* headers;
-  int32_t newest;
-  PeInfoList& operator[](int32_t f) const { return headers[HistoryPlace(newest, f)]; }
 };
 
 PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces);
@@ -129,16 +122,12 @@ int32_t PeGetFaceDirThreshold(PropertyHandle handle, int32_t* threshold);
 int32_t PeSetFrameCount(PropertyHandle handle, int32_t frameCount);
 int32_t PeGetFrameCount(PropertyHandle handle, int32_t* frameCount);
 
-// Byte size of the workspace block for maxFaces faces (1 to 35).
+// Byte size of the workspace block for maxFaces faces; 0 for a capacity that
+// PeCreateHandle refuses (outside 1 to 35).
 int32_t PeCalcPeSize(int32_t maxFaces);
-// The running state in the handle's workspace.
-PeRunning* PeRunningOf(PropertyHandle handle);
-// The history of the handle in age order; run is the handle's running state.
-inline PeFrames PeFramesOf(PropertyHandle handle, const PeRunning* run) {
-  return PeFrames{handle->history, run->newest};
-}
-inline PeFrames PeFramesOf(PropertyHandle handle) {
-  return PeFramesOf(handle, PeRunningOf(handle));
+// The history of the handle in age order.
+inline const HistoryRing<PeInfoList>& PeFramesOf(PropertyHandle handle) {
+  return handle->running->history;
 }
 
 }  // namespace qor

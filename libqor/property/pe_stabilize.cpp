@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "pe_handle.h"
+#include "qor_history.h"
 
 namespace qor {
 
@@ -51,19 +52,10 @@ struct PeCycle {
   int32_t storedConfidence;  // written to frame 0 when settled or held
 };
 
-// The window part of a sample's test: detected, a direction confidence at or
-// above the threshold, and the up-down and left-right angles inside the window.
-bool PeInWindow(const PeInfo& e, const DirWindow& w) {
-  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
-         InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax);
-}
-
-bool PeIsWindowEntry(const PeInfo& e, int32_t trackingId, const DirWindow& w) {
-  return e.trackingId == trackingId && PeInWindow(e, w);
-}
+using PeHistory = HistoryRing<PeInfoList>;
 
 // The property's own condition and its value; false when the entry holds none.
-bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confidence) {
+bool PeSampleOf(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confidence) {
   *confidence = QOR_NONE;
   switch (kind) {
     case PeSample::kAge:
@@ -107,7 +99,7 @@ bool PeTakeSample(const PeInfo& e, PeSample kind, int32_t* value, int32_t* confi
 
 // Samples of one property of one face, newest frame first, entry order within
 // a frame.
-void PeGather(const PeFrames& history, int32_t trackingId, const DirWindow& w, PeSample kind,
+void PeGather(const PeHistory& history, int32_t trackingId, const DirWindow& w, PeSample kind,
               PeSamples* out) {
   out->n = 0;
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
@@ -115,8 +107,8 @@ void PeGather(const PeFrames& history, int32_t trackingId, const DirWindow& w, P
     for (int32_t i = 0; i < frame.count; ++i) {
       if (out->n == kPeMaxSamples) return;
       const PeInfo& e = frame.entries[i];
-      if (!PeIsWindowEntry(e, trackingId, w)) continue;
-      if (PeTakeSample(e, kind, &out->value[out->n], &out->confidence[out->n])) ++out->n;
+      if (e.trackingId != trackingId || !InDirWindow(e, w)) continue;
+      if (PeSampleOf(e, kind, &out->value[out->n], &out->confidence[out->n])) ++out->n;
     }
   }
 }
@@ -131,15 +123,11 @@ int32_t PeMeanValue(const PeSum& s) { return PeMean(s.value, s.n); }
 // 1 only when more than half of the samples are 1; a tie gives 0.
 int32_t PeMajority(const PeSum& s) { return 2 * s.value > s.n ? 1 : 0; }
 
-bool PeIsFrozen(int32_t status) {
-  return status == QOR_STATUS_SETTLED || status == QOR_STATUS_HELD;
-}
-
 // One step of the age or gender cycle: a value settled or held in the previous
 // frame is held; otherwise the samples decide (none, collecting, settled).
 PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const PeSum&),
                    const PePrevious& prev) {
-  if (PeIsFrozen(prev.status)) {
+  if (IsHeldStatus(prev.status)) {
     return PeCycle{QOR_STATUS_HELD, prev.value, prev.confidence, prev.confidence};
   }
   int32_t status = QOR_STATUS_SETTLED;
@@ -168,7 +156,7 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 }
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
-// the window: each property's own condition as in PeTakeSample; code is the
+// the window: each property's own condition as in PeSampleOf; code is the
 // entry's PeExpressID. Only the direction follows its flag: its words are
 // taken whatever the flags, while the words of any other disabled group hold
 // -1 from creation on (see PeCurFaces), so counting them keeps their sums
@@ -209,7 +197,7 @@ void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
 }
 
 // The gathered samples of one property as a count and sums.
-PeSum PeGatherSum(const PeFrames& history, int32_t trackingId, const DirWindow& w,
+PeSum PeGatherSum(const PeHistory& history, int32_t trackingId, const DirWindow& w,
                   PeSample kind) {
   PeSamples g;
   PeGather(history, trackingId, w, kind, &g);
@@ -223,7 +211,7 @@ PeSum PeGatherSum(const PeFrames& history, int32_t trackingId, const DirWindow& 
 
 // Replaces every enabled property with more than `above` samples by the
 // samples that gathering takes: the first kPeMaxSamples, newest frame first.
-void PeRegather(PeSums* s, const PeFrames& history, int32_t trackingId, const DirWindow& w,
+void PeGatherAbove(PeSums* s, const PeHistory& history, int32_t trackingId, const DirWindow& w,
                 const FaceGroups& on, int32_t above) {
   const auto gather = [&](PeSum* sum, PeSample kind) {
     if (sum->n > above) *sum = PeGatherSum(history, trackingId, w, kind);
@@ -271,7 +259,7 @@ void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceG
     r->age = c.value;
     r->ageConfidence = c.resultConfidence;
     e0->ageStatus = c.status;
-    if (PeIsFrozen(c.status)) {
+    if (IsHeldStatus(c.status)) {
       e0->age = c.value;
       e0->ageConfidence = c.storedConfidence;
     }
@@ -282,7 +270,7 @@ void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceG
     r->gender = c.value;
     r->genderConfidence = c.resultConfidence;
     e0->genderStatus = c.status;
-    if (PeIsFrozen(c.status)) {
+    if (IsHeldStatus(c.status)) {
       e0->gender = c.value;
       e0->genderConfidence = c.storedConfidence;
     }
@@ -312,39 +300,6 @@ void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceG
   }
 }
 
-// ---- identifier index: tracking identifier to its first entry in a frame ----
-
-constexpr int8_t kPeEmptySlot = -1;
-
-uint32_t PeSlotOf(int32_t id, int32_t bits) {
-  return (static_cast<uint32_t>(id) * 0x9E3779B1u) >> (32 - bits);
-}
-
-// Entry number of the first entry of `frame` that holds `id`, or -1.
-int32_t PeIndexFind(const int8_t* index, int32_t bits, const PeInfoList& frame, int32_t id) {
-  const uint32_t mask = (1u << bits) - 1u;
-  for (uint32_t slot = PeSlotOf(id, bits);; slot = (slot + 1u) & mask) {
-    const int32_t i = index[slot];
-    if (i == kPeEmptySlot || frame.entries[i].trackingId == id) return i;
-  }
-}
-
-// Indexes the entries of `frame` in entry order, so that each identifier keeps
-// its first entry; first[i], when given, receives that entry for entry i.
-void PeIndexBuild(int8_t* index, int32_t bits, const PeInfoList& frame, int8_t* first) {
-  const uint32_t mask = (1u << bits) - 1u;
-  for (uint32_t slot = 0; slot <= mask; ++slot) index[slot] = kPeEmptySlot;
-  for (int32_t i = 0; i < frame.count; ++i) {
-    const int32_t id = frame.entries[i].trackingId;
-    uint32_t slot = PeSlotOf(id, bits);
-    while (index[slot] != kPeEmptySlot && frame.entries[index[slot]].trackingId != id) {
-      slot = (slot + 1u) & mask;
-    }
-    if (index[slot] == kPeEmptySlot) index[slot] = static_cast<int8_t>(i);
-    if (first != nullptr) first[i] = index[slot];
-  }
-}
-
 // The vote codes of the entries of one history frame.
 int8_t* PeCodesOf(const PeRunning* run, const PeInfoList& frame) {
   return run->codes + (frame.entries - run->entries);
@@ -353,10 +308,10 @@ int8_t* PeCodesOf(const PeRunning* run, const PeInfoList& frame) {
 // PeFirstEntry by the index of the frame, built at the first search.
 int32_t PeSearchEntry(PeRunning* run, int32_t slot, const PeInfoList& frame, int32_t id) {
   if (run->indexed[slot] == 0) {
-    PeIndexBuild(run->index[slot], run->indexBits, frame, nullptr);
+    IdIndexBuild(run->index[slot], run->indexBits, frame, nullptr);
     run->indexed[slot] = 1;
   }
-  return PeIndexFind(run->index[slot], run->indexBits, frame, id);
+  return IdIndexFind(run->index[slot], run->indexBits, frame, id);
 }
 
 // Entry number of the first entry of history frame `slot` (0 or 1) that
@@ -371,16 +326,16 @@ inline int32_t PeFirstEntry(PeRunning* run, int32_t slot, const PeInfoList& fram
   return PeSearchEntry(run, slot, frame, id);
 }
 
-// Takes the oldest frame, which the next shift drops, out of the sums of the
+// Removes the oldest frame, which the next shift drops, from the sums of the
 // identifiers of frame 0.
-void PeLeaveOldest(const PeFrames& history, PeRunning* run, const DirWindow& w,
+void PeLeaveOldest(const PeHistory& history, PeRunning* run, const DirWindow& w,
                    const FaceGroups& on) {
   const PeInfoList& oldest = history[QOR_HISTORY_FRAMES - 1];
   const PeInfoList& now = history[0];
   const int8_t* codes = PeCodesOf(run, oldest);
   for (int32_t i = 0; i < oldest.count; ++i) {
     const PeInfo& e = oldest.entries[i];
-    if (!PeInWindow(e, w)) continue;
+    if (!InDirWindow(e, w)) continue;
     const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
     if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
   }
@@ -389,7 +344,7 @@ void PeLeaveOldest(const PeFrames& history, PeRunning* run, const DirWindow& w,
 // Adds every window entry of frames 1..19 to the sums of its identifier in
 // frame 0 when `need` marks that identifier's first entry: one pass over the
 // window for all identifiers that do not bring sums from frame 1.
-void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w,
+void PeAddWindow(const PeHistory& history, PeRunning* run, const DirWindow& w,
                  const FaceGroups& on, const bool* need) {
   const PeInfoList& now = history[0];
   for (int32_t f = 1; f < QOR_HISTORY_FRAMES; ++f) {
@@ -397,7 +352,7 @@ void PeAddWindow(const PeFrames& history, PeRunning* run, const DirWindow& w,
     const int8_t* codes = PeCodesOf(run, frame);
     for (int32_t i = 0; i < frame.count; ++i) {
       const PeInfo& e = frame.entries[i];
-      if (!PeInWindow(e, w)) continue;
+      if (!InDirWindow(e, w)) continue;
       const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
       if (s >= 0 && need[s]) PeCount<1>(&run->sums[0][s], e, codes[i], on);
     }
@@ -418,12 +373,12 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFla
     // copies the same words again.
     for (int32_t i = 0; i < count; ++i) {
       CopyWords(&dst[i], &src[i], 0, offsetof(PeInfo, age) / sizeof(int32_t));
-#define QOR_TAKE_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
   if (peWords > 0 && FlagOn(flags->flag)) {                          \
     CopyWords(&dst[i], &src[i], offsetof(PeInfo, peFirst), peWords); \
   }
-      QOR_PROPERTY_GROUPS(QOR_TAKE_GROUP)
-#undef QOR_TAKE_GROUP
+      QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
+#undef QOR_COPY_GROUP
     }
   }
   // The statuses belong to the module, never to the caller.
@@ -442,11 +397,11 @@ void PeSlideFacesRec(PeRunning* run) {
   // so the oldest frame's header and array become frame 0, which PeCurFaces
   // then fills. Each frame keeps its array and only its first `count`
   // entries are ever read, so no entry needs to move.
-  run->newest = HistoryShift(run->newest);
+  run->history.Turn();
 }
 
 // Copies the current frame into history frame 0.
-void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces,
+void PeCurFaces(const PeHistory& history, const PeInfoList* currentFaces,
                 const ExecuteFlags* flags) {
   // The flags are not needed: PeSetDetect took the words of the enabled
   // properties into currentFaces with PeCopyInput and set their statuses;
@@ -461,24 +416,135 @@ void PeCurFaces(const PeFrames& history, const PeInfoList* currentFaces,
   }
 }
 
-// True when frame 1 holds no identifier twice and frame 0 holds its
-// identifiers at the same places as frame 1 (the count may be smaller). Then
-// frame 0 holds none twice either, and the first entry of each of its
-// identifiers in frame 1 is at the same place.
-bool PeSamePlaces(const PeRunning* run, const PeInfoList& now, const PeInfoList& before) {
-  if (run->distinct[1] == 0 || now.count > before.count) return false;
+// Every enabled property of one face gathered afresh from the history.
+PeSums PeGatherAll(const PeHistory& history, int32_t trackingId, const DirWindow& w,
+                   const FaceGroups& on) {
+  // Zero counts are above -1, so every enabled property is gathered.
+  PeSums s{};
+  PeGatherAbove(&s, history, trackingId, w, on, -1);
+  return s;
+}
+
+// What PeQorFaceEasy knows of each entry of frame 0 while it links the frame
+// to frame 1.
+struct PeLinks {
+  int8_t first[QOR_MAX_FACES];      // the first entry of its identifier in frame 0
+  bool repeated[QOR_MAX_FACES];     // its identifier occurs more than once
+  int32_t previous[QOR_MAX_FACES];  // its identifier's first entry in frame 1, or -1
+  bool need[QOR_MAX_FACES];         // a first entry whose sums come from the window
+  bool anyNeed;
+  bool anyRepeated;
+};
+
+// Links frame 0 to frame 1 and hands each identifier of frame 0 its sums of
+// frames 1..19: kept in place when frame 0 keeps the places of frame 1,
+// moved from frame 1's identifiers otherwise, and left to PeAddWindow (need)
+// for an identifier that frame 1 does not hold.
+void PeCarrySums(const PeHistory& history, PeRunning* run, PeLinks* k) {
+  const PeInfoList& now = history[0];
+  const PeInfoList& before = history[1];
+  k->anyNeed = false;
+  k->anyRepeated = false;
+  if (SamePlaces(run->distinct[1] != 0, now, before)) {
+    // Each identifier's sums of frames 1..19 are already at its entry (the
+    // oldest frame was taken out before the shift).
+    for (int32_t i = 0; i < now.count; ++i) k->previous[i] = i;
+    run->indexed[0] = 0;
+    run->distinct[0] = 1;
+    return;
+  }
+  IdIndexBuild(run->index[0], run->indexBits, now, k->first);
+  run->indexed[0] = 1;
+  // The sums of frame 1 move to the entries of frame 0 that continue them.
+  PeSums* kept = run->sums[0];
+  run->sums[0] = run->sums[1];
+  run->sums[1] = kept;
   for (int32_t i = 0; i < now.count; ++i) {
-    if (now.entries[i].trackingId != before.entries[i].trackingId) return false;
+    const int32_t f = k->first[i];
+    if (f != i) {
+      // f < i, so this overrides the false stored at f.
+      k->repeated[i] = true;
+      k->repeated[f] = true;
+      k->previous[i] = k->previous[f];
+      k->anyRepeated = true;
+      continue;
+    }
+    k->repeated[i] = false;
+    k->previous[i] = PeFirstEntry(run, 1, before, now.entries[i].trackingId, i);
+    // An identifier of frame 1 brings its sums of frames 1..19 along; any
+    // other starts from the window.
+    k->need[i] = run->valid == 0 || k->previous[i] < 0;
+    if (k->need[i]) {
+      run->sums[0][i] = PeSums{};
+      k->anyNeed = true;
+    } else {
+      run->sums[0][i] = kept[k->previous[i]];
+    }
+  }
+  run->distinct[0] = k->anyRepeated ? 0 : 1;
+}
+
+// The result of the only frame-0 entry of its identifier from the sums of
+// frames 1..19 at `kept`, which then count the entry as written back.
+void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, int32_t code,
+                    const DirWindow& w, int32_t frameCount, const FaceGroups& on, PeResult* r,
+                    PeInfo* e0) {
+  const int32_t age = e0->age;
+  const int32_t ageConfidence = e0->ageConfidence;
+  const int32_t gender = e0->gender;
+  const int32_t genderConfidence = e0->genderConfidence;
+  // Frame 0 holds no other entry of this identifier, so its sums of frames
+  // 1..19 plus this entry are all its samples.
+  const bool counted = InDirWindow(*e0, w);
+  if (counted) PeCount<1>(kept, *e0, code, on);
+  if (kept->windowN <= kPeMaxSamples) {
+    PeReport(*kept, e1, frameCount, on, r, e0);
+  } else {
+    // More window entries than gathering takes (an identifier repeated in
+    // an older frame): the properties with too many samples are gathered.
+    PeSums samples = *kept;
+    PeGatherAbove(&samples, history, e0->trackingId, w, on, kPeMaxSamples);
+    PeReport(samples, e1, frameCount, on, r, e0);
+  }
+  // Only the age and gender words of e0 can have been written back.
+  if (counted) {
+    if (on.age) PeRecount(&kept->age, e0->age, e0->ageConfidence, age, ageConfidence);
+    if (on.gender) {
+      PeRecount(&kept->gender, e0->gender, e0->genderConfidence, gender, genderConfidence);
+    }
+  }
+}
+
+#if defined(QOR_ASSERTS) && QOR_ASSERTS
+// The sums of each identifier of frame 0 (at its first entry) recounted from
+// every window entry of the history: what the kept sums must equal.
+bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const DirWindow& w,
+                        const FaceGroups& on) {
+  const PeInfoList& now = history[0];
+  for (int32_t i = 0; i < now.count; ++i) {
+    const int32_t id = now.entries[i].trackingId;
+    int32_t first = 0;
+    while (now.entries[first].trackingId != id) ++first;
+    if (first != i) continue;
+    PeSums recount{};
+    for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
+      const PeInfoList& frame = history[f];
+      const int8_t* codes = PeCodesOf(run, frame);
+      for (int32_t j = 0; j < frame.count; ++j) {
+        const PeInfo& e = frame.entries[j];
+        if (e.trackingId == id && InDirWindow(e, w)) PeCount<1>(&recount, e, codes[j], on);
+      }
+    }
+    if (memcmp(&recount, &run->sums[0][i], sizeof(recount)) != 0) return false;
   }
   return true;
 }
+#endif
 
 // Computes one result per face of history frame 0 from the running sums of
 // `run`, which it brings up to date with frame 0.
-void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t dirThreshold,
-                   int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
+void PeQorFaceEasy(PeResultList* resultFaces, const PeHistory& history, const DirWindow& w,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
-  const DirWindow w{dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
   const FaceGroups on = GroupsOf(flags);
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
@@ -488,133 +554,60 @@ void PeQorFaceEasy(PeResultList* resultFaces, const PeFrames& history, int32_t d
     run->indexed[1] = 0;
     run->distinct[1] = 0;
   }
-
-  // Per entry of frame 0: the first entry of the identifier in frame 1; and,
-  // when frame 0 does not keep the places of frame 1, its identifier's first
-  // entry in frame 0, whether the identifier occurs more than once, and
-  // whether its first entry needs sums from the window.
-  int8_t first[QOR_MAX_FACES];
-  bool repeated[QOR_MAX_FACES];
-  int32_t previous[QOR_MAX_FACES];
-  bool need[QOR_MAX_FACES];
-  bool anyNeed = false;
-  bool anyRepeated = false;
-  if (PeSamePlaces(run, now, before)) {
-    // Each identifier's sums of frames 1..19 are already at its entry (the
-    // oldest frame was taken out before the shift).
-    for (int32_t i = 0; i < now.count; ++i) previous[i] = i;
-    run->indexed[0] = 0;
-  } else {
-    PeIndexBuild(run->index[0], run->indexBits, now, first);
-    run->indexed[0] = 1;
-    // The sums of frame 1 move to the entries of frame 0 that continue them.
-    PeSums* kept = run->sums[0];
-    run->sums[0] = run->sums[1];
-    run->sums[1] = kept;
-    for (int32_t i = 0; i < now.count; ++i) {
-      if (first[i] != i) {
-        // first[i] < i, so this overrides the false stored at first[i].
-        repeated[i] = true;
-        repeated[first[i]] = true;
-        previous[i] = previous[first[i]];
-        anyRepeated = true;
-        continue;
-      }
-      repeated[i] = false;
-      previous[i] = PeFirstEntry(run, 1, before, now.entries[i].trackingId, i);
-      // An identifier of frame 1 brings its sums of frames 1..19 along; any
-      // other starts from the window below.
-      need[i] = run->valid == 0 || previous[i] < 0;
-      if (need[i]) {
-        run->sums[0][i] = PeSums{};
-        anyNeed = true;
-      } else {
-        run->sums[0][i] = kept[previous[i]];
-      }
-    }
-  }
-  run->distinct[0] = anyRepeated ? 0 : 1;
+  PeLinks k;
+  PeCarrySums(history, run, &k);
   PeSums* sums = run->sums[0];
-  if (anyNeed) PeAddWindow(history, run, w, on, need);
+  if (k.anyNeed) PeAddWindow(history, run, w, on, k.need);
 
   resultFaces->count = now.count;
   for (int32_t s = 0; s < now.count; ++s) {
     PeInfo& e0 = now.entries[s];
     PeResult& r = resultFaces->entries[s];
-    const int32_t id = e0.trackingId;
-    const int32_t age = e0.age;
-    const int32_t ageConfidence = e0.ageConfidence;
-    const int32_t gender = e0.gender;
-    const int32_t genderConfidence = e0.genderConfidence;
     // Scores never change once in the history, so each entry's code is taken
     // once, whether it counts now or not (new settings may count it).
     codes[s] = static_cast<int8_t>(PeExpressID(e0.expressionScore));
-    r.trackingId = id;
-
-    const PeInfo* e1 = previous[s] >= 0 ? &before.entries[previous[s]] : nullptr;
-
-    if (anyRepeated && repeated[s]) {
+    r.trackingId = e0.trackingId;
+    const PeInfo* e1 = k.previous[s] >= 0 ? &before.entries[k.previous[s]] : nullptr;
+    if (k.anyRepeated && k.repeated[s]) {
       // Each entry of a repeated identifier sees what the ones before it
-      // wrote back, as in a face-by-face computation: gather everything.
-      PeSums samples{};
-      PeRegather(&samples, history, id, w, on, -1);
-      PeReport(samples, e1, frameCount, on, &r, &e0);
-      continue;
-    }
-    // Frame 0 holds no other entry of this identifier, so its sums of frames
-    // 1..19 plus this entry are all its samples.
-    PeSums& kept = sums[s];
-    const bool counted = PeInWindow(e0, w);
-    if (counted) PeCount<1>(&kept, e0, codes[s], on);
-    if (kept.windowN <= kPeMaxSamples) {
-      PeReport(kept, e1, frameCount, on, &r, &e0);
+      // wrote back, as in a face-by-face computation.
+      PeReport(PeGatherAll(history, e0.trackingId, w, on), e1, frameCount, on, &r, &e0);
     } else {
-      // More window entries than gathering takes (an identifier repeated in
-      // an older frame): the properties with too many samples are gathered.
-      PeSums samples = kept;
-      PeRegather(&samples, history, id, w, on, kPeMaxSamples);
-      PeReport(samples, e1, frameCount, on, &r, &e0);
-    }
-    // The sums kept for the next frame count e0 as written back; only its
-    // age and gender words can have changed.
-    if (counted) {
-      if (on.age) PeRecount(&kept.age, e0.age, e0.ageConfidence, age, ageConfidence);
-      if (on.gender) {
-        PeRecount(&kept.gender, e0.gender, e0.genderConfidence, gender, genderConfidence);
-      }
+      PeReportSingle(history, &sums[s], e1, codes[s], w, frameCount, on, &r, &e0);
     }
   }
 
   // A repeated identifier's sums count its frame-0 entries as written back.
-  for (int32_t i = 0; anyRepeated && i < now.count; ++i) {
-    if (repeated[i] && PeInWindow(now.entries[i], w)) {
-      PeCount<1>(&sums[first[i]], now.entries[i], codes[i], on);
+  for (int32_t i = 0; k.anyRepeated && i < now.count; ++i) {
+    if (k.repeated[i] && InDirWindow(now.entries[i], w)) {
+      PeCount<1>(&sums[k.first[i]], now.entries[i], codes[i], on);
     }
   }
   run->valid = 1;
   run->window = w;
+  QOR_ASSERT(PeSumsMatchHistory(history, run, w, on));
 }
 
 }  // namespace
 
 int32_t QorPeExec(PropertyHandleRec* handle) {
-  PeRunning* run = PeRunningOf(handle);
+  PeRunning* run = handle->running;
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(PeFramesOf(handle, run), run, w, GroupsOf(handle->execFlags));
+  if (run->valid != 0) PeLeaveOldest(run->history, run, w, GroupsOf(handle->execFlags));
   PeSlideFacesRec(run);
-  const PeFrames history = PeFramesOf(handle, run);
   // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
   run->index[0] = run->index[1];
   run->index[1] = index;
   run->indexed[1] = run->indexed[0];
   run->distinct[1] = run->distinct[0];
-  PeCurFaces(history, &handle->currentFaces, handle->execFlags);
-  PeQorFaceEasy(&handle->resultFaces, history, handle->dirThreshold, handle->dirUDMax,
-                handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
-                handle->execFlags, run);
+  PeCurFaces(run->history, &handle->currentFaces, handle->execFlags);
+  // Every loop over a frame's entries relies on it.
+  QOR_ASSERT(RingCountsFit(run->history, handle->maxFaces));
+  PeQorFaceEasy(&handle->resultFaces, run->history, w, handle->frameCount, handle->execFlags,
+                run);
   return QOR_OK;
 }
 

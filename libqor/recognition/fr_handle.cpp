@@ -11,47 +11,40 @@ namespace qor {
 
 namespace {
 
-// The workspace, region by region, in carving order: the entries of
-// currentFaces, the history headers, their entries (frame 0 first), the
-// entries of resultFaces, then the vote tables of fr_stabilize (which
-// FrVoteTablesOf finds without this walk). Measuring
-// (no block) and carving are this one walk, so CalcFrSize always matches
-// ShareFrSize. The history frames lie in frame order at creation (frame 0 at
-// ring place 0); each execution then turns the ring of headers by one place
-// (FrSlideFacesRec).
-struct FrRegions {
-  FrInfo* current;
-  FrInfoList* headers;
-  FrInfo* frames;
-  FrResult* results;
-  FrVoteTables tables;
-  size_t total;
-};
-
-FrRegions FrWalkWorkspace(void* block, int32_t maxFaces) {
+// The one description of the workspace, region by region in carving order:
+// the entries of currentFaces, the history headers, their entries (frame 0
+// first), the entries of resultFaces, then the vote's state, its slots, the
+// hold and first-entry tables of frame 0 and the identifier index. Measuring
+// (no block) and carving both run it, so CalcFrSize always matches the
+// layout; carving stores every region in the handle. Returns the bytes used.
+size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   WorkspaceCarver c(block);
-  FrRegions r;
-  r.current = c.Take<FrInfo>(maxFaces);
-  r.headers = c.Take<FrInfoList>(QOR_HISTORY_FRAMES);
-  r.frames = c.Take<FrInfo>(QOR_HISTORY_FRAMES * maxFaces);
-  r.results = c.Take<FrResult>(maxFaces);
-  r.tables.state = c.Take<FrState>(1);
-  r.tables.slots = c.Take<FrSlot>(maxFaces);
-  r.tables.faceSlot = c.Take<int32_t>(maxFaces);
-  r.tables.holdFrom = c.Take<int32_t>(maxFaces);
-  r.total = c.Used();
-  return r;
+  FrInfo* current = c.Take<FrInfo>(maxFaces);
+  FrInfoList* headers = c.Take<FrInfoList>(QOR_HISTORY_FRAMES);
+  FrInfo* frames = c.Take<FrInfo>(QOR_HISTORY_FRAMES * maxFaces);
+  FrResult* results = c.Take<FrResult>(maxFaces);
+  FrVoteTables t;
+  t.state = c.Take<FrState>(1);
+  t.slots = c.Take<FrSlot>(maxFaces);
+  t.holdFrom = c.Take<int32_t>(maxFaces);
+  t.first = c.Take<int8_t>(maxFaces);
+  t.indexBits = IdIndexBits(maxFaces);
+  t.index = c.Take<int8_t>(1 << t.indexBits);
+  if (c.Carving()) {
+    h->currentFaces.entries = current;
+    h->history = headers;
+    for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
+      headers[f].entries = frames + f * maxFaces;
+    }
+    h->resultFaces.entries = results;
+    h->votes = t;
+  }
+  return c.Used();
 }
 
 // Points the handle's arrays into its workspace; needs workspace and maxFaces.
 void ShareFrSize(RecognitionHandle handle) {
-  const FrRegions r = FrWalkWorkspace(handle->workspace, handle->maxFaces);
-  handle->currentFaces.entries = r.current;
-  handle->history = r.headers;
-  for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
-    handle->history[f].entries = r.frames + f * handle->maxFaces;
-  }
-  handle->resultFaces.entries = r.results;
+  FrWalkWorkspace(handle, handle->workspace, handle->maxFaces);
 }
 
 // An entry whose every word reads -1.
@@ -62,7 +55,7 @@ FrInfo FrUnused() {
 
 // Empty history whose every entry reads -1, as at creation.
 void FrResetHistory(RecognitionHandle handle) {
-  FrForgetVoteState(FrVoteTablesOf(handle).state);
+  FrForgetVoteState(handle->votes.state);
   // Every place of the ring, which is every frame.
   for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) {
     FrInfoList& frame = handle->history[p];
@@ -74,7 +67,8 @@ void FrResetHistory(RecognitionHandle handle) {
 }  // namespace
 
 int32_t CalcFrSize(int32_t maxFaces) {
-  return static_cast<int32_t>(FrWalkWorkspace(nullptr, maxFaces).total);
+  if (!InRange(maxFaces, kFrMaxFacesMin, kFrMaxFacesMax)) return 0;
+  return static_cast<int32_t>(FrWalkWorkspace(nullptr, nullptr, maxFaces));
 }
 
 RecognitionHandle FrCreateHandle(int32_t maxFaces) {
@@ -98,7 +92,7 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
     return nullptr;
   }
   ShareFrSize(handle);
-  FrInitVoteState(FrVoteTablesOf(handle).state);
+  FrInitVoteState(handle->votes.state, handle->history);
   FrResetHistory(handle);
   // FrSetDetect never writes the status words, so they stay -1, which is what
   // FrCurFaces hands on to the history.
@@ -140,18 +134,7 @@ int32_t FrExecute(RecognitionHandle handle) {
   return QOR_OK;
 }
 
-int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (out == nullptr) return QOR_ERR_VALUE;
-  // Results would be written through a missing array: refuse before writing,
-  // as the input check refuses a missing array under a positive count.
-  if (handle->resultFaces.count > 0 && out->entries == nullptr) return QOR_ERR_VALUE;
-  out->count = handle->resultFaces.count;
-  for (int32_t i = 0; i < handle->resultFaces.count; ++i) {
-    out->entries[i] = handle->resultFaces.entries[i];
-  }
-  return QOR_OK;
-}
+int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) { return CopyResultList(handle, out); }
 
 const FrResultList* FrTakeResult(RecognitionHandle handle) { return &handle->resultFaces; }
 
@@ -180,17 +163,11 @@ int32_t FrGetFaceDirThreshold(RecognitionHandle handle, int32_t* threshold) {
 }
 
 int32_t FrSetFrameCount(RecognitionHandle handle, int32_t frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (!InRange(frameCount, kFrFrameCountMin, kFrFrameCountMax)) return QOR_ERR_VALUE;
-  handle->frameCount = frameCount;
-  return QOR_OK;
+  return SetHistoryFrameCount(handle, frameCount, kFrFrameCountMin, kFrFrameCountMax);
 }
 
 int32_t FrGetFrameCount(RecognitionHandle handle, int32_t* frameCount) {
-  if (handle == nullptr) return QOR_ERR_HANDLE;
-  if (frameCount == nullptr) return QOR_ERR_VALUE;
-  *frameCount = handle->frameCount;
-  return QOR_OK;
+  return GetHistoryFrameCount(handle, frameCount);
 }
 
 int32_t FrSetMinRatio(RecognitionHandle handle, int32_t minRatio) {

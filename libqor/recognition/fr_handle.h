@@ -42,6 +42,7 @@ struct RecognitionHandleRec {
   FrInfoList currentFaces;   // frame of the last FrSetDetect
   FrInfoList* history;       // QOR_HISTORY_FRAMES frame headers, a ring: FrFrameOf
   FrResultList resultFaces;  // result of the last FrExecute
+  qor::FrVoteTables votes;   // the vote's state and scratch, in the workspace
 };
 
 namespace qor {
@@ -69,29 +70,14 @@ int32_t FrGetFrameCount(RecognitionHandle handle, int32_t* frameCount);
 int32_t FrSetMinRatio(RecognitionHandle handle, int32_t minRatio);
 int32_t FrGetMinRatio(RecognitionHandle handle, int32_t* minRatio);
 
-// Byte size of the workspace block for maxFaces faces (1 to 35), padding
-// between its regions included.
+// Byte size of the workspace block for maxFaces faces, padding between its
+// regions included; 0 for a capacity that FrCreateHandle refuses (outside
+// 1 to 35).
 int32_t CalcFrSize(int32_t maxFaces);
-// The vote tables, which follow the result entries in the workspace. Every
-// region from the result entries on needs no more than int32 alignment, so
-// the carving leaves no padding there and each region starts where the one
-// before it ends.
-inline FrVoteTables FrVoteTablesOf(RecognitionHandle handle) {
-  static_assert(alignof(FrState) <= alignof(FrResult) && alignof(FrSlot) <= alignof(FrState) &&
-                    alignof(int32_t) <= alignof(FrSlot),
-                "no padding after the result entries");
-  FrVoteTables t;
-  void* resultsEnd = handle->resultFaces.entries + handle->maxFaces;
-  t.state = static_cast<FrState*>(resultsEnd);
-  t.slots = static_cast<FrSlot*>(static_cast<void*>(t.state + 1));
-  t.faceSlot = static_cast<int32_t*>(static_cast<void*>(t.slots + handle->maxFaces));
-  t.holdFrom = t.faceSlot + handle->maxFaces;
-  return t;
-}
 
 // History frame f of the handle (0 the newest).
 inline FrInfoList& FrFrameOf(RecognitionHandle handle, int32_t f) {
-  return FrFrame(handle->history, *FrVoteTablesOf(handle).state, f);
+  return handle->votes.state->history[f];
 }
 
 }  // namespace qor

@@ -12,14 +12,10 @@ namespace {
 
 constexpr int32_t kFrPercent = 100;
 
-// A vote needs a face that was detected in its frame (the tracker also keeps
-// undetected faces), turned towards the camera and measured confidently, and
-// a reported user: -128 and -127 are no answers. The setters keep both
-// windows ordered.
+// A vote needs an entry inside the direction window and a reported user:
+// -128 and -127 are no answers.
 bool FrQualifies(const FrInfo& e, const DirWindow& w) {
-  return e.detectIndex >= 0 && e.dirConfidence >= w.threshold &&
-         InRange(e.dirUD, w.udMin, w.udMax) && InRange(e.dirLR, w.lrMin, w.lrMax) &&
-         e.userId != QOR_NO_VALUE && e.userId != QOR_NOT_RECOGNISED;
+  return InDirWindow(e, w) && e.userId != QOR_NO_VALUE && e.userId != QOR_NOT_RECOGNISED;
 }
 
 // The first entry of a frame that is a vote for the identifier, or null.
@@ -32,10 +28,7 @@ const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const Dir
 }
 
 // A face whose previous entry settled or was held holds its user.
-bool FrHolds(const FrInfo& previous) {
-  return previous.recognitionStatus == QOR_STATUS_SETTLED ||
-         previous.recognitionStatus == QOR_STATUS_HELD;
-}
+bool FrHolds(const FrInfo& previous) { return IsHeldStatus(previous.recognitionStatus); }
 
 // ---- the vote masks: which entries of a history frame qualify ---------------
 
@@ -50,90 +43,63 @@ void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
 // 1..19 never change once they have left frame 0, so a mask stays right until
 // the window changes (FrGatherVotes then forgets every mask) or its place
 // passes to a new frame 0 (FrSlideFacesRec).
-const uint32_t* FrVoteMask(const FrInfoList* headers, int32_t p, FrState* s) {
+const uint32_t* FrVoteMask(int32_t p, FrState* s) {
   if ((s->masksMade >> p & 1u) == 0) {
-    FrMakeMask(headers[p], s->maskWindow, s->masks[p]);
+    FrMakeMask(s->history.headers[p], s->maskWindow, s->masks[p]);
     s->masksMade |= 1u << p;
   }
   return s->masks[p];
 }
 
-// ---- the identifier table of frame 0 ----------------------------------------
+// ---- the identifier index of frame 0 ----------------------------------------
 
-uint32_t FrBucketOf(int32_t trackingId) {
-  // Fibonacci hashing: the top bits of the product spread neighbouring
-  // identifiers over the table.
-  return (static_cast<uint32_t>(trackingId) * 0x9E3779B1u) >> (32 - kFrIdBucketBits);
+// The slot of the identifier of `id` in frame 0 (its first entry), or -1.
+int32_t FrSlotOf(const FrVoteTables& t, const FrInfoList& frame0, int32_t id) {
+  return IdIndexFind(t.index, t.indexBits, frame0, id);
 }
 
-// The bucket that holds the identifier, or the empty one where it would go.
-FrIdBucket* FrBucket(FrIdBucket* buckets, int32_t trackingId) {
-  uint32_t b = FrBucketOf(trackingId);
-  while (buckets[b].slot >= 0 && buckets[b].trackingId != trackingId) {
-    b = (b + 1) & (kFrIdBuckets - 1);
-  }
-  return &buckets[b];
-}
-
-// One slot per distinct identifier of frame 0, and the slot of every entry,
-// in the table that is empty between executions. Returns the number of slots.
+// Indexes frame 0 and starts one slot per distinct identifier, at its first
+// entry. Returns the number of slots.
 int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
-  int32_t slots = 0;
+  const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
   for (int32_t r = 0; r < frame0.count; ++r) {
-    const int32_t id = frame0.entries[r].trackingId;
-    FrIdBucket* bucket = FrBucket(t.state->buckets, id);
-    if (bucket->slot < 0) {
-      *bucket = FrIdBucket{id, slots++};
-      FrSlot& slot = t.slots[bucket->slot];
-      slot.bucket = static_cast<int32_t>(bucket - t.state->buckets);
+    FrSlot& slot = t.slots[t.first[r]];
+    if (t.first[r] == r) {
       slot.frame0Entries = 0;
       slot.previous = QOR_NONE;
       slot.collecting = 0;
       slot.voteCount = 0;
       slot.lastVotePlace = QOR_NONE;
     }
-    ++t.slots[bucket->slot].frame0Entries;
-    t.faceSlot[r] = bucket->slot;
+    ++slot.frame0Entries;
   }
   return slots;
-}
-
-// Empties the buckets the slots took.
-void FrClearIndex(int32_t slots, const FrVoteTables& t) {
-  for (int32_t s = 0; s < slots; ++s) t.state->buckets[t.slots[s].bucket].slot = QOR_NONE;
 }
 
 // For every entry of frame 0, the entry of frame 1 it holds from (the first
 // one of its identifier, when that settled or was held), into t.holdFrom, and
-// whether an identifier repeats in frame 0. Returns the number of slots of
-// the identifier table, or -1 when the table was not needed.
-int32_t FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
+// whether an identifier repeats in frame 0. Returns whether frame 0 was
+// indexed.
+bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
-  if (s.distinct[1] != 0 && frame0.count <= frame1.count) {
-    // Faces that keep their places: where frame 1 repeats no identifier, an
-    // entry of frame 1 is the only one of its identifier there, and a frame 0
-    // whose every entry matches frame 1 place for place repeats none either.
-    int32_t r = 0;
-    while (r < frame0.count && frame0.entries[r].trackingId == frame1.entries[r].trackingId) {
+  if (SamePlaces(s.distinct[1] != 0, frame0, frame1)) {
+    for (int32_t r = 0; r < frame0.count; ++r) {
       t.holdFrom[r] = FrHolds(frame1.entries[r]) ? r : QOR_NONE;
-      ++r;
     }
-    if (r >= frame0.count) {
-      s.distinct[0] = 1;
-      return -1;
-    }
+    s.distinct[0] = 1;
+    return false;
   }
   const int32_t slots = FrIndexFrame0(frame0, t);
   s.distinct[0] = slots == frame0.count ? 1 : 0;
   for (int32_t i = 0; i < frame1.count; ++i) {
-    const int32_t k = FrBucket(s.buckets, frame1.entries[i].trackingId)->slot;
+    const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
     if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
   }
   for (int32_t r = 0; r < frame0.count; ++r) {
-    const int32_t p = t.slots[t.faceSlot[r]].previous;
+    const int32_t p = t.slots[t.first[r]].previous;
     t.holdFrom[r] = p >= 0 && FrHolds(frame1.entries[p]) ? p : QOR_NONE;
   }
-  return slots;
+  return true;
 }
 
 // The votes of frames 1..19 for every identifier that has a face to vote for
@@ -143,8 +109,8 @@ int32_t FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const
 // identifier that votes has an entry from first on. Each identifier stops at
 // frameCount votes (a frame count of 0 runs over every frame), and takes from
 // each frame its first qualifying entry only.
-void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t first,
-                   const DirWindow& w, int32_t frameCount, const FrVoteTables& t) {
+void FrGatherVotes(const FrInfoList& frame0, int32_t first, const DirWindow& w,
+                   int32_t frameCount, const FrVoteTables& t) {
   FrState& s = *t.state;
   if (!SameWindow(w, s.maskWindow)) {
     s.masksMade = 0;
@@ -152,7 +118,7 @@ void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t 
   }
   int32_t active = 0;
   for (int32_t r = first; r < frame0.count; ++r) {
-    FrSlot& slot = t.slots[t.faceSlot[r]];
+    FrSlot& slot = t.slots[t.first[r]];
     if (slot.collecting == 0 && frame0.entries[r].userId != QOR_NOT_RECOGNISED &&
         t.holdFrom[r] < 0) {
       slot.collecting = 1;
@@ -160,18 +126,18 @@ void FrGatherVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t 
     }
   }
   const int32_t limit = frameCount > 0 ? frameCount : kFrOlderFrames;
-  // p is the place of frame f, one on from frame f - 1's.
-  for (int32_t f = 1, p = FrPlace(s, 1); f < QOR_HISTORY_FRAMES && active > 0;
-       ++f, p = p + 1 < QOR_HISTORY_FRAMES ? p + 1 : 0) {
-    const FrInfo* entries = headers[p].entries;
-    const uint32_t* mask = FrVoteMask(headers, p, &s);
+  for (int32_t f = 1; f < QOR_HISTORY_FRAMES && active > 0; ++f) {
+    const int32_t p = s.history.Place(f);
+    const FrInfo* entries = s.history.headers[p].entries;
+    const uint32_t* mask = FrVoteMask(p, &s);
     for (int32_t k = 0; k < kFrMaskWords; ++k) {
       for (uint32_t bits = mask[k]; bits != 0; bits &= bits - 1) {
         const int32_t i = k * kFrMaskBits + __builtin_ctz(bits);
-        const int32_t n = FrBucket(s.buckets, entries[i].trackingId)->slot;
+        const int32_t n = FrSlotOf(t, frame0, entries[i].trackingId);
         if (n < 0) continue;
         FrSlot& slot = t.slots[n];
         if (slot.collecting == 0 || slot.lastVotePlace == p) continue;
+        QOR_ASSERT(slot.voteCount < kFrOlderFrames);
         slot.votes[slot.voteCount] = p << kFrVotePlaceShift | i;
         ++slot.voteCount;
         slot.lastVotePlace = p;
@@ -220,11 +186,10 @@ void FrAddVote(FrVotes* votes, const FrInfo& e) {
 // in frame 0 as it stands now (an earlier entry of the same identifier may
 // already carry its decision), then the votes of frames 1..19 gathered for its
 // identifier, up to frameCount in all.
-void FrCollectVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t r,
-                    const DirWindow& w, int32_t frameCount, const FrVoteTables& t,
-                    FrVotes* votes) {
+void FrCollectVotes(const FrInfoList& frame0, int32_t r, const DirWindow& w, int32_t frameCount,
+                    const FrVoteTables& t, FrVotes* votes) {
   const FrInfo& entry = frame0.entries[r];
-  const FrSlot& slot = t.slots[t.faceSlot[r]];
+  const FrSlot& slot = t.slots[t.first[r]];
   votes->count = 0;
   votes->scoreSum = 0;
   votes->distinct = 0;
@@ -243,7 +208,7 @@ void FrCollectVotes(const FrInfoList* headers, const FrInfoList& frame0, int32_t
   for (int32_t k = 0; k < n; ++k) {
     const int32_t p = slot.votes[k] >> kFrVotePlaceShift;
     const int32_t i = slot.votes[k] & ((1 << kFrVotePlaceShift) - 1);
-    FrAddVote(votes, headers[p].entries[i]);
+    FrAddVote(votes, t.state->history.headers[p].entries[i]);
   }
 }
 
@@ -260,10 +225,10 @@ void FrSlideFacesRec(FrState* s) {
   // and every other frame is one older without a header moving. Only the
   // first count entries of a frame are ever read, so the array that comes
   // with the place serves the new frame 0 as well as a copy would.
-  s->frame0 = HistoryShift(s->frame0);
+  s->history.Turn();
   // Its mask was the dropped frame's; the new frame 0 has none until it is
   // needed.
-  s->masksMade &= ~(1u << s->frame0);
+  s->masksMade &= ~(1u << s->history.Place(0));
   s->distinct[1] = s->distinct[0];
   s->distinct[0] = 0;
 }
@@ -280,14 +245,13 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
 
 // Decides every face of history frame 0: writes one result per face and the
 // decided status (and, once settled or held, user and score) into frame 0.
-void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirThreshold,
-                   int32_t dirUDMax, int32_t dirUDMin, int32_t dirLRMax, int32_t dirLRMin,
-                   int32_t frameCount, int32_t minRatio, const FrVoteTables* tables) {
-  const DirWindow window = {dirThreshold, dirUDMin, dirUDMax, dirLRMin, dirLRMax};
-  FrInfoList& frame0 = FrFrame(history, *tables->state, 0);
-  const FrInfoList& frame1 = FrFrame(history, *tables->state, 1);
+void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t frameCount,
+                   int32_t minRatio, const FrVoteTables* tables) {
+  const HistoryRing<FrInfoList>& history = tables->state->history;
+  FrInfoList& frame0 = history[0];
+  const FrInfoList& frame1 = history[1];
   resultFaces->count = frame0.count;
-  int32_t slots = FrLinkPrevious(frame0, frame1, *tables);
+  bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool gathered = false;
   int32_t required = 0;  // the votes the leader needs, once there is a vote
   for (int32_t r = 0; r < frame0.count; ++r) {
@@ -320,13 +284,16 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
     // The first face that votes gathers the votes of all that follow; the
     // older frames do not change while frame 0 is decided.
     if (!gathered) {
-      if (slots < 0) slots = FrIndexFrame0(frame0, *tables);
-      FrGatherVotes(history, frame0, r, window, frameCount, *tables);
+      if (!indexed) {
+        FrIndexFrame0(frame0, *tables);
+        indexed = true;
+      }
+      FrGatherVotes(frame0, r, window, frameCount, *tables);
       required = frameCount * minRatio / kFrPercent;
       gathered = true;
     }
     FrVotes votes;
-    FrCollectVotes(history, frame0, r, window, frameCount, *tables, &votes);
+    FrCollectVotes(frame0, r, window, frameCount, *tables, &votes);
     if (votes.count == 0) {
       FrSetResult(&result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
       entry.recognitionStatus = QOR_STATUS_NONE;
@@ -348,7 +315,6 @@ void FrQorFaceEasy(FrResultList* resultFaces, FrInfoList* history, int32_t dirTh
     entry.recognitionScore = mean;
     entry.recognitionStatus = QOR_STATUS_SETTLED;
   }
-  FrClearIndex(slots, *tables);
 }
 
 }  // namespace
@@ -359,20 +325,20 @@ void FrForgetVoteState(FrState* state) {
   state->distinct[1] = 0;
 }
 
-void FrInitVoteState(FrState* state) {
+void FrInitVoteState(FrState* state, FrInfoList* headers) {
   FrForgetVoteState(state);
-  state->frame0 = 0;
+  state->history = HistoryRing<FrInfoList>{headers, 0};
   state->maskWindow = DirWindow{};
-  for (int32_t b = 0; b < kFrIdBuckets; ++b) state->buckets[b].slot = QOR_NONE;
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {
-  const FrVoteTables tables = FrVoteTablesOf(handle);
+  const FrVoteTables& tables = handle->votes;
   FrSlideFacesRec(tables.state);
-  FrCurFaces(&FrFrame(handle->history, *tables.state, 0), &handle->currentFaces);
-  FrQorFaceEasy(&handle->resultFaces, handle->history, handle->dirThreshold, handle->dirUDMax,
-                handle->dirUDMin, handle->dirLRMax, handle->dirLRMin, handle->frameCount,
-                handle->minRatio, &tables);
+  FrCurFaces(&tables.state->history[0], &handle->currentFaces);
+  // Every loop over a frame's entries relies on it.
+  QOR_ASSERT(RingCountsFit(tables.state->history, handle->maxFaces));
+  FrQorFaceEasy(&handle->resultFaces, WindowOf(handle), handle->frameCount, handle->minRatio,
+                &tables);
   return QOR_OK;
 }
 

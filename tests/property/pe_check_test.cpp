@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Words, PeCheck, ::testing::ValuesIn(kCases),
                            return std::string(i.param.name);
                          });
 
-TEST(PeCheckScalars, ExpressionScoresEachTested) {
+TEST(PeCheckScalars, EachExpressionScoreIsTested) {
   ExecuteFlags flags{};
   flags.expression = 1;
   for (int k = 0; k < QOR_EXPRESSIONS; ++k) {
@@ -110,7 +110,7 @@ TEST(PeCheckScalars, ExpressionScoresEachTested) {
   }
 }
 
-TEST(PeCheckScalars, FlagOnlyWhenExactlyOne) {
+TEST(PeCheckScalars, AFlagCountsOnlyWhenItIsExactlyOne) {
   std::vector<PeInfo> faces{Face(1)};
   faces[0].age = 76;
   PeInfoList list = ListOf(faces);
@@ -136,7 +136,7 @@ TEST(PeCheckScalars, EveryListPassesWithAllPropertiesOff) {
   EXPECT_EQ(QOR_PeIsValidValue(&list, &flags), 1);
 }
 
-TEST(PeCheckScalars, EntriesAtAndBeyondCountIgnored) {
+TEST(PeCheckScalars, EntriesAtAndBeyondTheCountAreIgnored) {
   ExecuteFlags flags = AllPropertiesOn();
   std::vector<PeInfo> faces{Face(1), Face(2)};
   faces[1].age = 76;
@@ -159,7 +159,7 @@ TEST(PeCheckScalars, NullPointersAreInvalid) {
 
 // A list that claims faces without an array is refused instead of being read
 // through NULL, whatever the flags; a list without faces needs no array.
-TEST(PeCheckScalars, NullEntriesInvalidOnlyWithAPositiveCount) {
+TEST(PeCheckScalars, NullEntriesAreInvalidOnlyWithAPositiveCount) {
   const ExecuteFlags on = AllPropertiesOn();
   const ExecuteFlags off{};
   for (const ExecuteFlags& flags : {on, off}) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "dir_window_cases.h"
 #include "pe_handle.h"
 #include "pe_test_util.h"
 #include "qor_property.h"
@@ -101,7 +102,7 @@ TEST(PeCreate, AllocationFailureLeavesNothingAllocated) {
   }
 }
 
-TEST_F(PeHandleTest, FramesAllocateNothing) {
+TEST_F(PeHandleTest, FrameCallsAllocateNothing) {
   std::vector<PeInfo> faces{Face(1), Face(2), Face(3)};
   PeInfoList in = ListOf(faces);
   std::vector<PeResult> out(kFaces);
@@ -126,7 +127,7 @@ bool Aligned(const void* p, size_t align) {
   return reinterpret_cast<uintptr_t>(p) % align == 0;
 }
 
-TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
+TEST_P(PeWorkspace, RegionsAreAlignedInOrderAndInsideTheBlock) {
   const int32_t n = GetParam();
   ExecuteFlags flags = AllPropertiesOn();
   PropertyHandle h = PeCreateHandle(&flags, n);
@@ -156,36 +157,21 @@ TEST_P(PeWorkspace, RegionsAlignedInOrderAndInsideTheBlock) {
   EXPECT_GE(at(h->execFlags), at(h->resultFaces.entries + un));
   EXPECT_TRUE(Aligned(h->execFlags, alignof(ExecuteFlags)));
 
-  // The running state follows: its header, the sums of frames 0 and 1, the
-  // identifier indexes of frames 0 and 1, and one vote code per history
-  // entry, ending the block.
-  const PeRunning* run = PeRunningOf(h);
-  EXPECT_TRUE(Aligned(run, alignof(PeRunning)));
-  EXPECT_GE(at(run), at(h->execFlags + 1));
-  EXPECT_LT(at(run), at(h->execFlags + 1) + alignof(PeRunning));
-  EXPECT_TRUE(Aligned(run->sums[0], alignof(PeSums)));
-  EXPECT_GE(at(run->sums[0]), at(run + 1));
-  EXPECT_EQ(run->sums[1], run->sums[0] + un);
-  const size_t slots = size_t{1} << run->indexBits;
-  EXPECT_GE(slots, 2 * un);
-  EXPECT_LT(slots, 4 * un);
-  EXPECT_GE(at(run->index[0]), at(run->sums[1] + un));
-  EXPECT_EQ(run->index[1], run->index[0] + slots);
-  EXPECT_EQ(run->codes, run->index[1] + slots);
-  EXPECT_EQ(run->entries, h->history[0].entries);
-  EXPECT_EQ(at(run->codes + QOR_HISTORY_FRAMES * un), end);
-  EXPECT_EQ(run->valid, 0);
-
-  const size_t payload = (2 + QOR_HISTORY_FRAMES) * un * sizeof(PeInfo) +
-                         QOR_HISTORY_FRAMES * sizeof(PeInfoList) + sizeof(ExecuteFlags) +
-                         sizeof(PeRunning) + 2 * un * sizeof(PeSums) + 2 * slots +
-                         QOR_HISTORY_FRAMES * un;
-  EXPECT_GE(static_cast<size_t>(PeCalcPeSize(n)), payload);
-  EXPECT_LT(static_cast<size_t>(PeCalcPeSize(n)), payload + 6 * alignof(PeInfoList));
+  // The state the stabilisation keeps beside the history follows, inside
+  // the block; its layout is the stabilisation's own.
+  EXPECT_LE(at(h->execFlags + 1), end);
   EXPECT_EQ(PeDeleteHandle(h), QOR_OK);
 }
 
 INSTANTIATE_TEST_SUITE_P(OddAndEven, PeWorkspace, ::testing::Values(1, 2, 3, 8, 17, 34, 35));
+
+TEST(PeWorkspaceSize, IsZeroForACapacityThatCreationRefuses) {
+  for (const int32_t n : {-1, 0, 36}) {
+    EXPECT_EQ(PeCalcPeSize(n), 0) << n;
+    const ExecuteFlags flags = AllPropertiesOn();
+    EXPECT_EQ(PeCreateHandle(&flags, n), nullptr) << n;
+  }
+}
 
 // ---- defaults, flags copy -------------------------------------------------
 
@@ -296,42 +282,10 @@ TEST(PeFlagsCopy, DisabledPropertiesAreNeitherStoredNorReported) {
 
 // ---- settings ------------------------------------------------------------
 
-struct WindowCase {
-  int32_t udMin, udMax, lrMin, lrMax;
-  int32_t expected;
-};
-
-class PeWindowSetting : public PeHandleTest, public ::testing::WithParamInterface<WindowCase> {};
-
-TEST_P(PeWindowSetting, StoresOnlyAcceptedWindows) {
-  const WindowCase& c = GetParam();
-  ASSERT_EQ(QOR_Pe_SetFaceDirMinMax(h_, -10, 10, -20, 20), QOR_OK);
-  EXPECT_EQ(QOR_Pe_SetFaceDirMinMax(h_, c.udMin, c.udMax, c.lrMin, c.lrMax), c.expected);
-  const Window w = GetWindow();
-  if (c.expected == QOR_OK) {
-    EXPECT_EQ(w.udMin, c.udMin);
-    EXPECT_EQ(w.udMax, c.udMax);
-    EXPECT_EQ(w.lrMin, c.lrMin);
-    EXPECT_EQ(w.lrMax, c.lrMax);
-  } else {
-    EXPECT_EQ(w.udMin, -10);
-    EXPECT_EQ(w.udMax, 10);
-    EXPECT_EQ(w.lrMin, -20);
-    EXPECT_EQ(w.lrMax, 20);
-  }
+TEST_F(PeHandleTest, WindowSetterKeepsOnlyAcceptedWindows) {
+  qor_test::ExpectWindowSettersKeepOnlyAcceptedWindows(h_, QOR_Pe_SetFaceDirMinMax,
+                                                       QOR_Pe_GetFaceDirMinMax);
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, PeWindowSetting,
-    ::testing::Values(WindowCase{-90, 90, -90, 90, QOR_OK}, WindowCase{5, 5, -7, -7, QOR_OK},
-                      WindowCase{-91, 0, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 91, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{1, 0, 0, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 0, -91, 0, QOR_ERR_VALUE},
-                      WindowCase{0, 0, 0, 91, QOR_ERR_VALUE},
-                      WindowCase{0, 0, 1, 0, QOR_ERR_VALUE},
-                      // the up-down pair is judged before the left-right pair
-                      WindowCase{1, 0, 91, 91, QOR_ERR_VALUE}));
 
 struct ScalarCase {
   int32_t value;
@@ -463,7 +417,7 @@ TEST_F(PeHandleTest, ClearKeepsSettingsAndLastResultAndForgetsHistory) {
   ASSERT_EQ(before[0].ageStatus, QOR_STATUS_SETTLED);
 
   EXPECT_EQ(QOR_Pe_Clear(h_), QOR_OK);
-  const PeFrames history = PeFramesOf(h_);
+  const auto& history = PeFramesOf(h_);
   for (int frame = 0; frame < QOR_HISTORY_FRAMES; ++frame) {
     EXPECT_EQ(history[frame].count, 0);
     for (int32_t i = 0; i < kFaces; ++i) {

@@ -219,7 +219,7 @@ const WindowCase kDefaultWindow[] = {
 class PeWindowSamples : public ::testing::TestWithParam<WindowCase> {};
 
 // A counted entry gives every property a sample; an excluded one gives none.
-TEST_P(PeWindowSamples, DecideForEveryProperty) {
+TEST_P(PeWindowSamples, DecideEveryProperty) {
   const WindowCase& c = GetParam();
   PeStabilizer pe(1);
   PeInfo f = Face(6);
@@ -426,7 +426,7 @@ struct ExpressIdCase {
 
 class PeExpressIdChoice : public ::testing::TestWithParam<ExpressIdCase> {};
 
-TEST_P(PeExpressIdChoice, GreatestWithTiesToTheLowerIndex) {
+TEST_P(PeExpressIdChoice, PicksTheGreatestWithTiesToTheLowerIndex) {
   EXPECT_EQ(PeExpressID(GetParam().v), GetParam().index);
 }
 

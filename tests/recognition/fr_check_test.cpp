@@ -35,7 +35,7 @@ class FrValueCheck : public ::testing::TestWithParam<ValueCase> {};
 
 // The value is judged in the last of three entries, so the whole list is
 // scanned, not just its head.
-TEST_P(FrValueCheck, EachFieldAtAndBeyondItsBounds) {
+TEST_P(FrValueCheck, JudgesEachFieldAtAndBeyondItsBounds) {
   const ValueCase& c = GetParam();
   FrInfo faces[3] = {Face(1, 1, 1), Face(2, 2, 2), Face(3, 3, 3)};
   Put(&faces[2], c.field, c.value);

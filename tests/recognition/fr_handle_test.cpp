@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "alloc_count.h"
+#include "dir_window_cases.h"
 #include "fr_handle.h"
 #include "fr_test_support.h"
 #include "qor_recognition.h"
@@ -18,7 +19,7 @@ namespace {
 using fr_test::Face;
 using fr_test::FrHandleTest;
 
-TEST(FrCreate, CapacityBounds) {
+TEST(FrCreate, AcceptsOnlyCapacitiesOneToThirtyFive) {
   struct Case {
     int32_t maxFaces;
     bool created;
@@ -72,7 +73,7 @@ bool Aligned(const void* p, size_t alignment) {
 // Every region lies inside the block, in carving order, without overlap, and
 // starts aligned for what it holds, for every capacity (odd ones put the
 // pointer-holding history headers after an odd number of 36-byte entries).
-TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
+TEST(FrWorkspace, RegionsAreAlignedInOrderAndInsideTheBlock) {
   for (int32_t maxFaces = 1; maxFaces <= QOR_MAX_FACES; ++maxFaces) {
     SCOPED_TRACE(maxFaces);
     RecognitionHandle h = FrCreateHandle(maxFaces);
@@ -96,21 +97,17 @@ TEST(FrWorkspace, RegionsAlignedOrderedAndInsideTheBlock) {
     }
     EXPECT_LE(next, results);
     EXPECT_TRUE(Aligned(results, alignof(FrResult)));
-    // The vote tables follow, in their own order, up to the end of the block.
-    const FrVoteTables t = FrVoteTablesOf(h);
-    const char* state = reinterpret_cast<const char*>(t.state);
-    const char* slots = reinterpret_cast<const char*>(t.slots);
-    const char* faceSlot = reinterpret_cast<const char*>(t.faceSlot);
-    const char* holdFrom = reinterpret_cast<const char*>(t.holdFrom);
-    EXPECT_LE(results + faces * sizeof(FrResult), state);
-    EXPECT_LE(state + sizeof(FrState), slots);
-    EXPECT_LE(slots + faces * sizeof(FrSlot), faceSlot);
-    EXPECT_LE(faceSlot + faces * sizeof(int32_t), holdFrom);
-    EXPECT_EQ(end, holdFrom + faces * sizeof(int32_t));
-    for (const char* p : {state, slots, faceSlot, holdFrom}) {
-      EXPECT_TRUE(Aligned(p, alignof(int32_t)));
-    }
+    // The vote's own state follows, inside the block; its layout is the
+    // vote's own.
+    EXPECT_LE(results + faces * sizeof(FrResult), end);
     EXPECT_EQ(QOR_OK, FrDeleteHandle(h));
+  }
+}
+
+TEST(FrWorkspace, SizeIsZeroForACapacityThatCreationRefuses) {
+  for (const int32_t n : {-1, 0, 36}) {
+    EXPECT_EQ(0, CalcFrSize(n)) << n;
+    EXPECT_EQ(nullptr, FrCreateHandle(n)) << n;
   }
 }
 
@@ -139,7 +136,7 @@ TEST(FrWorkspace, HandleStartsWithDefaultsAndAnEmptyHistory) {
 
 // An odd capacity filled to the brim for more frames than the history holds:
 // the sanitizers see every region written and read.
-TEST_F(FrHandleTest, OddCapacityFullFramesBeyondTheHistory) {
+TEST_F(FrHandleTest, FullFramesOfAnOddCapacityPassBeyondTheHistory) {
   Create(7);
   for (int32_t frame = 0; frame < QOR_HISTORY_FRAMES + 5; ++frame) {
     std::vector<FrInfo> faces;
@@ -169,7 +166,7 @@ TEST_F(FrHandleTest, DefaultsReadBackThroughTheGetters) {
 }
 
 // The single-value settings: a rejected value leaves the previous one.
-TEST_F(FrHandleTest, SingleSettingBounds) {
+TEST_F(FrHandleTest, SingleValueSettersKeepOnlyAcceptedValues) {
   using Setter = int32_t (*)(RecognitionHandle, int32_t);
   using Getter = int32_t (*)(RecognitionHandle, int32_t*);
   struct Case {
@@ -204,33 +201,14 @@ TEST_F(FrHandleTest, SingleSettingBounds) {
   }
 }
 
-TEST_F(FrHandleTest, DirectionWindowBounds) {
-  struct Case {
-    int32_t udMin, udMax, lrMin, lrMax;
-    int32_t code;
-  };
-  const Case cases[] = {
-      {-90, 90, -90, 90, QOR_OK},          {5, 5, -7, -7, QOR_OK},
-      {-91, 10, -10, 10, QOR_ERR_VALUE},   {-10, 91, -10, 10, QOR_ERR_VALUE},
-      {-10, 10, -91, 10, QOR_ERR_VALUE},   {-10, 10, -10, 91, QOR_ERR_VALUE},
-      {6, 5, -10, 10, QOR_ERR_VALUE},      {-10, 10, 3, 2, QOR_ERR_VALUE},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.udMin << " " << c.udMax << " " << c.lrMin << " "
-                                      << c.lrMax);
-    ASSERT_EQ(QOR_OK, QOR_Fr_SetFaceDirMinMax(handle_, -1, 2, -3, 4));
-    EXPECT_EQ(c.code, QOR_Fr_SetFaceDirMinMax(handle_, c.udMin, c.udMax, c.lrMin, c.lrMax));
-    int32_t got[4] = {0, 0, 0, 0};
-    EXPECT_EQ(QOR_OK, QOR_Fr_GetFaceDirMinMax(handle_, &got[0], &got[1], &got[2], &got[3]));
-    const int32_t want[4] = {c.code == QOR_OK ? c.udMin : -1, c.code == QOR_OK ? c.udMax : 2,
-                             c.code == QOR_OK ? c.lrMin : -3, c.code == QOR_OK ? c.lrMax : 4};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(want[k], got[k]) << "bound " << k;
-  }
+TEST_F(FrHandleTest, WindowSetterKeepsOnlyAcceptedWindows) {
+  qor_test::ExpectWindowSettersKeepOnlyAcceptedWindows(handle_, QOR_Fr_SetFaceDirMinMax,
+                                                       QOR_Fr_GetFaceDirMinMax);
 }
 
 // The two bounds of each axis are stored maximum first, and each setter
 // argument reaches its own field.
-TEST_F(FrHandleTest, DirectionWindowFieldsStoredMaximumFirst) {
+TEST_F(FrHandleTest, DirectionWindowFieldsAreStoredMaximumFirst) {
   ASSERT_EQ(QOR_OK, QOR_Fr_SetFaceDirMinMax(handle_, -11, 12, -13, 14));
   const int32_t* fields = &handle_->dirUDMax;
   const int32_t want[4] = {12, -11, 14, -13};  // dirUDMax, dirUDMin, dirLRMax, dirLRMin

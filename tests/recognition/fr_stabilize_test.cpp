@@ -56,7 +56,7 @@ void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class FrVoteScenario : public FrHandleTest, public ::testing::WithParamInterface<Scenario> {};
 
-TEST_P(FrVoteScenario, ResultOfEveryFrame) {
+TEST_P(FrVoteScenario, GivesTheExpectedResultInEveryFrame) {
   const Scenario& sc = GetParam();
   ASSERT_EQ(QOR_OK, QOR_Fr_SetFrameCount(handle_, sc.frameCount));
   ASSERT_EQ(QOR_OK, QOR_Fr_SetMinRatio(handle_, sc.minRatio));
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Scenario>& p) { return p.param.name; });
 
 // Which single report of a new face is a vote: a vote gives status 0, none -1.
-TEST_F(FrHandleTest, WhatMakesAVote) {
+TEST_F(FrHandleTest, OnlyDetectedFrontalConfidentRecognisedEntriesVote) {
   struct Case {
     const char* name;
     int32_t detectIndex, dirLR, dirUD, dirConfidence, userId;
