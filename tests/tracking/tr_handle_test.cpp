@@ -43,9 +43,9 @@ const CreateCase kCreateCases[] = {
     {"detect_35_track_34", false, 35, 34, false},
 };
 
-class CreateTest : public ::testing::TestWithParam<CreateCase> {};
+class TrackingCreateCases : public ::testing::TestWithParam<CreateCase> {};
 
-TEST_P(CreateTest, CapacitiesAndFlags) {
+TEST_P(TrackingCreateCases, RefuseNullFlagsAndCapacitiesItCannotHold) {
   const CreateCase& c = GetParam();
   const ExecuteFlags f = TrFlags(true, true);
   AllocScope scope;
@@ -65,7 +65,7 @@ TEST_P(CreateTest, CapacitiesAndFlags) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, CreateTest, ::testing::ValuesIn(kCreateCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingCreateCases, ::testing::ValuesIn(kCreateCases),
                          TrCaseName());
 
 TEST(TrackingCreate, DefaultsAndInitialContents) {
@@ -195,11 +195,11 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
       << c.maxTrack;
 }
 
-class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class TrackingWorkspaceLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 // Regions follow each other in the fixed order, each aligned for its type,
 // without overlap, and the last one ends exactly at the computed size.
-TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
+TEST_P(TrackingWorkspaceLayouts, PlaceTheRegionsInOrderAlignedInsideTheBlock) {
   const LayoutCase& c = GetParam();
   TrHandlePtr h = MakeTracker(c.face, c.body, c.maxDetect, c.maxTrack);
   ASSERT_TRUE(h);
@@ -247,7 +247,7 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
 
 // Odd capacities leave the pointer-holding headers after an odd number of
 // int32, where only the padding keeps them aligned on a 64-bit host.
-INSTANTIATE_TEST_SUITE_P(Tracking, LayoutTest,
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingWorkspaceLayouts,
                          ::testing::Values(LayoutCase{true, true, 1, 1},
                                            LayoutCase{true, true, 3, 3},
                                            LayoutCase{true, true, 4, 4},
@@ -491,15 +491,15 @@ const CodeCase kCodeCases[] = {
      QOR_ERR_VALUE},
 };
 
-class CodeTest : public ::testing::TestWithParam<CodeCase> {};
+class TrackingCallCodes : public ::testing::TestWithParam<CodeCase> {};
 
-TEST_P(CodeTest, ReturnsFirstFailingCheck) {
+TEST_P(TrackingCallCodes, AreThoseOfTheFirstFailingCheck) {
   TrHandlePtr h = MakeTracker(true, true, 5, 5);
   ASSERT_TRUE(h);
   EXPECT_EQ(GetParam().expected, GetParam().call(h.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, CodeTest, ::testing::ValuesIn(kCodeCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingCallCodes, ::testing::ValuesIn(kCodeCases),
                          TrCaseName());
 
 // ---------------------------------------------------------------- failures change nothing
@@ -640,9 +640,9 @@ const KeepInputCase kKeepInputCases[] = {
     {"body_over_capacity", kFreshOne, kFreshFour, QOR_ERR_CAPACITY},
 };
 
-class KeepInputTest : public ::testing::TestWithParam<KeepInputCase> {};
+class TrackingRejectedInputs : public ::testing::TestWithParam<KeepInputCase> {};
 
-TEST_P(KeepInputTest, FailedSetDetectCopiesNothing) {
+TEST_P(TrackingRejectedInputs, CopyNothing) {
   const KeepInputCase& c = GetParam();
   TrHandlePtr h = MakeTracker(true, true, 3, 3);
   ASSERT_TRUE(h);
@@ -668,10 +668,10 @@ TEST_P(KeepInputTest, FailedSetDetectCopiesNothing) {
   EXPECT_EQ(bodies[0].size, own.bodies[0].size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, KeepInputTest, ::testing::ValuesIn(kKeepInputCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingRejectedInputs, ::testing::ValuesIn(kKeepInputCases),
                          TrCaseName());
 
-TEST(TrackingSetDetect, CapacityBoundary) {
+TEST(TrackingSetDetect, AcceptsUpToItsCapacityAndNoMore) {
   TrHandlePtr h = MakeTracker(true, false, 10, 35);
   std::vector<TrDetection> dets(35, Det(1, 1, 20));
   TrSource src{11, dets.data(), 0, nullptr};
