@@ -373,7 +373,9 @@ struct TrSearch {
   TrBest b;
 
   // Scores detection c against the object and offers the pair to the best.
-  [[gnu::always_inline]] void Score(int32_t c) {
+  // Not forced inline: on 32-bit ARM one out-of-line copy lets the walks
+  // around it stay small enough to inline, which costs fewer instructions.
+  void Score(int32_t c) {
     const TrDetection& d = m->detections[c];
     const int32_t position = TrPosition(d.x, d.y, x2, y2, s2);
     const int32_t size = TrSize(d.size, s2);
