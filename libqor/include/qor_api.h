@@ -6,7 +6,7 @@
  * need - its own two blocks (the handle record and one workspace block) and
  * the tracking, property and recognition module handles (two blocks each) -
  * and QOR_DeleteHandle frees them all: with every flag on, eight blocks of
- * 139,200 bytes in all on 32-bit ARM (139,972 on x86-64). No other call
+ * 132,296 bytes in all on 32-bit ARM (133,004 on x86-64). No other call
  * allocates, and no call keeps a pointer to a caller's record: the frame is
  * copied in, results are copied out. The library has no global state and
  * takes no locks; calls on one handle must be serialised by the host,

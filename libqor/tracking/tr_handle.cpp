@@ -11,48 +11,37 @@ namespace qor {
 
 namespace {
 
-// Points the seven arrays of `frame` at consecutive runs of `capacity` int32.
-void TrLinkFrame(TrackFrame* frame, int32_t* arrays, int32_t capacity) {
-  int32_t* const run[kTrFrameArrays] = {
-      arrays,
-      arrays + capacity,
-      arrays + 2 * capacity,
-      arrays + 3 * capacity,
-      arrays + 4 * capacity,
-      arrays + 5 * capacity,
-      arrays + 6 * capacity,
-  };
-  frame->count = 0;
-  frame->detectIndex = run[0];
-  frame->trackingId = run[1];
-  frame->x = run[2];
-  frame->y = run[3];
-  frame->size = run[4];
-  frame->confidence = run[5];
-  frame->retry = run[6];
+// A TrackFrame header, then its seven arrays of `capacity` int32 in field
+// order; the list is empty.
+TrackFrame* TrWalkFrame(WorkspaceCarver& c, int32_t capacity) {
+  TrackFrame* frame = c.Take<TrackFrame>(1);
+  int32_t* detectIndex = c.Take<int32_t>(capacity);
+  int32_t* trackingId = c.Take<int32_t>(capacity);
+  int32_t* x = c.Take<int32_t>(capacity);
+  int32_t* y = c.Take<int32_t>(capacity);
+  int32_t* size = c.Take<int32_t>(capacity);
+  int32_t* confidence = c.Take<int32_t>(capacity);
+  int32_t* retry = c.Take<int32_t>(capacity);
+  if (c.Carving()) {
+    *frame = TrackFrame{0, detectIndex, trackingId, x, y, size, confidence, retry};
+  }
+  return frame;
 }
 
 struct TrKindRegions {
-  TrackFrame* history;
+  TrackFrame* list;
   TrDetection* input;
   TrResult* result;
 };
 
-// History headers, their arrays, the input array and the result of one kind.
+// The tracked list, the input array and the result of one kind.
 TrKindRegions TrWalkKind(WorkspaceCarver& c, int32_t maxDetectCount, int32_t maxTrackCount) {
   TrKindRegions r;
-  r.history = c.Take<TrackFrame>(kTrHistoryFrames);
-  int32_t* arrays = c.Take<int32_t>(kTrHistoryFrames * kTrFrameArrays * maxTrackCount);
+  r.list = TrWalkFrame(c, maxTrackCount);
   r.input = c.Take<TrDetection>(maxDetectCount);
   r.result = c.Take<TrResult>(1);
   TrackingObject* entries = c.Take<TrackingObject>(maxTrackCount);
-  if (c.Carving()) {
-    for (int32_t f = 0; f < kTrHistoryFrames; ++f) {
-      TrLinkFrame(&r.history[f], arrays + f * kTrFrameArrays * maxTrackCount, maxTrackCount);
-    }
-    r.result->count = 0;
-    r.result->entries = entries;
-  }
+  if (c.Carving()) *r.result = TrResult{0, entries};
   return r;
 }
 
@@ -60,15 +49,13 @@ TrKindRegions TrWalkKind(WorkspaceCarver& c, int32_t maxDetectCount, int32_t max
 TrXOrder* TrWalkOrder(WorkspaceCarver& c, int32_t maxTrackCount) {
   TrXOrder* order = c.Take<TrXOrder>(1);
   int32_t* keys = c.Take<int32_t>(maxTrackCount);
-  if (c.Carving()) {
-    order->count = 0;
-    order->keys = keys;
-  }
+  if (c.Carving()) *order = TrXOrder{0, keys};
   return order;
 }
 
-// The one description of the workspace: measuring and carving both run it, so
-// the size can never disagree with the layout. Returns the bytes used.
+// The one description of the workspace (the region list of tr_handle.h):
+// measuring and carving both run it, so the size can never disagree with the
+// layout. Returns the bytes used.
 size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDetectCount,
                        int32_t maxTrackCount, bool faceOn, bool bodyOn) {
   WorkspaceCarver c(block);
@@ -77,32 +64,23 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
   TrKindRegions face = {nullptr, nullptr, nullptr};
   if (bodyOn) body = TrWalkKind(c, maxDetectCount, maxTrackCount);
   if (faceOn) face = TrWalkKind(c, maxDetectCount, maxTrackCount);
-  int32_t* prevToCur = c.Take<int32_t>(maxTrackCount);
-  int32_t* curToPrev = c.Take<int32_t>(maxTrackCount);
-  int32_t* distance = c.Take<int32_t>(maxTrackCount * maxTrackCount);
   ExecuteFlags* flags = c.Take<ExecuteFlags>(1);
-  TrackFrame* work = c.Take<TrackFrame>(1);
-  int32_t* workArrays = c.Take<int32_t>(kTrFrameArrays * maxTrackCount);
+  TrackFrame* work = TrWalkFrame(c, maxTrackCount);
   TrXOrder* bodyOrder = bodyOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
   TrXOrder* faceOrder = faceOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
   int32_t* rank = c.Take<int32_t>(maxTrackCount);
   int32_t* xs = c.Take<int32_t>(maxTrackCount + 2);
   int32_t* ys = c.Take<int32_t>(maxTrackCount + 2);
+  int32_t* after = c.Take<int32_t>(maxTrackCount + 2);
+  int32_t* before = c.Take<int32_t>(maxTrackCount + 2);
   int64_t* claims = c.Take<int64_t>(maxTrackCount);
   if (c.Carving()) {
-    source->faceCount = 0;
-    source->faces = face.input;
-    source->bodyCount = 0;
-    source->bodies = body.input;
-    TrLinkFrame(work, workArrays, maxTrackCount);
+    *source = TrSource{0, face.input, 0, body.input};
     h->source = source;
-    h->faceHistory = face.history;
-    h->bodyHistory = body.history;
+    h->faceHistory = face.list;
+    h->bodyHistory = body.list;
     h->faceResult = face.result;
     h->bodyResult = body.result;
-    h->prevToCur = prevToCur;
-    h->curToPrev = curToPrev;
-    h->distance = distance;
     h->execFlags = flags;
     h->work = work;
     h->faceOrder = faceOrder;
@@ -110,12 +88,21 @@ size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDe
     h->rank = rank;
     h->xs = xs;
     h->ys = ys;
+    h->after = after;
+    h->before = before;
     h->claims = claims;
   }
   return c.Used();
 }
 
 bool TrCapacityOk(int32_t n) { return InRange(n, 1, QOR_MAX_DETECTIONS); }
+
+// A frame's detections become one tracked list of maxTrackCount entries, so
+// a handle that accepts more detections than that could not hold them.
+bool TrCapacitiesOk(int32_t maxDetectCount, int32_t maxTrackCount) {
+  return TrCapacityOk(maxDetectCount) && TrCapacityOk(maxTrackCount) &&
+         maxDetectCount <= maxTrackCount;
+}
 
 bool TrMatchLimitOk(int32_t v) {
   return v == kTrMatchLimitOff || InRange(v, 0, kTrMatchLimitMax);
@@ -165,11 +152,6 @@ void TrInitFrame(TrackFrame* frame, int32_t capacity) {
   }
 }
 
-// Empties every history frame of one kind.
-void TrInitHistory(TrackFrame* history, int32_t capacity) {
-  for (int32_t f = 0; f < kTrHistoryFrames; ++f) TrInitFrame(&history[f], capacity);
-}
-
 // Carves `block` (TrCalcTrSize bytes, malloc-aligned) and sets the handle's
 // pointers; the handle's capacities must be set.
 void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) {
@@ -180,17 +162,13 @@ void TrShareTrSize(TrackingHandleRec* h, void* block, bool faceOn, bool bodyOn) 
 }  // namespace
 
 size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn) {
+  if (!TrCapacitiesOk(maxDetectCount, maxTrackCount)) return 0;
   return TrWalkWorkspace(nullptr, nullptr, maxDetectCount, maxTrackCount, faceOn, bodyOn);
 }
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
                               int32_t maxTrackCount) {
-  if (flags == nullptr || !TrCapacityOk(maxDetectCount) || !TrCapacityOk(maxTrackCount)) {
-    return nullptr;
-  }
-  // A frame's detections become one tracked list of maxTrackCount entries, so
-  // a handle that accepts more detections than that could not hold them.
-  if (maxDetectCount > maxTrackCount) return nullptr;
+  if (flags == nullptr || !TrCapacitiesOk(maxDetectCount, maxTrackCount)) return nullptr;
 
   TrackingHandleRec* h = static_cast<TrackingHandleRec*>(malloc(sizeof(TrackingHandleRec)));
   if (h == nullptr) return nullptr;
@@ -219,8 +197,8 @@ TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,
   h->workspace = block;
   TrShareTrSize(h, block, faceOn, bodyOn);
 
-  if (faceOn) TrInitHistory(h->faceHistory, maxTrackCount);
-  if (bodyOn) TrInitHistory(h->bodyHistory, maxTrackCount);
+  if (faceOn) TrInitFrame(h->faceHistory, maxTrackCount);
+  if (bodyOn) TrInitFrame(h->bodyHistory, maxTrackCount);
   *h->execFlags = *flags;
   return h;
 }
@@ -291,12 +269,12 @@ const TrResult* TrTakeResult(TrackingHandle handle, bool faces) {
 int32_t TrClear(TrackingHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (FlagOn(handle->execFlags->faceTracking)) {
-    TrInitHistory(handle->faceHistory, handle->maxTrackCount);
+    TrInitFrame(handle->faceHistory, handle->maxTrackCount);
     handle->faceOrder->count = 0;
     handle->nextFaceId = 0;
   }
   if (FlagOn(handle->execFlags->bodyTracking)) {
-    TrInitHistory(handle->bodyHistory, handle->maxTrackCount);
+    TrInitFrame(handle->bodyHistory, handle->maxTrackCount);
     handle->bodyOrder->count = 0;
     handle->nextBodyId = 0;
   }

@@ -29,13 +29,6 @@ constexpr int32_t kTrLostShowMax = 300;
 constexpr int32_t kTrNewBeforeLostOff = 0;
 constexpr int32_t kTrNewBeforeLostOn = 1;
 
-// Frames per kind: index 0 holds the latest list. The match reads only the
-// detections in the input and that list, so index 1 is kept in the layout
-// but not used.
-constexpr int32_t kTrHistoryFrames = 2;
-// Parallel arrays of a TrackFrame.
-constexpr int32_t kTrFrameArrays = 7;
-
 // One frame's list of objects as parallel arrays of maxTrackCount entries;
 // entries 0 to count-1 are valid. retry counts the consecutive frames in which
 // the object was not detected.
@@ -65,7 +58,29 @@ constexpr int32_t kTrIndexMask = (1 << kTrIndexBits) - 1;
 
 // The handle record stays in the global namespace: the public header names
 // it as the opaque TrackingHandle. All pointers but workspace point into the
-// workspace block; the pointers of a kind whose flag is off are null.
+// workspace block, each at a region of its own that the carving hands out
+// (nothing is found again by address arithmetic); the pointers of a kind
+// whose flag is off are null.
+//
+// The workspace regions, in carving order (T is maxTrackCount, D is
+// maxDetectCount; each aligned for its type):
+//   source         the TrSource header (two counts, two pointers)
+//   per kind, bodies then faces, when the kind is on:
+//     list         one TrackFrame header, then its seven arrays of T int32
+//                  (detectIndex, trackingId, x, y, size, confidence, retry)
+//     input        D TrDetection, pointed to by source's faces or bodies
+//     result       a TrResult header, then T TrackingObject (its entries)
+//   execFlags      11 int32
+//   work           a TrackFrame header, then its seven arrays of T int32
+//   per kind, bodies then faces, when the kind is on:
+//     x order      a TrXOrder header, then T int32 keys
+//   rank           T int32
+//   xs, ys         T + 2 int32 each
+//   after, before  T + 2 int32 each
+//   claims         T int64
+// The match reads only the detections of the input and the list of the last
+// frame, and finds pairs without a score table, so a kind keeps one list (no
+// copy of the frame before) and there are no pair maps.
 struct TrackingHandleRec {
   void* workspace;
   int32_t maxDetectCount;
@@ -76,19 +91,14 @@ struct TrackingHandleRec {
   int32_t nextFaceId;
   int32_t nextBodyId;
   TrSource* source;
+  // Each kind's tracked list as the last execution reported it, with the
+  // retry counters of its lost objects: one TrackFrame.
   qor::TrackFrame* faceHistory;
   qor::TrackFrame* bodyHistory;
   TrResult* faceResult;
   TrResult* bodyResult;
-  // The regions of the pair maps and of a full score table (maxTrackCount
-  // squared), kept in the layout; the nearest-first match scores only the
-  // pairs it needs and marks matched objects and detections in bit sets, so
-  // it uses none of them but the score table's start, for the links of its
-  // x order (2 (maxTrackCount + 2) int32).
-  int32_t* prevToCur;
-  int32_t* curToPrev;
-  int32_t* distance;
   ExecuteFlags* execFlags;
+  // The list under construction; TrEditCur swaps it with the kind's list.
   qor::TrackFrame* work;
   // Match limits in percent, -1 when off: a pair moving or resizing by more
   // is never matched.
@@ -104,24 +114,28 @@ struct TrackingHandleRec {
   // beyond lostShowCount), one bit per place; 0 when every entry is shown.
   uint64_t faceHidden;
   uint64_t bodyHidden;
-  // Carved after the regions above. Kept from frame to frame: each enabled
-  // kind's detections in x order, as of the last frame that sorted them
-  // (null when the kind is off). Scratch of the match: each detection's
-  // place in that order; x and y of the detections in that order, behind one
-  // guard entry and followed by another (maxTrackCount + 2 int32 each), all
-  // three filled only in frames of more than a few detections; each previous
-  // object's claim on its best free detection.
+  // Kept from frame to frame: each enabled kind's detections in x order, as
+  // of the last frame that sorted them (null when the kind is off). Scratch
+  // of the match: each detection's place in that order; x and y of the
+  // detections in that order, behind one guard entry and followed by
+  // another, filled only in frames of more than a few detections; the links
+  // of the free places of that order to their free neighbours, made at the
+  // first search again; each previous object's claim on its best free
+  // detection.
   qor::TrXOrder* faceOrder;
   qor::TrXOrder* bodyOrder;
   int32_t* rank;
   int32_t* xs;
   int32_t* ys;
+  int32_t* after;
+  int32_t* before;
   int64_t* claims;
 };
 
 namespace qor {
 
-// Workspace size in bytes for these capacities and kinds, padding included.
+// Workspace size in bytes for these capacities and kinds, padding included;
+// 0 for capacities that TrCreateHandle refuses.
 size_t TrCalcTrSize(int32_t maxDetectCount, int32_t maxTrackCount, bool faceOn, bool bodyOn);
 
 TrackingHandle TrCreateHandle(const ExecuteFlags* flags, int32_t maxDetectCount,

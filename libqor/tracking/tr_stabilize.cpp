@@ -40,6 +40,7 @@ bool TrHas(uint64_t set, int32_t i) { return ((set >> i) & 1u) != 0; }
 // The lowest index in a set that is not empty, counted on 32-bit halves: on
 // a 32-bit target a 64-bit count is a library call.
 int32_t TrLowest(uint64_t set) {
+  QOR_ASSERT(set != 0);
   const uint32_t low = static_cast<uint32_t>(set);
   return low != 0 ? __builtin_ctz(low) : 32 + __builtin_ctz(static_cast<uint32_t>(set >> 32));
 }
@@ -290,11 +291,9 @@ constexpr int32_t kTrNoRunnerUp = kTrIndexMask;
 constexpr int32_t kTrPending = kTrIndexMask - 1;
 static_assert(QOR_MAX_DETECTIONS < kTrPending && kTrIndexBits <= 6,
               "every index fits a claim field below the two marks, and a 64-bit set");
-int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp, int32_t bands) {
-  return (static_cast<int64_t>(score) << (3 * kTrIndexBits + kTrBandBits)) |
-         (c << (2 * kTrIndexBits + kTrBandBits)) | (p << (kTrIndexBits + kTrBandBits)) |
-         (runnerUp << kTrBandBits) | bands;
-}
+constexpr int32_t kTrClaimCur = 2;
+constexpr int32_t kTrClaimPrev = 1;
+constexpr int32_t kTrClaimRunnerUp = 0;
 int32_t TrClaimScore(int64_t claim) {
   return static_cast<int32_t>(claim >> (3 * kTrIndexBits + kTrBandBits));
 }
@@ -304,9 +303,17 @@ int32_t TrClaimField(int64_t claim, int32_t field) {
 int32_t TrClaimBands(int64_t claim) {
   return static_cast<int32_t>(claim) & ((1 << kTrBandBits) - 1);
 }
-constexpr int32_t kTrClaimCur = 2;
-constexpr int32_t kTrClaimPrev = 1;
-constexpr int32_t kTrClaimRunnerUp = 0;
+int64_t TrClaim(int32_t score, int32_t c, int32_t p, int32_t runnerUp, int32_t bands) {
+  const int64_t claim = (static_cast<int64_t>(score) << (3 * kTrIndexBits + kTrBandBits)) |
+                        (c << (2 * kTrIndexBits + kTrBandBits)) |
+                        (p << (kTrIndexBits + kTrBandBits)) | (runnerUp << kTrBandBits) | bands;
+  // The order of claims is the order of (score, c, p) only while every field
+  // reads back as written: no field may spill into the one above it.
+  QOR_ASSERT(score >= 0 && TrClaimScore(claim) == score);
+  QOR_ASSERT(TrClaimField(claim, kTrClaimCur) == c && TrClaimField(claim, kTrClaimPrev) == p);
+  QOR_ASSERT(TrClaimField(claim, kTrClaimRunnerUp) == runnerUp && TrClaimBands(claim) == bands);
+  return claim;
+}
 
 // The best pair of one previous object found so far.
 struct TrBest {
@@ -356,6 +363,100 @@ struct TrBest {
 // TrReach(kTrNearPercent, s2) for every size the input check lets through.
 constexpr int32_t kTrNearPercent = 100;
 
+// One previous object's search for its best free detection: the object's
+// position and size, and the best pair found so far.
+struct TrSearch {
+  const TrMatch* m;
+  int32_t x2;
+  int32_t y2;
+  int32_t s2;
+  TrBest b;
+
+  // Scores detection c against the object and offers the pair to the best.
+  // Not forced inline: on 32-bit ARM one out-of-line copy lets the walks
+  // around it stay small enough to inline, which costs fewer instructions.
+  void Score(int32_t c) {
+    const TrDetection& d = m->detections[c];
+    const int32_t position = TrPosition(d.x, d.y, x2, y2, s2);
+    const int32_t size = TrSize(d.size, s2);
+    b.Offer(TrPairScore(position, size, m->positionLimit, m->sizeLimit), c,
+            TrBands(position, size, m->positionSteadiness, m->sizeSteadiness), s2,
+            m->positionLimit);
+  }
+};
+
+// Among few detections: every free one within reach but the guess (scored
+// already, when free), in index order.
+[[gnu::always_inline]] inline void TrScanByIndex(TrSearch* s, int32_t guess, bool guessFree) {
+  const TrMatch& m = *s->m;
+  const TrDetection* const det = m.detections;
+  uint64_t rest = TrFirst(m.count) & ~m.taken;
+  if (guessFree) rest &= ~(uint64_t{1} << guess);
+  for (; rest != 0; rest &= rest - 1) {
+    const int32_t c = TrLowest(rest);
+    const int32_t dx = det[c].x - s->x2;
+    const int32_t dy = det[c].y - s->y2;
+    const int32_t reach = s->b.reach;
+    if (dx >= reach || -dx >= reach || dy >= reach || -dy >= reach) continue;
+    s->Score(c);
+  }
+}
+
+// Among many detections: the free ones within reach, walking the x order
+// outward from the object's x, where the guess (scored already, when free)
+// also lies; its y is hidden meanwhile.
+template <bool kLinked>
+[[gnu::always_inline]] inline void TrWalkXOrder(TrSearch* s, int32_t guess, bool guessFree) {
+  const TrMatch& m = *s->m;
+  const int32_t x2 = s->x2;
+  const int32_t y2 = s->y2;
+  const int32_t* const xs = m.xs;
+  int32_t* const ys = m.ys;
+  int32_t hidden = 0;
+  int32_t split = 1;
+  // Linked, the walks step along the links, which lead from a free place
+  // to free places only; else place by place.
+  const auto right = [&](int32_t at) { return kLinked ? m.after[at] : at + 1; };
+  const auto left = [&](int32_t at) { return kLinked ? m.before[at] : at - 1; };
+  if (guessFree) {
+    hidden = m.rank[guess];
+    QOR_ASSERT(hidden >= 1 && hidden <= m.count);
+    ys[hidden] = kTrOutside;
+    split = hidden;
+    while (xs[left(split)] >= x2) split = left(split);
+    while (xs[split] < x2) split = right(split);
+  } else {
+    int32_t hi = m.count + 1;
+    while (split < hi) {
+      const int32_t mid = (split + hi) / 2;
+      if (xs[mid] < x2) {
+        split = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    // To the first free place at or right of x2 (the guard at the latest).
+    if (kLinked) {
+      while (split <= m.count && ys[split] == kTrOutside) ++split;
+    }
+  }
+  // The places before split lie left of x2, split and those after it at
+  // or right of it. The walk goes right from split, then left from the
+  // place before it, each side nearest first, so the first detection out
+  // of reach ends a side (the guards end it at the latest). The reach
+  // holds along y as well, and a taken detection's y lies outside every
+  // reach; once linked, the walk does not even step on one.
+  const auto visit = [&](int32_t at) {
+    const int32_t dy = ys[at] - y2;
+    const int32_t reach = s->b.reach;
+    if (dy >= reach || -dy >= reach || TrBeyondReach(xs[at] - x2, dy, reach)) return;
+    s->Score(m.keys[at - 1] & kTrIndexMask);
+  };
+  for (int32_t at = split; xs[at] - x2 < s->b.reach; at = right(at)) visit(at);
+  for (int32_t at = left(split); x2 - xs[at] < s->b.reach; at = left(at)) visit(at);
+  if (hidden != 0) ys[hidden] = m.detections[guess].y;
+}
+
 // The claim of previous object p on its free detection with the smallest
 // (score, index): the pair the full table scan would pick for p (score
 // kTrNoPair when none is left). Only detections within reach are scored,
@@ -365,92 +466,30 @@ constexpr int32_t kTrNearPercent = 100;
 // pair of p scores more than that, and the claim is pending.
 template <bool kLinked>
 [[gnu::always_inline]] inline int64_t TrFindBest(const TrMatch& m, int32_t p, bool near) {
-  const int32_t x2 = m.prev->x[p];
-  const int32_t y2 = m.prev->y[p];
+  QOR_ASSERT(p >= 0 && p < m.prev->count);
   const int32_t s2 = m.prev->size[p];
   // Without a size the previous object pairs with nothing.
   if (s2 <= 0) return TrClaim(kTrNoPair, 0, p, kTrNoRunnerUp, 0);
-  const TrDetection* const det = m.detections;
-  const int32_t positionLimit = m.positionLimit;
-  TrBest b{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0};
-  const auto score = [&](int32_t c) {
-    const int32_t position = TrPosition(det[c].x, det[c].y, x2, y2, s2);
-    const int32_t size = TrSize(det[c].size, s2);
-    b.Offer(TrPairScore(position, size, positionLimit, m.sizeLimit), c,
-            TrBands(position, size, m.positionSteadiness, m.sizeSteadiness), s2, positionLimit);
-  };
+  TrSearch s{&m, m.prev->x[p], m.prev->y[p], s2,
+             TrBest{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0}};
 
   // Last frame's detection of this object often is its best this frame:
-  // scoring it first only narrows the reach sooner, and the visits below
+  // scoring it first only narrows the reach sooner, and the visits
   // still cover every other detection within reach, but not it again (Offer
   // would take it for its own runner-up).
   const int32_t guess = m.prev->detectIndex[p];
   const bool guessFree = guess >= 0 && guess < m.count && !TrHas(m.taken, guess);
-  if (guessFree) score(guess);
-
+  if (guessFree) s.Score(guess);
   if (!m.sorted) {
-    // Every free detection but the guess, in index order.
-    uint64_t rest = TrFirst(m.count) & ~m.taken;
-    if (guessFree) rest &= ~(uint64_t{1} << guess);
-    for (; rest != 0; rest &= rest - 1) {
-      const int32_t c = TrLowest(rest);
-      const int32_t dx = det[c].x - x2;
-      const int32_t dy = det[c].y - y2;
-      if (dx >= b.reach || -dx >= b.reach || dy >= b.reach || -dy >= b.reach) continue;
-      score(c);
-    }
+    TrScanByIndex(&s, guess, guessFree);
   } else {
-    // The walk starts at x2, where the guess also lies; its y is hidden
-    // meanwhile.
-    const int32_t* const xs = m.xs;
-    int32_t* const ys = m.ys;
-    int32_t hidden = 0;
-    int32_t split = 1;
-    // Linked, the walks step along the links, which lead from a free place
-    // to free places only; else place by place.
-    const auto right = [&](int32_t at) { return kLinked ? m.after[at] : at + 1; };
-    const auto left = [&](int32_t at) { return kLinked ? m.before[at] : at - 1; };
-    if (guessFree) {
-      hidden = m.rank[guess];
-      ys[hidden] = kTrOutside;
-      split = hidden;
-      while (xs[left(split)] >= x2) split = left(split);
-      while (xs[split] < x2) split = right(split);
-    } else {
-      int32_t hi = m.count + 1;
-      while (split < hi) {
-        const int32_t mid = (split + hi) / 2;
-        if (xs[mid] < x2) {
-          split = mid + 1;
-        } else {
-          hi = mid;
-        }
-      }
-      // To the first free place at or right of x2 (the guard at the latest).
-      if (kLinked) {
-        while (split <= m.count && ys[split] == kTrOutside) ++split;
-      }
-    }
-    // The places before split lie left of x2, split and those after it at
-    // or right of it. The walk goes right from split, then left from the
-    // place before it, each side nearest first, so the first detection out
-    // of reach ends a side (the guards end it at the latest). The reach
-    // holds along y as well, and a taken detection's y lies outside every
-    // reach; once linked, the walk does not even step on one.
-    const auto visit = [&](int32_t at) {
-      const int32_t dy = ys[at] - y2;
-      if (dy >= b.reach || -dy >= b.reach || TrBeyondReach(xs[at] - x2, dy, b.reach)) return;
-      score(m.keys[at - 1] & kTrIndexMask);
-    };
-    for (int32_t at = split; xs[at] - x2 < b.reach; at = right(at)) visit(at);
-    for (int32_t at = left(split); x2 - xs[at] < b.reach; at = left(at)) visit(at);
-    if (hidden != 0) ys[hidden] = det[guess].y;
+    TrWalkXOrder<kLinked>(&s, guess, guessFree);
   }
 
   // A best of at most kTrNearPercent was searched within its own reach,
   // which the near reach contains.
-  if (near && b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending, 0);
-  return TrClaim(b.score, b.c, p, b.runnerUp, b.bands);
+  if (near && s.b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending, 0);
+  return TrClaim(s.b.score, s.b.c, p, s.b.runnerUp, s.b.bands);
 }
 
 // Inserts `claim` into claims[0 .. count-1], sorted, moving larger ones up.
@@ -485,7 +524,7 @@ uint64_t* TrHiddenOf(TrackingHandleRec* h, const TrResult* result) {
 
 // Links the free places of the x order to their free neighbours, the two
 // guards included: from the first search again on, the walks step over the
-// detections taken so far (and TrTake unlinks each one taken after).
+// detections taken so far (and TrMarkTaken unlinks each one taken after).
 void TrLinkFree(TrMatch* m) {
   int32_t last = 0;
   for (int32_t at = 1; at <= m->count + 1; ++at) {
@@ -506,8 +545,9 @@ int64_t TrFindAgain(TrMatch* m, int32_t p, bool near) {
 }
 
 // Marks detection c taken in the x order.
-[[gnu::always_inline]] inline void TrTake(TrMatch* m, int32_t c) {
+[[gnu::always_inline]] inline void TrMarkTaken(TrMatch* m, int32_t c) {
   const int32_t at = m->rank[c];
+  QOR_ASSERT(at >= 1 && at <= m->count);
   m->ys[at] = kTrOutside;
   if (m->linked) {
     m->after[m->before[at]] = m->after[at];
@@ -515,23 +555,215 @@ int64_t TrFindAgain(TrMatch* m, int32_t p, bool near) {
   }
 }
 
-// Builds the new list of one kind in `work` and in `result` from the
-// previous list history[0] and this frame's `count` detections (each
-// detection's index is its place in `detections`), and marks the places of
-// lost objects that TrGetResult leaves out (QorTrExec has cleared them).
-void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
+#if defined(QOR_CHECK_SEARCH) && QOR_CHECK_SEARCH
+// The plain matching that the claims stand in for: the full score table of
+// the frame, scanned whole for every pair, detections in the outer loop and
+// previous objects in the inner one, a best replaced only by a strictly
+// smaller score. Each pair the claims pick must be the pair this scan picks.
+struct TrFullScan {
+  int32_t table[QOR_MAX_DETECTIONS][QOR_MAX_DETECTIONS];  // [previous][detection]
+  int32_t prevCount;
+  int32_t count;
+};
+
+void TrFillScan(TrFullScan* f, const TrMatch& m) {
+  f->prevCount = m.prev->count;
+  f->count = m.count;
+  for (int32_t p = 0; p < f->prevCount; ++p) {
+    for (int32_t c = 0; c < f->count; ++c) {
+      const TrDetection& d = m.detections[c];
+      f->table[p][c] = TrLimitedScore(d.x, d.y, d.size, m.prev->x[p], m.prev->y[p],
+                                      m.prev->size[p], m.positionLimit, m.sizeLimit);
+    }
+  }
+}
+
+// The score of the pair the scan picks next, and the pair (c, p).
+int32_t TrScanBest(const TrFullScan& f, int32_t* bestC, int32_t* bestP) {
+  int32_t best = kTrNoPair;
+  *bestC = -1;
+  *bestP = -1;
+  for (int32_t c = 0; c < f.count; ++c) {
+    for (int32_t p = 0; p < f.prevCount; ++p) {
+      if (f.table[p][c] < best) {
+        best = f.table[p][c];
+        *bestC = c;
+        *bestP = p;
+      }
+    }
+  }
+  return best;
+}
+
+// The claims picked (c, p) with `score`: so must the scan; then the row and
+// the column of the pair leave the table.
+void TrScanAgrees(TrFullScan* f, int32_t score, int32_t c, int32_t p) {
+  int32_t scanC = 0;
+  int32_t scanP = 0;
+  const int32_t scanScore = TrScanBest(*f, &scanC, &scanP);
+  QOR_ASSERT(scanScore == score && scanC == c && scanP == p);
+  for (int32_t k = 0; k < f->count; ++k) f->table[p][k] = kTrNoPair;
+  for (int32_t k = 0; k < f->prevCount; ++k) f->table[k][c] = kTrNoPair;
+}
+
+// The claims stopped pairing: so must the scan.
+void TrScanDone(const TrFullScan& f) {
+  int32_t scanC = 0;
+  int32_t scanP = 0;
+  QOR_ASSERT(TrScanBest(f, &scanC, &scanP) == kTrNoPair);
+}
+#endif
+
+// The first claim of every previous object, searched near, in claim order.
+void TrClaimAll(const TrMatch& m, int64_t* claims) {
+  for (int32_t p = 0; p < m.prev->count; ++p) {
+    TrInsertClaim(claims, p, TrFindBest<false>(m, p, true));
+  }
+}
+
+// Writes work entry n (and result entry n) for detection c matched with
+// previous object p, under the dead bands of the pair: judged by the search
+// that claimed it, or here for a claim passed to its runner-up (bands 0).
+void TrPutMatch(const TrMatch& m, TrackFrame* work, TrResult* result, int32_t n, int32_t c,
+                int32_t p, int32_t bands) {
+  const TrackFrame* prev = m.prev;
+  const TrDetection& d = m.detections[c];
+  const int32_t x2 = prev->x[p];
+  const int32_t y2 = prev->y[p];
+  const int32_t s2 = prev->size[p];
+  // s2 > 0: the pair has a score.
+  if (bands == 0) {
+    bands = TrBands(TrPosition(d.x, d.y, x2, y2, s2), TrSize(d.size, s2), m.positionSteadiness,
+                    m.sizeSteadiness);
+  }
+  int32_t x = 0;
+  int32_t y = 0;
+  int32_t size = 0;
+  TrApplyBands(bands, d.x, d.y, d.size, x2, y2, s2, &x, &y, &size);
+  TrPutResult(work, result, n, c, prev->trackingId[p], x, y, size,
+              (d.confidence + prev->confidence[p]) / 2, 0);
+}
+
+// Greedy matching: the pair with the smallest score goes first, equal
+// scores to the lower detection index, then to the lower previous index,
+// so ties resolve the same way on every host. A previous object's claim
+// only worsens as detections are taken, so the first claim in order whose
+// detection is still free is the best pair of all. A claim on a taken
+// detection passes to its runner-up if that is free (nothing else scores
+// as little), else is searched again, near while its score allows; so is
+// a pending claim, whose bound is below its best pair. Either then moves
+// back to its place. Once every detection is taken no claim can be met.
+// Returns the number of pairs written to work; the claims met are those
+// before that number, the rest are the lost objects'.
+int32_t TrMatchPairs(TrMatch* m, int64_t* claims, TrackFrame* work, TrResult* result) {
+  const int32_t prevCount = m->prev->count;
+#if defined(QOR_CHECK_SEARCH) && QOR_CHECK_SEARCH
+  TrFullScan scan;
+  TrFillScan(&scan, *m);
+#endif
+  int32_t head = 0;
+  while (head < prevCount && head < m->count) {
+    const int64_t claim = claims[head];
+    const int32_t score = TrClaimScore(claim);
+    if (score == kTrNoPair) break;
+    const int32_t c = TrClaimField(claim, kTrClaimCur);
+    const int32_t p = TrClaimField(claim, kTrClaimPrev);
+    const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
+    QOR_ASSERT(c < m->count && p < prevCount);
+    if (runnerUp == kTrPending || TrHas(m->taken, c)) {
+      const int64_t again = runnerUp < kTrPending && !TrHas(m->taken, runnerUp)
+                                ? TrClaim(score, runnerUp, p, kTrNoRunnerUp, 0)
+                                : TrFindAgain(m, p, score <= kTrNearPercent);
+      int32_t k = head;
+      for (; k + 1 < prevCount && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
+      claims[k] = again;
+      continue;
+    }
+#if defined(QOR_CHECK_SEARCH) && QOR_CHECK_SEARCH
+    TrScanAgrees(&scan, score, c, p);
+#endif
+    m->taken |= uint64_t{1} << c;
+    if (m->sorted) TrMarkTaken(m, c);
+    TrPutMatch(*m, work, result, head, c, p, TrClaimBands(claim));
+    ++head;
+  }
+#if defined(QOR_CHECK_SEARCH) && QOR_CHECK_SEARCH
+  TrScanDone(scan);
+#endif
+  return head;
+}
+
+// Lost objects keep their last reported values and count one more miss:
+// the previous objects of the claims from n on, n entries written so far.
+// Returns the new n. Each previous object has one claim, and those met lie
+// before n; with the matches they make prev->count <= T entries, so no cut
+// is needed. With newcomers first, lost objects leave for the `newcomers`
+// unmatched detections that would find no place. Marks the places of the
+// lost objects beyond the lost-show count hidden.
+int32_t TrKeepLost(const TrackFrame* prev, const int64_t* claims, int32_t n, int32_t newcomers,
+                   TrackingHandleRec* h, TrackFrame* work, TrResult* result) {
+  const int32_t T = h->maxTrackCount;
+  uint64_t lost = 0;
+  for (int32_t k = n; k < prev->count; ++k) {
+    lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
+  }
+  if (lost == 0) return n;
+  // Newcomers first: the n matches leave T - n places, and the prev->count
+  // - n lost objects with the `newcomers` unmatched detections may need more.
+  // Without a match limit one of the two is empty, so this acts only under
+  // a limit. Since count <= maxDetectCount <= T, every newcomer then has
+  // room.
+  if (h->newBeforeLost == kTrNewBeforeLostOn && newcomers > 0) {
+    TrMakeRoom(prev, &lost, prev->count + newcomers - T);
+  }
+  // Every entry stays in the list; the result shows a lost one only while
+  // its retry counter is within the lost-show count.
+  const int32_t show = h->lostShowCount == kTrLostShowAll ? INT32_MAX : h->lostShowCount;
+  uint64_t hide = 0;
+  for (; lost != 0; lost &= lost - 1) {
+    const int32_t p = TrLowest(lost);
+    const int32_t retry = prev->retry[p] + 1;
+    QOR_ASSERT(n < T);
+    TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
+                prev->size[p], prev->confidence[p], retry);
+    if (retry > show) hide |= uint64_t{1} << n;
+    ++n;
+  }
+  if (hide != 0) *TrHiddenOf(h, result) = hide;
+  return n;
+}
+
+// New objects: the unmatched detections in detection order, each with the
+// next identifier, while the list has room. Returns the new n.
+int32_t TrAddNew(const TrDetection* detections, uint64_t fresh, int32_t n, int32_t T,
+                 int32_t* nextId, TrackFrame* work, TrResult* result) {
+  int32_t id = *nextId;
+  for (; fresh != 0 && n < T; fresh &= fresh - 1) {
+    const int32_t c = TrLowest(fresh);
+    const TrDetection& d = detections[c];
+    TrPutResult(work, result, n, c, id, d.x, d.y, d.size, d.confidence, 0);
+    ++n;
+    id = TrNextId(id);
+  }
+  *nextId = id;
+  return n;
+}
+
+// Builds the new list of one kind in `work` and in `result` from the list
+// of the last frame and this frame's `count` detections (each detection's
+// index is its place in `detections`), and marks the places of lost objects
+// that TrGetResult leaves out (QorTrExec has cleared them).
+void TrStabilizeTR(TrackFrame* work, TrackFrame* prev, TrXOrder* order,
                    const TrDetection* detections, int32_t count, int32_t* nextId,
                    TrackingHandleRec* h, TrResult* result) {
   const int32_t T = h->maxTrackCount;
-  TrackFrame* prev = &history[0];
-  int32_t n = 0;
+  // Bit sets of detections and of previous objects hold 64.
+  QOR_ASSERT(count >= 0 && count <= h->maxDetectCount && h->maxDetectCount <= T);
+  QOR_ASSERT(prev->count >= 0 && prev->count <= T && T <= QOR_MAX_DETECTIONS);
 
   TrDropExpired(prev, h->retryCount);
   const bool sorted = count > kTrFewDetections;
   if (sorted) TrSortDetections(detections, count, order, h->rank, h->xs, h->ys);
-  // The links use the score table's region, which the match has no other
-  // use for: the x order needs more than kTrFewDetections detections, so
-  // T >= 7 and 2 (T + 2) <= T * T.
   TrMatch m{detections,
             count,
             prev,
@@ -542,16 +774,14 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
             h->xs,
             h->ys,
             false,
-            h->distance,
-            h->distance + (T + 2),
+            h->after,
+            h->before,
             TrEffectiveLimit(h->positionLimit),
             TrEffectiveLimit(h->sizeLimit),
             h->positionSteadiness,
             h->sizeSteadiness};
   int64_t* claims = h->claims;
-  for (int32_t p = 0; p < prev->count; ++p) {
-    TrInsertClaim(claims, p, TrFindBest<false>(m, p, true));
-  }
+  TrClaimAll(m, claims);
 
   // The list holds at most T objects. Matched and lost objects together are
   // the previous list, itself at most T long, so only new objects can be cut
@@ -561,119 +791,34 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* history, TrXOrder* order,
   // that within T. Under a match limit fewer pairs form: a full list of lost
   // objects beside a frame of far detections fills the list with the lost
   // ones, and the detections get no identifier.
-  // Greedy matching: the pair with the smallest score goes first, equal
-  // scores to the lower detection index, then to the lower previous index,
-  // so ties resolve the same way on every host. A previous object's claim
-  // only worsens as detections are taken, so the first claim in order whose
-  // detection is still free is the best pair of all. A claim on a taken
-  // detection passes to its runner-up if that is free (nothing else scores
-  // as little), else is searched again, near while its score allows; so is
-  // a pending claim, whose bound is below its best pair. Either then moves
-  // back to its place. Once every detection is taken no claim can be met.
-  int32_t head = 0;
-  while (head < prev->count && n < count) {
-    const int64_t claim = claims[head];
-    const int32_t score = TrClaimScore(claim);
-    if (score == kTrNoPair) break;
-    const int32_t c = TrClaimField(claim, kTrClaimCur);
-    const int32_t p = TrClaimField(claim, kTrClaimPrev);
-    const int32_t runnerUp = TrClaimField(claim, kTrClaimRunnerUp);
-    if (runnerUp == kTrPending || TrHas(m.taken, c)) {
-      const int64_t again = runnerUp < kTrPending && !TrHas(m.taken, runnerUp)
-                                ? TrClaim(score, runnerUp, p, kTrNoRunnerUp, 0)
-                                : TrFindAgain(&m, p, score <= kTrNearPercent);
-      int32_t k = head;
-      for (; k + 1 < prev->count && claims[k + 1] < again; ++k) claims[k] = claims[k + 1];
-      claims[k] = again;
-      continue;
-    }
-    ++head;
-    m.taken |= uint64_t{1} << c;
-    if (sorted) TrTake(&m, c);
-    const TrDetection& d = detections[c];
-    const int32_t x2 = prev->x[p];
-    const int32_t y2 = prev->y[p];
-    const int32_t s2 = prev->size[p];
-    // The search judged the bands of the pair it claimed; a claim passed to
-    // its runner-up has them judged here (s2 > 0: the pair has a score).
-    int32_t bands = TrClaimBands(claim);
-    if (bands == 0) {
-      bands = TrBands(TrPosition(d.x, d.y, x2, y2, s2), TrSize(d.size, s2), h->positionSteadiness,
-                      h->sizeSteadiness);
-    }
-    int32_t x = 0;
-    int32_t y = 0;
-    int32_t size = 0;
-    TrApplyBands(bands, d.x, d.y, d.size, x2, y2, s2, &x, &y, &size);
-    TrPutResult(work, result, n, c, prev->trackingId[p], x, y, size,
-                (d.confidence + prev->confidence[p]) / 2, 0);
-    ++n;
-  }
-
-  // Lost objects keep their last reported values and count one more miss.
-  // Each previous object has one claim, and those met lie before head; with
-  // the matches they make prev->count <= T entries, so no cut is needed.
-  uint64_t lost = 0;
-  for (int32_t k = head; k < prev->count; ++k) {
-    lost |= uint64_t{1} << TrClaimField(claims[k], kTrClaimPrev);
-  }
-  if (lost != 0) {
-    // Newcomers first: the n matches leave T - n places, and the prev->count
-    // - n lost objects with the count - n unmatched detections may need more.
-    // Without a match limit one of the two is empty, so this acts only under
-    // a limit. Since count <= maxDetectCount <= T, every newcomer then has
-    // room.
-    if (h->newBeforeLost == kTrNewBeforeLostOn && n < count) {
-      TrMakeRoom(prev, &lost, prev->count + count - n - T);
-    }
-    // Every entry stays in the list; the result shows a lost one only while
-    // its retry counter is within the lost-show count.
-    const int32_t show = h->lostShowCount == kTrLostShowAll ? INT32_MAX : h->lostShowCount;
-    uint64_t hide = 0;
-    for (; lost != 0; lost &= lost - 1) {
-      const int32_t p = TrLowest(lost);
-      const int32_t retry = prev->retry[p] + 1;
-      TrPutResult(work, result, n, QOR_NONE, prev->trackingId[p], prev->x[p], prev->y[p],
-                  prev->size[p], prev->confidence[p], retry);
-      if (retry > show) hide |= uint64_t{1} << n;
-      ++n;
-    }
-    if (hide != 0) *TrHiddenOf(h, result) = hide;
-  }
-
-  int32_t id = *nextId;
-  for (uint64_t fresh = TrFirst(count) & ~m.taken; fresh != 0 && n < T; fresh &= fresh - 1) {
-    const int32_t c = TrLowest(fresh);
-    const TrDetection& d = detections[c];
-    TrPutResult(work, result, n, c, id, d.x, d.y, d.size, d.confidence, 0);
-    ++n;
-    id = TrNextId(id);
-  }
+  int32_t n = TrMatchPairs(&m, claims, work, result);
+  n = TrKeepLost(prev, claims, n, count - n, h, work, result);
+  n = TrAddNew(detections, TrFirst(count) & ~m.taken, n, T, nextId, work, result);
+  QOR_ASSERT(n <= T);
   work->count = n;
   result->count = n;
-  *nextId = id;
 }
 
-// The new list becomes history[0] by a swap of headers; work gets the old
-// history[0], which is scratch until the next frame rewrites it.
-void TrEditCur(TrackFrame* work, TrackFrame* history) {
-  const TrackFrame current = history[0];
-  history[0] = *work;
+// The new list becomes the kind's list by a swap of headers; work gets the
+// old list, which is scratch until the next frame rewrites it.
+void TrEditCur(TrackFrame* work, TrackFrame* list) {
+  const TrackFrame current = *list;
+  *list = *work;
   *work = current;
 }
 
-// One frame of one kind; history[0] ends up holding the tracked list.
-void TrRunKind(TrackingHandleRec* h, TrackFrame* history, TrXOrder* order,
+// One frame of one kind; `list` ends up holding the tracked list.
+void TrRunKind(TrackingHandleRec* h, TrackFrame* list, TrXOrder* order,
                const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
   // No detection and no object in the list of last frame: the list stays
-  // empty. history[0] already holds that empty list, work is scratch,
-  // rewritten before it is read, and the order is only a start.
-  if (count == 0 && history[0].count == 0) {
+  // empty. The list already is that empty list, work is scratch, rewritten
+  // before it is read, and the order is only a start.
+  if (count == 0 && list->count == 0) {
     result->count = 0;
     return;
   }
-  TrStabilizeTR(h->work, history, order, detections, count, nextId, h, result);
-  TrEditCur(h->work, history);
+  TrStabilizeTR(h->work, list, order, detections, count, nextId, h, result);
+  TrEditCur(h->work, list);
 }
 
 }  // namespace

@@ -49,9 +49,9 @@ const CheckCase kCheckCases[] = {
     {"both_off", false, false, 36, {-5, -5, 0, -5}, 36, {-5, -5, 0, -5}, 1},
 };
 
-class CheckTest : public ::testing::TestWithParam<CheckCase> {};
+class TrackingCheckCases : public ::testing::TestWithParam<CheckCase> {};
 
-TEST_P(CheckTest, JudgesEnabledKinds) {
+TEST_P(TrackingCheckCases, JudgeOnlyTheEnabledKinds) {
   const CheckCase& c = GetParam();
   // Every entry carries the case's detection, so a bad value is seen whether
   // it sits first or last.
@@ -62,7 +62,7 @@ TEST_P(CheckTest, JudgesEnabledKinds) {
   EXPECT_EQ(c.valid, QOR_TrIsValidValue(&src, &f));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, CheckTest, ::testing::ValuesIn(kCheckCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingCheckCases, ::testing::ValuesIn(kCheckCases),
                          TrCaseName());
 
 TEST(TrackingCheck, BadValueOnLastEntryIsFound) {
@@ -86,7 +86,7 @@ TEST(TrackingCheck, FlagOnOnlyWhenExactlyOne) {
   }
 }
 
-TEST(TrackingCheck, NullArguments) {
+TEST(TrackingCheck, NullArgumentsAreInvalid) {
   std::vector<TrDetection> faces(1, kOk);
   TrSource src{1, faces.data(), 0, nullptr};
   const ExecuteFlags f = TrFlags(true, true);

@@ -43,9 +43,9 @@ const CreateCase kCreateCases[] = {
     {"detect_35_track_34", false, 35, 34, false},
 };
 
-class CreateTest : public ::testing::TestWithParam<CreateCase> {};
+class TrackingCreateCases : public ::testing::TestWithParam<CreateCase> {};
 
-TEST_P(CreateTest, CapacitiesAndFlags) {
+TEST_P(TrackingCreateCases, RefuseNullFlagsAndCapacitiesItCannotHold) {
   const CreateCase& c = GetParam();
   const ExecuteFlags f = TrFlags(true, true);
   AllocScope scope;
@@ -53,6 +53,10 @@ TEST_P(CreateTest, CapacitiesAndFlags) {
   EXPECT_EQ(c.created, h != nullptr);
   // A refused creation allocates nothing; an accepted one exactly two blocks.
   EXPECT_EQ(c.created ? 2 : 0, scope.allocations());
+  // The size of the workspace is 0 exactly for the capacities refused.
+  if (!c.nullFlags) {
+    EXPECT_EQ(c.created, TrCalcTrSize(c.maxDetect, c.maxTrack, true, true) != 0);
+  }
   if (h != nullptr) {
     EXPECT_EQ(c.maxDetect, h->maxDetectCount);
     EXPECT_EQ(c.maxTrack, h->maxTrackCount);
@@ -61,7 +65,7 @@ TEST_P(CreateTest, CapacitiesAndFlags) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, CreateTest, ::testing::ValuesIn(kCreateCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingCreateCases, ::testing::ValuesIn(kCreateCases),
                          TrCaseName());
 
 TEST(TrackingCreate, DefaultsAndInitialContents) {
@@ -76,19 +80,17 @@ TEST(TrackingCreate, DefaultsAndInitialContents) {
   EXPECT_EQ(0, h->source->bodyCount);
   EXPECT_EQ(0, h->faceResult->count);
   EXPECT_EQ(0, h->bodyResult->count);
-  for (TrackFrame* history : {h->faceHistory, h->bodyHistory}) {
-    for (int f = 0; f < 2; ++f) {
-      const TrackFrame& fr = history[f];
-      EXPECT_EQ(0, fr.count);
-      for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(-1, fr.detectIndex[i]);
-        EXPECT_EQ(-1, fr.trackingId[i]);
-        EXPECT_EQ(0, fr.x[i]);
-        EXPECT_EQ(0, fr.y[i]);
-        EXPECT_EQ(-1, fr.size[i]);
-        EXPECT_EQ(-1, fr.confidence[i]);
-        EXPECT_EQ(-1, fr.retry[i]);
-      }
+  for (const TrackFrame* list : {h->faceHistory, h->bodyHistory}) {
+    const TrackFrame& fr = *list;
+    EXPECT_EQ(0, fr.count);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(-1, fr.detectIndex[i]);
+      EXPECT_EQ(-1, fr.trackingId[i]);
+      EXPECT_EQ(0, fr.x[i]);
+      EXPECT_EQ(0, fr.y[i]);
+      EXPECT_EQ(-1, fr.size[i]);
+      EXPECT_EQ(-1, fr.confidence[i]);
+      EXPECT_EQ(-1, fr.retry[i]);
     }
   }
 }
@@ -157,7 +159,8 @@ Region R(const char* what, const T* at, int32_t count) {
   return Region{what, at, sizeof(T) * static_cast<size_t>(count), alignof(T)};
 }
 
-void AddFrameArrays(std::vector<Region>& out, const TrackFrame& f, int32_t t) {
+void AddFrame(std::vector<Region>& out, const TrackFrame& f, int32_t t) {
+  out.push_back(R("list header", &f, 1));
   out.push_back(R("detectIndex", f.detectIndex, t));
   out.push_back(R("trackingId", f.trackingId, t));
   out.push_back(R("x", f.x, t));
@@ -167,11 +170,9 @@ void AddFrameArrays(std::vector<Region>& out, const TrackFrame& f, int32_t t) {
   out.push_back(R("retry", f.retry, t));
 }
 
-void AddKind(std::vector<Region>& out, const TrackFrame* history, const TrDetection* input,
+void AddKind(std::vector<Region>& out, const TrackFrame* list, const TrDetection* input,
              const TrResult* result, int32_t d, int32_t t) {
-  out.push_back(R("history headers", history, 2));
-  AddFrameArrays(out, history[0], t);
-  AddFrameArrays(out, history[1], t);
+  AddFrame(out, *list, t);
   out.push_back(R("input", input, d));
   out.push_back(R("result header", result, 1));
   out.push_back(R("result entries", result->entries, t));
@@ -194,11 +195,11 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
       << c.maxTrack;
 }
 
-class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class TrackingWorkspaceLayouts : public ::testing::TestWithParam<LayoutCase> {};
 
 // Regions follow each other in the fixed order, each aligned for its type,
 // without overlap, and the last one ends exactly at the computed size.
-TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
+TEST_P(TrackingWorkspaceLayouts, PlaceTheRegionsInOrderAlignedInsideTheBlock) {
   const LayoutCase& c = GetParam();
   TrHandlePtr h = MakeTracker(c.face, c.body, c.maxDetect, c.maxTrack);
   ASSERT_TRUE(h);
@@ -207,18 +208,15 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
   regions.push_back(R("source", h->source, 1));
   if (c.body) AddKind(regions, h->bodyHistory, h->source->bodies, h->bodyResult, c.maxDetect, t);
   if (c.face) AddKind(regions, h->faceHistory, h->source->faces, h->faceResult, c.maxDetect, t);
-  regions.push_back(R("prevToCur", h->prevToCur, t));
-  regions.push_back(R("curToPrev", h->curToPrev, t));
-  regions.push_back(R("distance", h->distance, t * t));
   regions.push_back(R("flags", h->execFlags, 1));
-  regions.push_back(R("work header", h->work, 1));
-  AddFrameArrays(regions, *h->work, t);
-  // The match's own regions follow the listed ones.
+  AddFrame(regions, *h->work, t);
   if (c.body) AddOrder(regions, h->bodyOrder, t);
   if (c.face) AddOrder(regions, h->faceOrder, t);
   regions.push_back(R("rank", h->rank, t));
   regions.push_back(R("xs", h->xs, t + 2));
   regions.push_back(R("ys", h->ys, t + 2));
+  regions.push_back(R("after", h->after, t + 2));
+  regions.push_back(R("before", h->before, t + 2));
   regions.push_back(R("claims", h->claims, t));
 
   const auto base = reinterpret_cast<uintptr_t>(h->workspace);
@@ -249,7 +247,7 @@ TEST_P(LayoutTest, RegionsInOrderAlignedAndInsideBlock) {
 
 // Odd capacities leave the pointer-holding headers after an odd number of
 // int32, where only the padding keeps them aligned on a 64-bit host.
-INSTANTIATE_TEST_SUITE_P(Tracking, LayoutTest,
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingWorkspaceLayouts,
                          ::testing::Values(LayoutCase{true, true, 1, 1},
                                            LayoutCase{true, true, 3, 3},
                                            LayoutCase{true, true, 4, 4},
@@ -493,15 +491,15 @@ const CodeCase kCodeCases[] = {
      QOR_ERR_VALUE},
 };
 
-class CodeTest : public ::testing::TestWithParam<CodeCase> {};
+class TrackingCallCodes : public ::testing::TestWithParam<CodeCase> {};
 
-TEST_P(CodeTest, ReturnsFirstFailingCheck) {
+TEST_P(TrackingCallCodes, AreThoseOfTheFirstFailingCheck) {
   TrHandlePtr h = MakeTracker(true, true, 5, 5);
   ASSERT_TRUE(h);
   EXPECT_EQ(GetParam().expected, GetParam().call(h.get()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, CodeTest, ::testing::ValuesIn(kCodeCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingCallCodes, ::testing::ValuesIn(kCodeCases),
                          TrCaseName());
 
 // ---------------------------------------------------------------- failures change nothing
@@ -642,9 +640,9 @@ const KeepInputCase kKeepInputCases[] = {
     {"body_over_capacity", kFreshOne, kFreshFour, QOR_ERR_CAPACITY},
 };
 
-class KeepInputTest : public ::testing::TestWithParam<KeepInputCase> {};
+class TrackingRejectedInputs : public ::testing::TestWithParam<KeepInputCase> {};
 
-TEST_P(KeepInputTest, FailedSetDetectCopiesNothing) {
+TEST_P(TrackingRejectedInputs, CopyNothing) {
   const KeepInputCase& c = GetParam();
   TrHandlePtr h = MakeTracker(true, true, 3, 3);
   ASSERT_TRUE(h);
@@ -670,10 +668,10 @@ TEST_P(KeepInputTest, FailedSetDetectCopiesNothing) {
   EXPECT_EQ(bodies[0].size, own.bodies[0].size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, KeepInputTest, ::testing::ValuesIn(kKeepInputCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingRejectedInputs, ::testing::ValuesIn(kKeepInputCases),
                          TrCaseName());
 
-TEST(TrackingSetDetect, CapacityBoundary) {
+TEST(TrackingSetDetect, AcceptsUpToItsCapacityAndNoMore) {
   TrHandlePtr h = MakeTracker(true, false, 10, 35);
   std::vector<TrDetection> dets(35, Det(1, 1, 20));
   TrSource src{11, dets.data(), 0, nullptr};
@@ -786,11 +784,9 @@ TEST(TrackingClear, RestartsIdsKeepsResultsAndSettings) {
   ASSERT_EQ(QOR_OK, QOR_Tr_Clear(tr.get()));
   EXPECT_EQ(0, tr.get()->nextFaceId);
   EXPECT_EQ(0, tr.get()->nextBodyId);
-  for (int f = 0; f < 2; ++f) {
-    EXPECT_EQ(0, tr.get()->faceHistory[f].count);
-    EXPECT_EQ(-1, tr.get()->faceHistory[f].trackingId[0]);
-    EXPECT_EQ(-1, tr.get()->bodyHistory[f].size[0]);
-  }
+  EXPECT_EQ(0, tr.get()->faceHistory->count);
+  EXPECT_EQ(-1, tr.get()->faceHistory->trackingId[0]);
+  EXPECT_EQ(-1, tr.get()->bodyHistory->size[0]);
   // Results of the last execution survive the reset, and so do the settings
   // and the input copy.
   TrackingObject fe[3];

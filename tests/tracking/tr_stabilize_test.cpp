@@ -56,14 +56,14 @@ const ScoreCase kScoreCases[] = {
     {"far_pair_held", 8191, 8191, 8192, 0, 0, 20, 2147483646},
 };
 
-class ScoreTest : public ::testing::TestWithParam<ScoreCase> {};
+class TrackingScoreCases : public ::testing::TestWithParam<ScoreCase> {};
 
-TEST_P(ScoreTest, TrCheckSameROI) {
+TEST_P(TrackingScoreCases, ScoreEachPairFromItsTwoPercentages) {
   const ScoreCase& c = GetParam();
   EXPECT_EQ(c.score, TrCheckSameROI(c.x1, c.y1, c.s1, c.x2, c.y2, c.s2));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, ScoreTest, ::testing::ValuesIn(kScoreCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingScoreCases, ::testing::ValuesIn(kScoreCases),
                          TrCaseName());
 
 TEST(TrackingScore, SinglePrecisionCaseDiffersFromDouble) {
@@ -134,9 +134,9 @@ const SteadyCase kSteadyCases[] = {
     {"no_previous_size_takes_current", 5, 6, 70, 1000, 1000, 0, 100, 100, 5, 6, 70},
 };
 
-class SteadyTest : public ::testing::TestWithParam<SteadyCase> {};
+class TrackingSteadinessCases : public ::testing::TestWithParam<SteadyCase> {};
 
-TEST_P(SteadyTest, TrSteadinessXYS) {
+TEST_P(TrackingSteadinessCases, KeepThePreviousValuesWithinTheBands) {
   const SteadyCase& c = GetParam();
   int32_t x = -9;
   int32_t y = -9;
@@ -147,7 +147,7 @@ TEST_P(SteadyTest, TrSteadinessXYS) {
   EXPECT_EQ(c.size, size);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, SteadyTest, ::testing::ValuesIn(kSteadyCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingSteadinessCases, ::testing::ValuesIn(kSteadyCases),
                          TrCaseName());
 
 // Through the handle: the band is judged against the last reported values.
@@ -166,9 +166,9 @@ const BandFrameCase kBandFrameCases[] = {
     {"size_131", {1000, 1000, 131, 600}, {0, 0, 1000, 1000, 131, 500}},
 };
 
-class BandFrameTest : public ::testing::TestWithParam<BandFrameCase> {};
+class TrackingBandFrames : public ::testing::TestWithParam<BandFrameCase> {};
 
-TEST_P(BandFrameTest, SecondFrameReports) {
+TEST_P(TrackingBandFrames, ReportTheBandedValuesInTheSecondFrame) {
   Tracker tr;
   tr.Faces({Det(1000, 1000, 100, 400)});
   auto out = tr.Faces({GetParam().second});
@@ -176,7 +176,7 @@ TEST_P(BandFrameTest, SecondFrameReports) {
   EXPECT_EQ(GetParam().reported, out[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, BandFrameTest, ::testing::ValuesIn(kBandFrameCases),
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingBandFrames, ::testing::ValuesIn(kBandFrameCases),
                          TrCaseName());
 
 TEST(TrackingSteadiness, SlowDriftAccumulatesUntilItLeavesTheBand) {
@@ -426,9 +426,9 @@ const ManyCase kManyCases[] = {
      true},
 };
 
-class ManyTest : public ::testing::TestWithParam<ManyCase> {};
+class TrackingManyDetections : public ::testing::TestWithParam<ManyCase> {};
 
-TEST_P(ManyTest, WalkMatchesAsAmongFew) {
+TEST_P(TrackingManyDetections, AreMatchedAsAmongFew) {
   constexpr int32_t kFar = 9;
   std::vector<TrDetection> far;
   for (int32_t k = 0; k < kFar; ++k) far.push_back(Det(6000 + 200 * k, 7800, 40));
@@ -461,9 +461,10 @@ TEST_P(ManyTest, WalkMatchesAsAmongFew) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, ManyTest, ::testing::ValuesIn(kManyCases), TrCaseName());
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingManyDetections, ::testing::ValuesIn(kManyCases),
+                         TrCaseName());
 
-TEST(TrackingMatch, NoDistanceLimit) {
+TEST(TrackingMatch, FarPairMatchesWithoutADistanceLimit) {
   Tracker tr;
   tr.Faces({Det(10, 10, 40)});
   auto out = tr.Faces({Det(8000, 8000, 300)});
@@ -518,9 +519,9 @@ TEST(TrackingMatch, FacesAndBodiesNeverMatchEachOther) {
 
 // ---------------------------------------------------------------- lost objects
 
-class RetryTest : public ::testing::TestWithParam<int32_t> {};
+class TrackingRetryCounts : public ::testing::TestWithParam<int32_t> {};
 
-TEST_P(RetryTest, LostObjectReportedRetryPlusOneFrames) {
+TEST_P(TrackingRetryCounts, ReportALostObjectRetryPlusOneFrames) {
   const int32_t retry = GetParam();
   Tracker tr;
   ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), retry));
@@ -539,7 +540,7 @@ TEST_P(RetryTest, LostObjectReportedRetryPlusOneFrames) {
   EXPECT_EQ(1, fresh[0].trackingId);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, RetryTest, ::testing::Values(0, 2, 5));
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingRetryCounts, ::testing::Values(0, 2, 5));
 
 TEST(TrackingLost, RedetectedWhileKeptRegainsIdentifier) {
   Tracker tr;
@@ -616,11 +617,11 @@ const LimitCase kLimitCases[] = {
     {"shrunk_to_limit", 1000, 50, true},    {"shrunk_one_beyond", 1000, 49, false},
 };
 
-class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+class TrackingLimitCases : public ::testing::TestWithParam<LimitCase> {};
 
 // Limits of 50 percent: a pair exactly at a limit matches, one percent
 // beyond it does not.
-TEST_P(LimitTest, PairAtTheLimitMatches) {
+TEST_P(TrackingLimitCases, MatchAPairAtTheLimit) {
   const LimitCase& c = GetParam();
   Tracker tr;
   ASSERT_EQ(QOR_OK, QOR_Tr_SetMatchLimit(tr.get(), 50, 50));
@@ -634,7 +635,8 @@ TEST_P(LimitTest, PairAtTheLimitMatches) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, LimitTest, ::testing::ValuesIn(kLimitCases), TrCaseName());
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingLimitCases, ::testing::ValuesIn(kLimitCases),
+                         TrCaseName());
 
 // Limits of 50 percent. Detection 0 is near but resized by 40 percent (score
 // 11 x 41), detection 1 exactly 50 percent away at the same size (score 51):
@@ -687,13 +689,13 @@ const ShowCase kShowCases[] = {
     {"show3_lost_past_retry", 3, 6, false}, {"show_all_lost3", -1, 3, true},
 };
 
-class ShowTest : public ::testing::TestWithParam<ShowCase> {};
+class TrackingLostShowCounts : public ::testing::TestWithParam<ShowCase> {};
 
 // Object A is missing for `gap` frames beside B, which stays: A is reported
 // while it has been missing for at most `show` frames, stays in the list
 // all the same, and when it comes back within the retry count it is matched
 // under its own identifier.
-TEST_P(ShowTest, LostObjectIsReportedWhileWithinTheCountAndStaysTracked) {
+TEST_P(TrackingLostShowCounts, ReportALostObjectWhileWithinTheCountAndKeepItTracked) {
   const ShowCase& c = GetParam();
   Tracker tr;
   ASSERT_EQ(QOR_OK, QOR_Tr_SetRetryCount(tr.get(), 5));
@@ -719,7 +721,8 @@ TEST_P(ShowTest, LostObjectIsReportedWhileWithinTheCountAndStaysTracked) {
   EXPECT_EQ(c.returns ? 0 : 2, backA.trackingId);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracking, ShowTest, ::testing::ValuesIn(kShowCases), TrCaseName());
+INSTANTIATE_TEST_SUITE_P(Tracking, TrackingLostShowCounts, ::testing::ValuesIn(kShowCases),
+                         TrCaseName());
 
 // The result leaves the hidden entries out and packs the rest in list order
 // (matched, lost within the count, new), count says how many, and the
