@@ -162,6 +162,15 @@ struct TruthCounts {
   }
 };
 
+void Put(Figures* f, const std::string& key, const std::string& label, double value, int better,
+         int decimals, double raw = kNaN) {
+  f->metrics.push_back(Metric{key, label, value, raw, better, decimals});
+}
+
+double Ratio(double a, double b) { return b != 0 ? a / b : kNaN; }
+
+const char* const kKindNames[2] = {"faces", "bodies"};
+
 }  // namespace
 
 struct Summary::State {
@@ -275,6 +284,150 @@ struct Summary::State {
       }
     }
   }
+  // Frames, refusals and failures.
+  void PutFrameFigures(Figures* f) const {
+    const double n = static_cast<double>(frames);
+    Put(f, "frames", "frames", n, 0, 0);
+    Put(f, "refused", "frames refused", static_cast<double>(refused), -1, 0);
+    for (const auto& r : refusedBy) f->refusedBy.emplace_back(r.first, r.second);
+    if (executeFailed > 0) {
+      Put(f, "execute_failed", "frames whose execution failed", static_cast<double>(executeFailed), -1, 0);
+    }
+  }
+
+  // Objects per frame and track lengths of a kind that is on and held.
+  void PutTrackFigures(int kind, Figures* f) const {
+    const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
+    bool anyProperty = false;
+    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
+    const KindCounts& k = kinds[kind];
+    const bool on = settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
+    if (!on || !Holds(kind)) return;
+    const double n = static_cast<double>(frames);
+    const std::string name = kKindNames[kind];
+    std::vector<int64_t> lengths;
+    lengths.reserve(k.tracks.size());
+    for (const auto& t : k.tracks) lengths.push_back(t.second.frames);
+    std::sort(lengths.begin(), lengths.end());
+    double mean = 0, median = 0, max = 0;
+    if (!lengths.empty()) {
+      for (int64_t l : lengths) mean += static_cast<double>(l);
+      mean /= static_cast<double>(lengths.size());
+      const size_t m = lengths.size() / 2;
+      median = lengths.size() % 2 == 1 ? static_cast<double>(lengths[m])
+                                       : static_cast<double>(lengths[m - 1] + lengths[m]) / 2.0;
+      max = static_cast<double>(lengths.back());
+    }
+    Put(f, name + ".per_frame", name + " per frame, mean", Ratio(static_cast<double>(k.objects), n), 0, 2,
+        Ratio(static_cast<double>(k.detected), n));
+    Put(f, name + ".per_frame_max", name + " per frame, max", static_cast<double>(k.maxPerFrame), 0, 0);
+    Put(f, name + ".ids", name + ": distinct tracking identifiers", static_cast<double>(k.tracks.size()), -1, 0);
+    Put(f, name + ".track_mean", name + ": track length mean (frames)", mean, +1, 1);
+    Put(f, name + ".track_median", name + ": track length median (frames)", median, +1, 1);
+    Put(f, name + ".track_max", name + ": track length max (frames)", max, +1, 0);
+    Put(f, name + ".ids_per_1000", name + ": identifiers started per 1000 frames",
+        Ratio(static_cast<double>(k.tracks.size()) * 1000.0, n), -1, 2);
+    Put(f, name + ".kept_frames", name + ": frames with an object kept while undetected",
+        static_cast<double>(k.framesWithKept), 0, 0);
+    Put(f, name + ".kept_objects", name + ": objects kept while undetected (object-frames)",
+        static_cast<double>(k.kept), 0, 0);
+  }
+
+  // Flicker: value changes per 100 reported face-frames, shown against raw.
+  void PutFlickerFigures(Figures* f) const {
+    const KindCounts& faces = kinds[0];
+    for (int p = 0; p < kPropCount; ++p) {
+      if (!Holds(0) || !FlagOn(kPropFlags[p])) continue;
+      const std::string name = kPropNames[p];
+      Put(f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
+          Ratio(static_cast<double>(shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
+          Ratio(static_cast<double>(rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
+    }
+  }
+
+  // How soon each track's age, gender and user settle, and the user's changes.
+  void PutSettleFigures(Figures* f) const {
+    const KindCounts& faces = kinds[0];
+    const bool faceFigures = Holds(0);
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!faceFigures || !FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      int64_t sum = 0, count = 0;
+      for (const auto& t : faces.tracks) {
+        if (t.second.settled[st] >= 0) {
+          sum += t.second.settled[st];
+          ++count;
+        }
+      }
+      const std::string name = kSettleNames[st];
+      Put(f, "settle." + name, "frames until " + name + " first settles (mean per track)",
+          Ratio(static_cast<double>(sum), static_cast<double>(count)), -1, 1);
+      Put(f, "settled." + name, "tracks whose " + name + " settled (share)",
+          Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
+    }
+    if (faceFigures && FlagOn(&ExecuteFlags::recognition)) {
+      int64_t changes = 0;
+      for (const auto& t : faces.tracks) changes += t.second.userChanges;
+      Put(f, "user_changes", "recognised-user changes per track",
+          Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
+    }
+  }
+
+  void PutCostFigures(Figures* f) const {
+    Put(f, "cost_us", "library cost per frame (us, mean)",
+        Ratio(static_cast<double>(costSum) / 1000.0, static_cast<double>(frames)), -1, 2);
+    Put(f, "cost_us_max", "library cost per frame (us, max)", static_cast<double>(costMax) / 1000.0, -1, 1);
+  }
+
+  // Identity switches, fragmentation and IDF1 of a kind whose detections
+  // name real people; closes the visits still open.
+  void PutIdentityFigures(int kind, Figures* f) {
+    TruthCounts& t = truths[kind];
+    for (auto& p : t.persons) t.CloseVisit(&p.second);
+    std::vector<std::pair<uint64_t, int64_t>> pairs(t.pairs.begin(), t.pairs.end());
+    const double idtp = static_cast<double>(MaxWeightMatching(pairs));
+    const double truthTotal = static_cast<double>(t.truthObjects);
+    const double hyp = static_cast<double>(kinds[kind].objects);
+    const std::string n = kKindNames[kind];
+    Put(f, n + ".switches", n + ": identity switches", static_cast<double>(t.switches), -1, 0);
+    Put(f, n + ".fragmented", n + ": visits split over several identifiers",
+        static_cast<double>(t.fragmented), -1, 0);
+    Put(f, n + ".visits", n + ": visits of real people", static_cast<double>(t.visits), 0, 0);
+    Put(f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
+    Put(f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, truthTotal), +1, 4);
+    Put(f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, truthTotal + hyp), +1, 4);
+    std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
+    const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
+    Put(f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, truthTotal + hyp), +1, 4);
+    Put(f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), truthTotal), +1, 4);
+  }
+
+  // The faces' attribute errors against the people, with how much is
+  // scored beside them: an error rate falls when fewer values settle.
+  void PutAttributeFigures(Figures* f) const {
+    const TruthCounts& t = truths[0];
+    const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
+    const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
+                                "expression error rate", "recognised-user error rate"};
+    const int props[4] = {kAge, kGender, kExpression, kUser};
+    for (int a = 0; a < 4; ++a) {
+      if (!FlagOn(kPropFlags[props[a]]) || (t.errCount[0][a] == 0 && t.errCount[1][a] == 0)) continue;
+      Put(f, attr[a], attrLabel[a],
+          Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
+          Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
+    }
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      const std::string name = kSettleNames[st];
+      Put(f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
+          Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
+    }
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      const std::string name = kSettleNames[st];
+      Put(f, "person_settle." + name, "frames until a person's " + name + " first settles (mean per visit)",
+          Ratio(static_cast<double>(t.settleSum[st]), static_cast<double>(t.settleCount[st])), -1, 1);
+    }
+  }
 };
 
 Summary::Summary(const Recording& rec, const Settings& settings, const SummaryOptions& options)
@@ -356,143 +509,18 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
   }
 }
 
-namespace {
-
-void Put(Figures* f, const std::string& key, const std::string& label, double value, int better,
-         int decimals, double raw = kNaN) {
-  f->metrics.push_back(Metric{key, label, value, raw, better, decimals});
-}
-
-double Ratio(double a, double b) { return b != 0 ? a / b : kNaN; }
-
-}  // namespace
-
 Figures Summary::Finish() {
   State& s = *s_;
   Figures f;
-  const double frames = static_cast<double>(s.frames);
-  Put(&f, "frames", "frames", frames, 0, 0);
-  Put(&f, "refused", "frames refused", static_cast<double>(s.refused), -1, 0);
-  for (const auto& r : s.refusedBy) f.refusedBy.emplace_back(r.first, r.second);
-  if (s.executeFailed > 0) {
-    Put(&f, "execute_failed", "frames whose execution failed", static_cast<double>(s.executeFailed), -1, 0);
-  }
-  const char* kindNames[2] = {"faces", "bodies"};
-  const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
-  bool anyProperty = false;
-  for (auto flag : kPropFlags) anyProperty = anyProperty || s.FlagOn(flag);
-  for (int kind = 0; kind < 2; ++kind) {
-    const KindCounts& k = s.kinds[kind];
-    const bool on = s.settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
-    if (!on || !s.Holds(kind)) continue;
-    const std::string n = kindNames[kind];
-    std::vector<int64_t> lengths;
-    lengths.reserve(k.tracks.size());
-    for (const auto& t : k.tracks) lengths.push_back(t.second.frames);
-    std::sort(lengths.begin(), lengths.end());
-    double mean = 0, median = 0, max = 0;
-    if (!lengths.empty()) {
-      for (int64_t l : lengths) mean += static_cast<double>(l);
-      mean /= static_cast<double>(lengths.size());
-      const size_t m = lengths.size() / 2;
-      median = lengths.size() % 2 == 1 ? static_cast<double>(lengths[m])
-                                       : static_cast<double>(lengths[m - 1] + lengths[m]) / 2.0;
-      max = static_cast<double>(lengths.back());
-    }
-    Put(&f, n + ".per_frame", n + " per frame, mean", Ratio(static_cast<double>(k.objects), frames), 0, 2,
-        Ratio(static_cast<double>(k.detected), frames));
-    Put(&f, n + ".per_frame_max", n + " per frame, max", static_cast<double>(k.maxPerFrame), 0, 0);
-    Put(&f, n + ".ids", n + ": distinct tracking identifiers", static_cast<double>(k.tracks.size()), -1, 0);
-    Put(&f, n + ".track_mean", n + ": track length mean (frames)", mean, +1, 1);
-    Put(&f, n + ".track_median", n + ": track length median (frames)", median, +1, 1);
-    Put(&f, n + ".track_max", n + ": track length max (frames)", max, +1, 0);
-    Put(&f, n + ".ids_per_1000", n + ": identifiers started per 1000 frames",
-        Ratio(static_cast<double>(k.tracks.size()) * 1000.0, frames), -1, 2);
-    Put(&f, n + ".kept_frames", n + ": frames with an object kept while undetected",
-        static_cast<double>(k.framesWithKept), 0, 0);
-    Put(&f, n + ".kept_objects", n + ": objects kept while undetected (object-frames)",
-        static_cast<double>(k.kept), 0, 0);
-  }
-  // Flicker: value changes per 100 reported face-frames, shown against raw.
-  const KindCounts& faces = s.kinds[0];
-  const bool faceFigures = s.Holds(0);
-  for (int p = 0; p < kPropCount; ++p) {
-    if (!faceFigures || !s.FlagOn(kPropFlags[p])) continue;
-    const std::string name = kPropNames[p];
-    Put(&f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
-        Ratio(static_cast<double>(s.shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
-        Ratio(static_cast<double>(s.rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
-  }
-  for (int st = 0; st < kSettleCount; ++st) {
-    if (!faceFigures || !s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-    int64_t sum = 0, count = 0;
-    for (const auto& t : faces.tracks) {
-      if (t.second.settled[st] >= 0) {
-        sum += t.second.settled[st];
-        ++count;
-      }
-    }
-    const std::string name = kSettleNames[st];
-    Put(&f, "settle." + name, "frames until " + name + " first settles (mean per track)",
-        Ratio(static_cast<double>(sum), static_cast<double>(count)), -1, 1);
-    Put(&f, "settled." + name, "tracks whose " + name + " settled (share)",
-        Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
-  }
-  if (faceFigures && s.FlagOn(&ExecuteFlags::recognition)) {
-    int64_t changes = 0;
-    for (const auto& t : faces.tracks) changes += t.second.userChanges;
-    Put(&f, "user_changes", "recognised-user changes per track", Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
-  }
-  Put(&f, "cost_us", "library cost per frame (us, mean)", Ratio(static_cast<double>(s.costSum) / 1000.0, frames), -1, 2);
-  Put(&f, "cost_us_max", "library cost per frame (us, max)", static_cast<double>(s.costMax) / 1000.0, -1, 1);
-
-  if (s.truth) {
-    for (int kind = 0; kind < 2; ++kind) {
-      TruthCounts& t = s.truths[kind];
-      if (t.truthObjects == 0) continue;
-      for (auto& p : t.persons) t.CloseVisit(&p.second);
-      std::vector<std::pair<uint64_t, int64_t>> pairs(t.pairs.begin(), t.pairs.end());
-      const double idtp = static_cast<double>(MaxWeightMatching(pairs));
-      const double gt = static_cast<double>(t.truthObjects);
-      const double hyp = static_cast<double>(s.kinds[kind].objects);
-      const std::string n = kindNames[kind];
-      Put(&f, n + ".switches", n + ": identity switches", static_cast<double>(t.switches), -1, 0);
-      Put(&f, n + ".fragmented", n + ": visits split over several identifiers",
-          static_cast<double>(t.fragmented), -1, 0);
-      Put(&f, n + ".visits", n + ": visits of real people", static_cast<double>(t.visits), 0, 0);
-      Put(&f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
-      Put(&f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, gt), +1, 4);
-      Put(&f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, gt + hyp), +1, 4);
-      std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
-      const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
-      Put(&f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, gt + hyp), +1, 4);
-      Put(&f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), gt), +1, 4);
-      if (kind != 0) continue;
-      const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
-      const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
-                                  "expression error rate", "recognised-user error rate"};
-      const int props[4] = {kAge, kGender, kExpression, kUser};
-      for (int a = 0; a < 4; ++a) {
-        if (!s.FlagOn(kPropFlags[props[a]]) || (t.errCount[0][a] == 0 && t.errCount[1][a] == 0)) continue;
-        Put(&f, attr[a], attrLabel[a],
-            Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
-            Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
-      }
-      // Beside the errors, how much is scored: an error rate falls when
-      // fewer values settle.
-      for (int st = 0; st < kSettleCount; ++st) {
-        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-        const std::string name = kSettleNames[st];
-        Put(&f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
-            Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
-      }
-      for (int st = 0; st < kSettleCount; ++st) {
-        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-        const std::string name = kSettleNames[st];
-        Put(&f, "person_settle." + name, "frames until a person's " + name + " first settles (mean per visit)",
-            Ratio(static_cast<double>(t.settleSum[st]), static_cast<double>(t.settleCount[st])), -1, 1);
-      }
-    }
+  s.PutFrameFigures(&f);
+  for (int kind = 0; kind < 2; ++kind) s.PutTrackFigures(kind, &f);
+  s.PutFlickerFigures(&f);
+  s.PutSettleFigures(&f);
+  s.PutCostFigures(&f);
+  for (int kind = 0; kind < 2 && s.truth; ++kind) {
+    if (s.truths[kind].truthObjects == 0) continue;
+    s.PutIdentityFigures(kind, &f);
+    if (kind == 0) s.PutAttributeFigures(&f);
   }
   if (s.gt) AppendGtFigures(s.gt->Finish(), &f);
   return f;
