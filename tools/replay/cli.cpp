@@ -38,16 +38,61 @@ struct Failure {
   bool located = false;  // already starts with FILE:LINE
 };
 
+// The kind of detection an option names.
+enum class DetectionKind { kFaces, kBodies, kEither };
+
+// A choice among names, each standing for a value: the name is checked and
+// turned into its value as the command line is parsed; anything else is
+// refused as "NAME not in {a,b}".
+template <class T>
+CLI::Validator Choice(const std::vector<std::pair<std::string, T>>& names) {
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "{" : ",") + n.first;
+  list += "}";
+  const CLI::CheckedTransformer transform(names);
+  return CLI::Validator(
+      [names, transform, list](std::string& input) {
+        const bool named = std::any_of(names.begin(), names.end(), [&](const auto& n) { return n.first == input; });
+        return named ? transform(input) : input + " not in " + list;
+      },
+      list);
+}
+
+const std::vector<std::pair<std::string, DetectionKind>> kKindNames = {{"faces", DetectionKind::kFaces},
+                                                                       {"bodies", DetectionKind::kBodies}};
+
+// --as, --kind: faces or bodies, shown in --help as TEXT.
+CLI::Option* AddKindOption(CLI::App* app, const std::string& name, DetectionKind* kind, const std::string& help) {
+  return app->add_option(name, *kind, help)->transform(Choice(kKindNames))->type_name("TEXT");
+}
+
+// --to, --format: a format name, kept with whether it was given.
+struct FormatChoice {
+  Format format = Format::kJsonLines;
+  bool given = false;
+};
+
+void AddFormatOption(CLI::App* app, const std::string& name, FormatChoice* choice, bool raw,
+                     const std::string& help) {
+  std::vector<std::pair<std::string, Format>> names = {{"jsonl", Format::kJsonLines}};
+  if (raw) names.emplace_back("raw", Format::kRaw);
+  names.emplace_back("mot", Format::kMot);
+  app->add_option(name, choice->format, help)
+      ->transform(Choice(names))
+      ->option_text("TEXT")
+      ->each([choice](const std::string&) { choice->given = true; });
+}
+
 // Options shared by the subcommands that read recordings.
 struct InputOptions {
-  std::string as = "faces";
+  DetectionKind as = DetectionKind::kFaces;
   bool asGiven = false;
   double minConf = -1e300;
   unsigned threads = 0;
 
   void Add(CLI::App* app) {
-    app->add_option("--as", as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
-        ->check(CLI::IsMember({"faces", "bodies"}))
+    AddKindOption(app, "--as", &as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
+        ->default_str("faces")
         ->each([this](const std::string&) { asGiven = true; });
     app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files; default none)")
         ->default_str("");
@@ -55,7 +100,7 @@ struct InputOptions {
   }
   ReadOptions Read() const {
     ReadOptions r;
-    r.motAsBodies = as == "bodies";
+    r.motAsBodies = as == DetectionKind::kBodies;
     r.motMinConf = minConf;
     r.threads = std::min(threads, CoreCount());
     return r;
@@ -86,11 +131,10 @@ Recording Load(const std::string& path, const InputOptions& in) {
   }
 }
 
-// The format a name given with --to (--format) asks for, else the one the
-// file's name says.
-Format OutputFormat(const std::string& named, const std::string& path) {
+// The format given with --to (--format), else the one the file's name says.
+Format OutputFormat(const FormatChoice& named, const std::string& path) {
   try {
-    if (!named.empty()) return ParseFormatName(named);
+    if (named.given) return named.format;
     // A device, a pipe or standard output has no name that says: JSON Lines.
     if (CheckOutput(path).kind != OutputKind::kReplace) return Format::kJsonLines;
     return FormatForName(path);
@@ -171,7 +215,7 @@ struct ReplayOptions {
   bool quiet = false;
   std::string gt;
   double iou = 0.5;
-  std::string kind;
+  DetectionKind kind = DetectionKind::kEither;
   InputOptions in;
 
   void Add(CLI::App* app, bool lists) {
@@ -182,8 +226,8 @@ struct ReplayOptions {
     app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
     app->add_flag("-q,--quiet", quiet, "no progress line");
     app->add_option("--gt", gt, "MOTChallenge ground truth to score the reported boxes against (the gt.* figures)");
-    app->add_option("--kind", kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
-        ->check(CLI::IsMember({"faces", "bodies"}));
+    AddKindOption(app, "--kind", &kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
+        ->default_str("");
     app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
         ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
@@ -192,8 +236,8 @@ struct ReplayOptions {
 
 // Whether MOTChallenge output and the ground-truth scores take the bodies:
 // when asked, or when the recording holds bodies and no faces.
-bool ScoresBodies(const Recording& rec, const std::string& kind) {
-  if (!kind.empty()) return kind == "bodies";
+bool ScoresBodies(const Recording& rec, DetectionKind kind) {
+  if (kind != DetectionKind::kEither) return kind == DetectionKind::kBodies;
   return rec.faces.empty() && !rec.bodies.empty();
 }
 
@@ -229,7 +273,7 @@ std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
 struct RunOptions {
   ReplayOptions common;
   std::string output;
-  std::string format;
+  FormatChoice format;
   std::string summaryJson;
   std::string svg;
   std::string html;
@@ -292,8 +336,8 @@ int Run(const RunOptions& o, const Io& io) {
   std::unique_ptr<Timeline> timeline;
   if (!o.svg.empty() || !o.html.empty()) {
     timelineOptions.track = o.track;
-    timelineOptions.faces = c.kind != "bodies";
-    timelineOptions.bodies = c.kind != "faces";
+    timelineOptions.faces = c.kind != DetectionKind::kBodies;
+    timelineOptions.bodies = c.kind != DetectionKind::kFaces;
     timelineOptions.viewGap = c.viewGap;
     timelineOptions.people = loaded->options.people;
     timelineOptions.flags = settings.flags;
@@ -362,7 +406,7 @@ int Run(const RunOptions& o, const Io& io) {
 struct ConvertOptions {
   std::string input;
   std::string output;
-  std::string to;
+  FormatChoice to;
   Perturbation perturb;
   InputOptions in;
 };
@@ -373,8 +417,8 @@ int Convert(const ConvertOptions& o, const Io& io) {
   // MOTChallenge text holds one kind: the one --as names, else the kind of
   // the first detections read (bodies when they are bodies alone).
   std::unique_ptr<RecordingEncoder> encoder;
-  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, o.in.as == "bodies"));
-  bool motBodies = o.in.as == "bodies";
+  bool motBodies = o.in.as == DetectionKind::kBodies;
+  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, motBodies));
   int64_t held = 0, written = 0;
   std::unique_ptr<OutputFile> out;
   std::string buffer;
@@ -420,7 +464,7 @@ int Convert(const ConvertOptions& o, const Io& io) {
 
 struct SweepOptions {
   ReplayOptions common;
-  std::string metrics;
+  std::vector<std::string> metrics;
   std::string csv;
   std::string sort;
   std::string html;
@@ -465,16 +509,14 @@ int RunSweep(const SweepOptions& o, const Io& io) {
   const std::vector<Figures> figures =
       Sweep(rec, combinations, loaded->options, CapThreads("--jobs", o.jobs, io), &progress);
   progress.Finish();
+  // --metrics "" asks for the default columns, as no --metrics does.
+  const bool defaultMetrics = std::all_of(o.metrics.begin(), o.metrics.end(), [](const std::string& m) { return m.empty(); });
   std::vector<std::string> metrics;
-  if (o.metrics.empty()) {
+  if (defaultMetrics) {
     metrics = DefaultMetrics(figures[0]);
   } else {
-    size_t start = 0;
-    for (;;) {
-      const size_t comma = o.metrics.find(',', start);
-      metrics.push_back(o.metrics.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
+    for (const std::string& m : o.metrics) {
+      if (!m.empty()) metrics.push_back(m);
     }
     for (const std::string& m : metrics) {
       if (figures[0].Find(m) != nullptr) continue;
@@ -517,7 +559,7 @@ struct SynthCommand {
   SynthOptions options;
   std::string seed = std::to_string(SynthOptions().seed);
   std::string output;
-  std::string format;
+  FormatChoice format;
 };
 
 // A seed from 0 to 2^64 - 1, in decimal.
@@ -612,7 +654,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
   convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
   convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
-  convertCmd->add_option("--to", convert.to, "format of OUT when its name does not say: jsonl, raw or mot");
+  AddFormatOption(convertCmd, "--to", &convert.to, true, "format of OUT when its name does not say: jsonl, raw or mot");
   convertCmd->add_option("--noise", convert.perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
       ->check(CLI::Range(0.0, 100.0))->capture_default_str();
   convertCmd->add_option("--drop", convert.perturb.drop, "drop each detection with this chance, in percent")
@@ -624,7 +666,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   CLI::App* runCmd = app.add_subcommand("run", "replay a recording through the library and summarise the outcome");
   run.common.Add(runCmd, false);
   runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
-  runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
+  AddFormatOption(runCmd, "--format", &run.format, false, "format of -o when its name does not say: jsonl or mot");
   runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
   runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
   runCmd->add_option("--html", run.html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
@@ -634,7 +676,7 @@ int Main(int argc, const char* const* argv, const Io& io) {
   SynthCommand synth;
   CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
   synthCmd->add_option("-o,--output", synth.output, "recording to write (its .people.json beside it says what each person is)")->required();
-  synthCmd->add_option("--to", synth.format, "format when the name does not say: jsonl, raw or mot");
+  AddFormatOption(synthCmd, "--to", &synth.format, true, "format when the name does not say: jsonl, raw or mot");
   SynthOptions& so = synth.options;
   synthCmd->add_option("--seed", synth.seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
   synthCmd->add_option("--people", so.people, "people in view at once, at most")->check(CLI::Range(1, QOR_MAX_FACES));
@@ -650,16 +692,17 @@ int Main(int argc, const char* const* argv, const Io& io) {
   SweepOptions sweep;
   CLI::App* sweepCmd = app.add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
   sweep.common.Add(sweepCmd, true);
-  sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
+  sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->option_text("TEXT");
   sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
   sweepCmd->add_option("--html", sweep.html, "also write the table as one self-contained HTML page, sortable by any column");
   sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
   sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
 
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::reverse(args.begin(), args.end());
   try {
-    app.parse(args);
+    app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help prints the help of the subcommand it follows, with status 0.
     const int status = app.exit(e, io.out, io.err);

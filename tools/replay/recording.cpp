@@ -324,13 +324,6 @@ void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
     take(block, static_cast<size_t>(first - 1));
   }
 }
-Format ParseFormatName(const std::string& name) {
-  if (name == "jsonl") return Format::kJsonLines;
-  if (name == "raw") return Format::kRaw;
-  if (name == "mot") return Format::kMot;
-  throw std::invalid_argument("unknown format \"" + name + "\" (jsonl, raw or mot)");
-}
-
 Format FormatForName(const std::string& path) {
   auto ends = [&](const char* ext) {
     const size_t n = strlen(ext);
