@@ -641,44 +641,40 @@ int Synth(const SynthCommand& c, const Io& io) {
   return 0;
 }
 
-}  // namespace
-
-int Main(int argc, const char* const* argv, const Io& io) {
-  CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
-  app.name("qor_replay");
-  app.require_subcommand(1);
-  // --help shows the default of every option that has one.
-  app.option_defaults()->always_capture_default();
-
-  ConvertOptions convert;
-  CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
-  convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
-  convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
-  AddFormatOption(convertCmd, "--to", &convert.to, true, "format of OUT when its name does not say: jsonl, raw or mot");
-  convertCmd->add_option("--noise", convert.perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
+// The subcommands and their options, each filling its options' struct.
+CLI::App* AddConvert(CLI::App* app, ConvertOptions* convert) {
+  CLI::App* convertCmd = app->add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
+  convertCmd->add_option("IN", convert->input, "recording to read (- for standard input)")->required();
+  convertCmd->add_option("OUT", convert->output, "file to write (- for standard output)")->required();
+  AddFormatOption(convertCmd, "--to", &convert->to, true, "format of OUT when its name does not say: jsonl, raw or mot");
+  convertCmd->add_option("--noise", convert->perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
       ->check(CLI::Range(0.0, 100.0))->capture_default_str();
-  convertCmd->add_option("--drop", convert.perturb.drop, "drop each detection with this chance, in percent")
+  convertCmd->add_option("--drop", convert->perturb.drop, "drop each detection with this chance, in percent")
       ->check(CLI::Range(0.0, 100.0))->capture_default_str();
-  convertCmd->add_option("--seed", convert.perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
-  convert.in.Add(convertCmd);
+  convertCmd->add_option("--seed", convert->perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
+  convert->in.Add(convertCmd);
+  return convertCmd;
+}
 
-  RunOptions run;
-  CLI::App* runCmd = app.add_subcommand("run", "replay a recording through the library and summarise the outcome");
-  run.common.Add(runCmd, false);
-  runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
-  AddFormatOption(runCmd, "--format", &run.format, false, "format of -o when its name does not say: jsonl or mot");
-  runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
-  runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
-  runCmd->add_option("--html", run.html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
-  runCmd->add_option("--window", run.window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
-  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default -1: the longest)");
+CLI::App* AddRun(CLI::App* app, RunOptions* run) {
+  CLI::App* runCmd = app->add_subcommand("run", "replay a recording through the library and summarise the outcome");
+  run->common.Add(runCmd, false);
+  runCmd->add_option("-o,--output", run->output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
+  AddFormatOption(runCmd, "--format", &run->format, false, "format of -o when its name does not say: jsonl or mot");
+  runCmd->add_option("--summary-json", run->summaryJson, "write the summary figures as JSON");
+  runCmd->add_option("--svg", run->svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
+  runCmd->add_option("--html", run->html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
+  runCmd->add_option("--window", run->window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
+  runCmd->add_option("--track", run->track, "the track of the timeline's lower panels (default -1: the longest)");
+  return runCmd;
+}
 
-  SynthCommand synth;
-  CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
-  synthCmd->add_option("-o,--output", synth.output, "recording to write (its .people.json beside it says what each person is)")->required();
-  AddFormatOption(synthCmd, "--to", &synth.format, true, "format when the name does not say: jsonl, raw or mot");
-  SynthOptions& so = synth.options;
-  synthCmd->add_option("--seed", synth.seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
+CLI::App* AddSynth(CLI::App* app, SynthCommand* synth) {
+  CLI::App* synthCmd = app->add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
+  synthCmd->add_option("-o,--output", synth->output, "recording to write (its .people.json beside it says what each person is)")->required();
+  AddFormatOption(synthCmd, "--to", &synth->format, true, "format when the name does not say: jsonl, raw or mot");
+  SynthOptions& so = synth->options;
+  synthCmd->add_option("--seed", synth->seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
   synthCmd->add_option("--people", so.people, "people in view at once, at most")->check(CLI::Range(1, QOR_MAX_FACES));
   synthCmd->add_option("--population", so.population, "distinct people; the others come back")->check(CLI::Range(1, 100000));
   synthCmd->add_option("--frames", so.frames, "frames to write")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
@@ -688,18 +684,39 @@ int Main(int argc, const char* const* argv, const Io& io) {
   synthCmd->add_option("--estimate-noise", so.estimateNoise, "percent of wrong gender, expression and user estimates; age jitters by half as many years")->check(CLI::Range(0, 100));
   synthCmd->add_option("--pause", so.pause, "milliseconds, at most, before someone steps into a free place")->check(CLI::Range(0, 3600000));
   synthCmd->add_option("--crossings", so.crossings, "percent of walks on the lane of someone walking the other way")->check(CLI::Range(0, 100));
+  return synthCmd;
+}
 
-  SweepOptions sweep;
-  CLI::App* sweepCmd = app.add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
-  sweep.common.Add(sweepCmd, true);
-  sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)")
+CLI::App* AddSweep(CLI::App* app, SweepOptions* sweep) {
+  CLI::App* sweepCmd = app->add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
+  sweep->common.Add(sweepCmd, true);
+  sweepCmd->add_option("--metrics", sweep->metrics, "columns: summary figure keys, comma-separated (see run --summary-json)")
       ->delimiter(',')
       ->allow_extra_args(false)
       ->option_text("TEXT");
-  sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
-  sweepCmd->add_option("--html", sweep.html, "also write the table as one self-contained HTML page, sortable by any column");
-  sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
-  sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
+  sweepCmd->add_option("--csv", sweep->csv, "also write the table as CSV");
+  sweepCmd->add_option("--html", sweep->html, "also write the table as one self-contained HTML page, sortable by any column");
+  sweepCmd->add_option("--sort", sweep->sort, "order the rows by this column, best first (a figure key or a setting name)");
+  sweepCmd->add_option("--jobs", sweep->jobs, "combinations replayed at once (default one per core)");
+  return sweepCmd;
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv, const Io& io) {
+  CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
+  app.name("qor_replay");
+  app.require_subcommand(1);
+  // --help shows the default of every option that has one.
+  app.option_defaults()->always_capture_default();
+  ConvertOptions convert;
+  RunOptions run;
+  SynthCommand synth;
+  SweepOptions sweep;
+  CLI::App* convertCmd = AddConvert(&app, &convert);
+  CLI::App* runCmd = AddRun(&app, &run);
+  CLI::App* synthCmd = AddSynth(&app, &synth);
+  CLI::App* sweepCmd = AddSweep(&app, &sweep);
 
   try {
     app.parse(argc, argv);
