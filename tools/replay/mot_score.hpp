@@ -84,6 +84,11 @@ class MotScorer {
     std::vector<double> iou;        // gt.size() x tracker.size(), row by row
   };
   void Prepare(int64_t frame, const ScoredBox* boxes, size_t count);
+  // Finish's three families of figures, from the frames and each
+  // identifier's count of boxes.
+  void ScoreClear(const std::vector<int64_t>& gtCount, MotScores* s) const;
+  void ScoreIdentity(MotScores* s) const;
+  void ScoreHota(const std::vector<int64_t>& gtCount, const std::vector<int64_t>& trCount, MotScores* s) const;
 
   const GroundTruth* gt_;
   double threshold_;
