@@ -1,7 +1,9 @@
-// The identity matching of IDF1: a maximum-weight one-to-one matching,
-// solved group by group by the Hungarian method.
+// The assignment solvers of the scores: the identity matching of IDF1 (a
+// maximum-weight one-to-one matching, solved group by group), and the
+// per-frame assignments of CLEAR-MOT and HOTA; all by the Hungarian method.
 #include "assignment.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 #include <unordered_map>
@@ -112,6 +114,87 @@ int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs
     total -= MinCostAssignment(cost, nr, nc);
   }
   return total;
+}
+
+
+double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
+                         std::vector<size_t>* pick) {
+  // Shortest augmenting paths with row and column potentials (the Hungarian
+  // method in O(rows^2 cols)); index 0 is the virtual start column.
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
+  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
+  std::vector<char> used(cols + 1);
+  for (size_t i = 1; i <= rows; ++i) {
+    match[0] = i;
+    size_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const size_t i0 = match[j0];
+      double delta = inf;
+      size_t j1 = 0;
+      for (size_t j = 1; j <= cols; ++j) {
+        if (used[j]) continue;
+        const double cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (size_t j = 0; j <= cols; ++j) {
+        if (used[j]) {
+          u[match[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (match[j0] != 0);
+    do {
+      const size_t j1 = way[j0];
+      match[j0] = match[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  pick->assign(rows, cols);
+  double total = 0;
+  for (size_t j = 1; j <= cols; ++j) {
+    if (match[j] == 0) continue;
+    (*pick)[match[j] - 1] = j - 1;
+    total += cost[(match[j] - 1) * cols + (j - 1)];
+  }
+  return total;
+}
+
+std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols) {
+  std::vector<size_t> pick(rows, cols);
+  if (rows == 0 || cols == 0) return pick;
+  const bool flip = rows > cols;
+  const size_t r = flip ? cols : rows;
+  const size_t c = flip ? rows : cols;
+  std::vector<double> cost(r * c);
+  for (size_t i = 0; i < rows; ++i) {
+    for (size_t j = 0; j < cols; ++j) {
+      cost[flip ? j * c + i : i * c + j] = -score[i * cols + j];
+    }
+  }
+  std::vector<size_t> p;
+  MinCostAssignment(cost, r, c, &p);
+  for (size_t k = 0; k < r; ++k) {
+    if (flip) {
+      pick[p[k]] = k;
+    } else {
+      pick[k] = p[k];
+    }
+  }
+  return pick;
 }
 
 }  // namespace qor_replay
