@@ -3,6 +3,7 @@
 // thread, and a fault in any chunk is reported at its line in the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "line_chunks.hpp"
