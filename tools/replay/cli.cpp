@@ -297,30 +297,103 @@ void ParseWindow(const std::string& text, TimelineOptions* t) {
   if (!ok) throw Failure{2, "--window " + text + ": expected START:END, seconds, 0 <= START < END"};
 }
 
-int Run(const RunOptions& o, const Io& io) {
+// What run checks before anything is read: the settings (a warning
+// printed), the results' format, --track and --window, the paths.
+struct RunPlan {
+  Settings settings;
+  Format format = Format::kJsonLines;
+  TimelineOptions timeline;
+};
+
+RunPlan PlanRun(const RunOptions& o, const Io& io) {
   const ReplayOptions& c = o.common;
-  const Settings settings = ParseSettings(c.settingText, c.flags);
+  RunPlan plan;
+  plan.settings = ParseSettings(c.settingText, c.flags);
+  const Settings& settings = plan.settings;
   const std::string refused = CheckSettings(settings);
   if (!refused.empty()) throw Failure{2, refused};
   const std::string warning = SettingsWarning(settings);
   if (!warning.empty()) io.err << warning << "\n";
-  Format format = Format::kJsonLines;
   if (!o.output.empty()) {
-    format = OutputFormat(o.format, o.output);
-    if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
+    plan.format = OutputFormat(o.format, o.output);
+    if (plan.format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
   if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
-  TimelineOptions timelineOptions;
-  if (!o.window.empty()) ParseWindow(o.window, &timelineOptions);
+  if (!o.window.empty()) ParseWindow(o.window, &plan.timeline);
   CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
                {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  return plan;
+}
+
+// Nothing reported of a kind the recording holds, written as MOTChallenge
+// text: most often MOTChallenge rows read as faces (the default) replayed
+// with bodyTracking alone. Refused, naming the cause.
+void CheckSomethingReported(const RunOptions& o, const Recording& rec, const Settings& settings, bool bodies,
+                            const MotResultWriter* mot) {
+  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
+  if (mot != nullptr && mot->Rows() == 0 && held > 0) {
+    const char* what = bodies ? "bodies" : "faces";
+    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
+    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
+                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
+                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
+                              : std::string("the library refused every frame"))};
+  }
+}
+
+// Every output is complete before the first replaces its old file.
+void WriteRunOutputs(const RunOptions& o, const Io& io, const Settings& settings, const Figures& figures,
+                     OutputFile* results, const Timeline* timeline) {
+  const ReplayOptions& c = o.common;
+  std::vector<OutputFile*> outputs;
+  if (results != nullptr) outputs.push_back(results);
+  std::unique_ptr<OutputFile> svg, html, json;
+  if (timeline && !o.svg.empty()) {
+    svg.reset(new OutputFile(o.svg, io.out));
+    svg->Write(timeline->Render(&figures));
+    outputs.push_back(svg.get());
+  }
+  if (timeline && !o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(timeline->RenderHtml(&figures));
+    outputs.push_back(html.get());
+  }
+  if (!o.summaryJson.empty()) {
+    json.reset(new OutputFile(o.summaryJson, io.out));
+    json->Write(SummaryJson(figures, c.recording, settings));
+    outputs.push_back(json.get());
+  }
+  CommitAll(outputs);
+}
+
+// The summary, on standard error when an output is on standard output:
+// one stream, one format.
+void PrintRunSummary(const RunOptions& o, const Io& io, const Recording& rec, const Settings& settings,
+                     const Figures& figures, bool outputOnStdout) {
+  const ReplayOptions& c = o.common;
+  std::ostringstream text;
+  if (rec.clampedValues > 0) {
+    text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  }
+  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
+  if (outputOnStdout) {
+    io.err << text.str();
+  } else {
+    PrintOut(text.str(), io);
+  }
+}
+
+int Run(const RunOptions& o, const Io& io) {
+  const ReplayOptions& c = o.common;
+  const RunPlan plan = PlanRun(o, io);
+  const Settings& settings = plan.settings;
+  const Format format = plan.format;
+  TimelineOptions timelineOptions = plan.timeline;
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
   std::unique_ptr<OutputFile> results;
   if (!o.output.empty()) results.reset(new OutputFile(o.output, io.out));
-  // With an output on standard output the printed summary goes to standard
-  // error: one stream, one format.
   const bool outputOnStdout =
       IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg) ||
       IsStandardOutput(o.html);
@@ -356,50 +429,12 @@ int Run(const RunOptions& o, const Io& io) {
   ReplayAll(rec, &replayer, output);
   progress.Finish();
   const Figures figures = summary.Finish();
-  // Nothing reported of a kind the recording holds: most often MOTChallenge
-  // rows read as faces (the default) replayed with bodyTracking alone.
-  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
-  if (output.mot != nullptr && mot.Rows() == 0 && held > 0) {
-    const char* what = bodies ? "bodies" : "faces";
-    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
-    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
-                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
-                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
-                              : std::string("the library refused every frame"))};
-  }
+  CheckSomethingReported(o, rec, settings, bodies, output.mot);
   if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
     throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
   }
-  // Every output is complete before the first replaces its old file.
-  std::vector<OutputFile*> outputs;
-  if (results) outputs.push_back(results.get());
-  std::unique_ptr<OutputFile> svg, html, json;
-  if (timeline && !o.svg.empty()) {
-    svg.reset(new OutputFile(o.svg, io.out));
-    svg->Write(timeline->Render(&figures));
-    outputs.push_back(svg.get());
-  }
-  if (timeline && !o.html.empty()) {
-    html.reset(new OutputFile(o.html, io.out));
-    html->Write(timeline->RenderHtml(&figures));
-    outputs.push_back(html.get());
-  }
-  if (!o.summaryJson.empty()) {
-    json.reset(new OutputFile(o.summaryJson, io.out));
-    json->Write(SummaryJson(figures, c.recording, settings));
-    outputs.push_back(json.get());
-  }
-  CommitAll(outputs);
-  std::ostringstream text;
-  if (rec.clampedValues > 0) {
-    text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
-  }
-  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
-  if (outputOnStdout) {
-    io.err << text.str();
-  } else {
-    PrintOut(text.str(), io);
-  }
+  WriteRunOutputs(o, io, settings, figures, results.get(), timeline.get());
+  PrintRunSummary(o, io, rec, settings, figures, outputOnStdout);
   return 0;
 }
 
