@@ -506,8 +506,8 @@ struct SweepOptions {
   unsigned jobs = 0;
 };
 
-int RunSweep(const SweepOptions& o, const Io& io) {
-  const ReplayOptions& c = o.common;
+// The listed values of each setting, checked as lists.
+std::vector<std::vector<std::vector<int32_t>>> SettingLists(const ReplayOptions& c) {
   std::vector<std::vector<std::vector<int32_t>>> lists(static_cast<size_t>(kSettingCount));
   for (int s = 0; s < kSettingCount; ++s) {
     const std::string& t = c.settingText[static_cast<size_t>(s)];
@@ -518,15 +518,12 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
     }
   }
-  const uint64_t count = CombinationCount(lists);
-  if (count > kMaxCombinations) {
-    throw Failure{2, "sweep: " + (count == UINT64_MAX ? std::string("more than 2^64") : std::to_string(count)) +
-                         " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
-  }
-  const ExecuteFlags flags = ParseFlagsOption(c.flags);
-  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
-  const std::vector<Settings> combinations = Combinations(lists, flags);
+  return lists;
+}
+
+// Every combination is checked by the library; each distinct warning is
+// printed once.
+void CheckCombinations(const std::vector<Settings>& combinations, const Io& io) {
   std::vector<std::string> warnings;
   for (const Settings& combination : combinations) {
     const std::string refused = CheckSettings(combination);
@@ -537,6 +534,52 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     }
   }
   for (const std::string& w : warnings) io.err << w << "\n";
+}
+
+// The columns: --metrics (each a figure of this recording), else the
+// default ones.
+std::vector<std::string> SweepColumns(const SweepOptions& o, const Figures& figures) {
+  // --metrics "" asks for the default columns, as no --metrics does.
+  const bool defaultMetrics = std::all_of(o.metrics.begin(), o.metrics.end(), [](const std::string& m) { return m.empty(); });
+  std::vector<std::string> metrics;
+  if (defaultMetrics) {
+    metrics = DefaultMetrics(figures);
+  } else {
+    for (const std::string& m : o.metrics) {
+      if (!m.empty()) metrics.push_back(m);
+    }
+    for (const std::string& m : metrics) {
+      if (figures.Find(m) != nullptr) continue;
+      std::string known;
+      for (const Metric& x : figures.metrics) known += (known.empty() ? "" : ", ") + x.key;
+      throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
+    }
+  }
+  return metrics;
+}
+
+// --sort names a figure or a setting.
+void CheckSortColumn(const std::string& sort, const Figures& figures) {
+  if (!sort.empty() && figures.Find(sort) == nullptr) {
+    bool setting = false;
+    for (int s = 0; s < kSettingCount; ++s) setting = setting || sort == kSettings[s].option;
+    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + sort + "\""};
+  }
+}
+
+int RunSweep(const SweepOptions& o, const Io& io) {
+  const ReplayOptions& c = o.common;
+  const std::vector<std::vector<std::vector<int32_t>>> lists = SettingLists(c);
+  const uint64_t count = CombinationCount(lists);
+  if (count > kMaxCombinations) {
+    throw Failure{2, "sweep: " + (count == UINT64_MAX ? std::string("more than 2^64") : std::to_string(count)) +
+                         " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
+  }
+  const ExecuteFlags flags = ParseFlagsOption(c.flags);
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  const std::vector<Settings> combinations = Combinations(lists, flags);
+  CheckCombinations(combinations, io);
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
   Progress progress(io.err, io.errIsTerminal && !c.quiet,
@@ -544,27 +587,8 @@ int RunSweep(const SweepOptions& o, const Io& io) {
   const std::vector<Figures> figures =
       Sweep(rec, combinations, loaded->options, CapThreads("--jobs", o.jobs, io), &progress);
   progress.Finish();
-  // --metrics "" asks for the default columns, as no --metrics does.
-  const bool defaultMetrics = std::all_of(o.metrics.begin(), o.metrics.end(), [](const std::string& m) { return m.empty(); });
-  std::vector<std::string> metrics;
-  if (defaultMetrics) {
-    metrics = DefaultMetrics(figures[0]);
-  } else {
-    for (const std::string& m : o.metrics) {
-      if (!m.empty()) metrics.push_back(m);
-    }
-    for (const std::string& m : metrics) {
-      if (figures[0].Find(m) != nullptr) continue;
-      std::string known;
-      for (const Metric& x : figures[0].metrics) known += (known.empty() ? "" : ", ") + x.key;
-      throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
-    }
-  }
-  if (!o.sort.empty() && figures[0].Find(o.sort) == nullptr) {
-    bool setting = false;
-    for (int s = 0; s < kSettingCount; ++s) setting = setting || o.sort == kSettings[s].option;
-    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
-  }
+  const std::vector<std::string> metrics = SweepColumns(o, figures[0]);
+  CheckSortColumn(o.sort, figures[0]);
   std::vector<OutputFile*> outputs;
   std::unique_ptr<OutputFile> csv, html;
   if (!o.csv.empty()) {
