@@ -2,15 +2,19 @@
 #ifndef QOR_REPLAY_TEST_SUPPORT_HPP
 #define QOR_REPLAY_TEST_SUPPORT_HPP
 
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli.hpp"
+#include "qor.h"
 
 namespace replay_test {
 
@@ -61,6 +65,41 @@ class Scratch {
  private:
   std::string dir_;
 };
+
+// A raw-records file of two empty frames, the first with faceCount
+// faceCount, its last `cut` bytes cut off.
+inline std::string RawRecords(int32_t faceCount, size_t cut) {
+  FrameResult f;
+  std::memset(&f, 0, sizeof(f));
+  f.faces.faceCount = faceCount;
+  const int32_t header[2] = {3928, 0};
+  std::string s = "QORREC01" + std::string(reinterpret_cast<const char*>(header), 8);
+  s += std::string(reinterpret_cast<const char*>(&f), sizeof(f));
+  s += std::string(reinterpret_cast<const char*>(&f), sizeof(f));
+  return s.substr(0, s.size() - cut);
+}
+
+// A recording the tool must refuse, and its message after "FILE:".
+struct BadCase {
+  const char* name;
+  std::string content;
+  std::string message;
+};
+
+// Each case run as a file: status 2, the message at its line, nothing
+// printed and nothing written.
+inline void ExpectRefused(const std::vector<BadCase>& cases) {
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    const std::string in = dir.Write("in.rec", c.content);
+    const ToolRun r = Tool({"run", in, "-o", dir.Path("out.jsonl"), "--summary-json", dir.Path("s.json")});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, in + ":" + c.message + "\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(dir.Files(), std::vector<std::string>{"in.rec"});
+  }
+}
 
 }  // namespace replay_test
 

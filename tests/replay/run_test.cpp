@@ -174,6 +174,63 @@ TEST(ReplayRun, SettingsOutOfRangeAreRefusedBeforeReading) {
             0);
 }
 
+// Names of a kind or a format are checked as the command line is parsed:
+// nothing is read and nothing written.
+TEST(ReplayRun, NamesOfKindsAndFormatsAreCheckedAsTheCommandLineIsParsed) {
+  struct Case {
+    std::vector<std::string> args;  // after the file to read, then the file to write
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"run", "IN", "--as", "pets"}, "--as: pets not in {faces,bodies}"},
+      {{"run", "IN", "--as", "1"}, "--as: 1 not in {faces,bodies}"},
+      {{"run", "IN", "--kind", "cars"}, "--kind: cars not in {faces,bodies}"},
+      {{"run", "IN", "-o", "OUT", "--format", "raw"}, "--format: raw not in {jsonl,mot}"},
+      {{"convert", "IN", "OUT", "--to", "xml"}, "--to: xml not in {jsonl,raw,mot}"},
+      {{"synth", "-o", "OUT", "--to", "svg"}, "--to: svg not in {jsonl,raw,mot}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Scratch dir;
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      if (a == "IN") a = dir.Path("never-read.jsonl");
+      if (a == "OUT") a = dir.Path("out");
+    }
+    const auto r = Tool(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, c.message + "\nRun with --help for more information.\n");
+    EXPECT_TRUE(dir.Files().empty());
+  }
+}
+
+// --metrics is a list split at commas; given twice, the lists join; given
+// empty, the default columns.
+TEST(ReplayRun, SweepMetricsAreAListOfColumns) {
+  Scratch dir;
+  qor_replay::SynthOptions o;
+  o.frames = 60;
+  const std::string scene =
+      dir.Write("s.jsonl", qor_replay::EncodeRecording(qor_replay::Synthesize(o).recording,
+                                                       qor_replay::Format::kJsonLines, false));
+  const auto header = [&](std::vector<std::string> metrics) {
+    std::vector<std::string> args{"sweep", "--retry-count", "1,2"};
+    args.insert(args.end(), metrics.begin(), metrics.end());
+    args.push_back(scene);  // after the list: the list takes no more arguments
+    const auto r = Tool(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const size_t line = r.out.find('\n') + 1;
+    return r.out.substr(line, r.out.find('\n', line) - line);
+  };
+  EXPECT_EQ(header({"--metrics", "faces.ids,frames"}), "front  retry-count  faces.ids  frames");
+  EXPECT_EQ(header({"--metrics", "faces.ids", "--metrics", "frames"}), "front  retry-count  faces.ids  frames");
+  EXPECT_EQ(header({"--metrics", ""}), header({}));
+  const auto unknown = Tool({"sweep", scene, "--metrics", "frames,smiles"});
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err.rfind("qor_replay: --metrics: no figure \"smiles\" (this recording has: frames, ", 0), 0u)
+      << unknown.err;
+}
+
 // One face whose age flickers 30, 40, 30, ... and that the detector misses in
 // frames 12 and 13; retry count 2 keeps it, retry count 0 does not.
 TEST(ReplayRun, SummaryFiguresOfAHandMadeRecording) {

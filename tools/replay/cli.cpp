@@ -38,16 +38,61 @@ struct Failure {
   bool located = false;  // already starts with FILE:LINE
 };
 
+// The kind of detection an option names.
+enum class DetectionKind { kFaces, kBodies, kEither };
+
+// A choice among names, each standing for a value: the name is checked and
+// turned into its value as the command line is parsed; anything else is
+// refused as "NAME not in {a,b}".
+template <class T>
+CLI::Validator Choice(const std::vector<std::pair<std::string, T>>& names) {
+  std::string list;
+  for (const auto& n : names) list += (list.empty() ? "{" : ",") + n.first;
+  list += "}";
+  const CLI::CheckedTransformer transform(names);
+  return CLI::Validator(
+      [names, transform, list](std::string& input) {
+        const bool named = std::any_of(names.begin(), names.end(), [&](const auto& n) { return n.first == input; });
+        return named ? transform(input) : input + " not in " + list;
+      },
+      list);
+}
+
+const std::vector<std::pair<std::string, DetectionKind>> kKindNames = {{"faces", DetectionKind::kFaces},
+                                                                       {"bodies", DetectionKind::kBodies}};
+
+// --as, --kind: faces or bodies, shown in --help as TEXT.
+CLI::Option* AddKindOption(CLI::App* app, const std::string& name, DetectionKind* kind, const std::string& help) {
+  return app->add_option(name, *kind, help)->transform(Choice(kKindNames))->type_name("TEXT");
+}
+
+// --to, --format: a format name, kept with whether it was given.
+struct FormatChoice {
+  Format format = Format::kJsonLines;
+  bool given = false;
+};
+
+void AddFormatOption(CLI::App* app, const std::string& name, FormatChoice* choice, bool raw,
+                     const std::string& help) {
+  std::vector<std::pair<std::string, Format>> names = {{"jsonl", Format::kJsonLines}};
+  if (raw) names.emplace_back("raw", Format::kRaw);
+  names.emplace_back("mot", Format::kMot);
+  app->add_option(name, choice->format, help)
+      ->transform(Choice(names))
+      ->option_text("TEXT")
+      ->each([choice](const std::string&) { choice->given = true; });
+}
+
 // Options shared by the subcommands that read recordings.
 struct InputOptions {
-  std::string as = "faces";
+  DetectionKind as = DetectionKind::kFaces;
   bool asGiven = false;
   double minConf = -1e300;
   unsigned threads = 0;
 
   void Add(CLI::App* app) {
-    app->add_option("--as", as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
-        ->check(CLI::IsMember({"faces", "bodies"}))
+    AddKindOption(app, "--as", &as, "MOTChallenge rows are read as faces or bodies (and convert writes that kind as MOTChallenge text; by default the kind the recording holds)")
+        ->default_str("faces")
         ->each([this](const std::string&) { asGiven = true; });
     app->add_option("--min-conf", minConf, "skip MOTChallenge rows whose conf is below this (1 for ground truth files; default none)")
         ->default_str("");
@@ -55,7 +100,7 @@ struct InputOptions {
   }
   ReadOptions Read() const {
     ReadOptions r;
-    r.motAsBodies = as == "bodies";
+    r.motAsBodies = as == DetectionKind::kBodies;
     r.motMinConf = minConf;
     r.threads = std::min(threads, CoreCount());
     return r;
@@ -86,11 +131,10 @@ Recording Load(const std::string& path, const InputOptions& in) {
   }
 }
 
-// The format a name given with --to (--format) asks for, else the one the
-// file's name says.
-Format OutputFormat(const std::string& named, const std::string& path) {
+// The format given with --to (--format), else the one the file's name says.
+Format OutputFormat(const FormatChoice& named, const std::string& path) {
   try {
-    if (!named.empty()) return ParseFormatName(named);
+    if (named.given) return named.format;
     // A device, a pipe or standard output has no name that says: JSON Lines.
     if (CheckOutput(path).kind != OutputKind::kReplace) return Format::kJsonLines;
     return FormatForName(path);
@@ -171,7 +215,7 @@ struct ReplayOptions {
   bool quiet = false;
   std::string gt;
   double iou = 0.5;
-  std::string kind;
+  DetectionKind kind = DetectionKind::kEither;
   InputOptions in;
 
   void Add(CLI::App* app, bool lists) {
@@ -182,8 +226,8 @@ struct ReplayOptions {
     app->add_option("--view-gap", viewGap, "frames a person may be undetected and still in view")->check(CLI::NonNegativeNumber);
     app->add_flag("-q,--quiet", quiet, "no progress line");
     app->add_option("--gt", gt, "MOTChallenge ground truth to score the reported boxes against (the gt.* figures)");
-    app->add_option("--kind", kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
-        ->check(CLI::IsMember({"faces", "bodies"}));
+    AddKindOption(app, "--kind", &kind, "the objects that MOTChallenge output and the gt.* figures are of (default faces when the recording holds any, else bodies)")
+        ->default_str("");
     app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
         ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
@@ -192,8 +236,8 @@ struct ReplayOptions {
 
 // Whether MOTChallenge output and the ground-truth scores take the bodies:
 // when asked, or when the recording holds bodies and no faces.
-bool ScoresBodies(const Recording& rec, const std::string& kind) {
-  if (!kind.empty()) return kind == "bodies";
+bool ScoresBodies(const Recording& rec, DetectionKind kind) {
+  if (kind != DetectionKind::kEither) return kind == DetectionKind::kBodies;
   return rec.faces.empty() && !rec.bodies.empty();
 }
 
@@ -229,7 +273,7 @@ std::unique_ptr<Loaded> LoadReplay(const ReplayOptions& o) {
 struct RunOptions {
   ReplayOptions common;
   std::string output;
-  std::string format;
+  FormatChoice format;
   std::string summaryJson;
   std::string svg;
   std::string html;
@@ -253,30 +297,103 @@ void ParseWindow(const std::string& text, TimelineOptions* t) {
   if (!ok) throw Failure{2, "--window " + text + ": expected START:END, seconds, 0 <= START < END"};
 }
 
-int Run(const RunOptions& o, const Io& io) {
+// What run checks before anything is read: the settings (a warning
+// printed), the results' format, --track and --window, the paths.
+struct RunPlan {
+  Settings settings;
+  Format format = Format::kJsonLines;
+  TimelineOptions timeline;
+};
+
+RunPlan PlanRun(const RunOptions& o, const Io& io) {
   const ReplayOptions& c = o.common;
-  const Settings settings = ParseSettings(c.settingText, c.flags);
+  RunPlan plan;
+  plan.settings = ParseSettings(c.settingText, c.flags);
+  const Settings& settings = plan.settings;
   const std::string refused = CheckSettings(settings);
   if (!refused.empty()) throw Failure{2, refused};
   const std::string warning = SettingsWarning(settings);
   if (!warning.empty()) io.err << warning << "\n";
-  Format format = Format::kJsonLines;
   if (!o.output.empty()) {
-    format = OutputFormat(o.format, o.output);
-    if (format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
+    plan.format = OutputFormat(o.format, o.output);
+    if (plan.format == Format::kRaw) throw Failure{2, o.output + ": results are written as JSON Lines or MOTChallenge text"};
   }
   if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
-  TimelineOptions timelineOptions;
-  if (!o.window.empty()) ParseWindow(o.window, &timelineOptions);
+  if (!o.window.empty()) ParseWindow(o.window, &plan.timeline);
   CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
                {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  return plan;
+}
+
+// Nothing reported of a kind the recording holds, written as MOTChallenge
+// text: most often MOTChallenge rows read as faces (the default) replayed
+// with bodyTracking alone. Refused, naming the cause.
+void CheckSomethingReported(const RunOptions& o, const Recording& rec, const Settings& settings, bool bodies,
+                            const MotResultWriter* mot) {
+  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
+  if (mot != nullptr && mot->Rows() == 0 && held > 0) {
+    const char* what = bodies ? "bodies" : "faces";
+    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
+    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
+                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
+                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
+                              : std::string("the library refused every frame"))};
+  }
+}
+
+// Every output is complete before the first replaces its old file.
+void WriteRunOutputs(const RunOptions& o, const Io& io, const Settings& settings, const Figures& figures,
+                     OutputFile* results, const Timeline* timeline) {
+  const ReplayOptions& c = o.common;
+  std::vector<OutputFile*> outputs;
+  if (results != nullptr) outputs.push_back(results);
+  std::unique_ptr<OutputFile> svg, html, json;
+  if (timeline && !o.svg.empty()) {
+    svg.reset(new OutputFile(o.svg, io.out));
+    svg->Write(timeline->Render(&figures));
+    outputs.push_back(svg.get());
+  }
+  if (timeline && !o.html.empty()) {
+    html.reset(new OutputFile(o.html, io.out));
+    html->Write(timeline->RenderHtml(&figures));
+    outputs.push_back(html.get());
+  }
+  if (!o.summaryJson.empty()) {
+    json.reset(new OutputFile(o.summaryJson, io.out));
+    json->Write(SummaryJson(figures, c.recording, settings));
+    outputs.push_back(json.get());
+  }
+  CommitAll(outputs);
+}
+
+// The summary, on standard error when an output is on standard output:
+// one stream, one format.
+void PrintRunSummary(const RunOptions& o, const Io& io, const Recording& rec, const Settings& settings,
+                     const Figures& figures, bool outputOnStdout) {
+  const ReplayOptions& c = o.common;
+  std::ostringstream text;
+  if (rec.clampedValues > 0) {
+    text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
+  }
+  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
+  if (outputOnStdout) {
+    io.err << text.str();
+  } else {
+    PrintOut(text.str(), io);
+  }
+}
+
+int Run(const RunOptions& o, const Io& io) {
+  const ReplayOptions& c = o.common;
+  const RunPlan plan = PlanRun(o, io);
+  const Settings& settings = plan.settings;
+  const Format format = plan.format;
+  TimelineOptions timelineOptions = plan.timeline;
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
 
   std::unique_ptr<OutputFile> results;
   if (!o.output.empty()) results.reset(new OutputFile(o.output, io.out));
-  // With an output on standard output the printed summary goes to standard
-  // error: one stream, one format.
   const bool outputOnStdout =
       IsStandardOutput(o.output) || IsStandardOutput(o.summaryJson) || IsStandardOutput(o.svg) ||
       IsStandardOutput(o.html);
@@ -292,8 +409,8 @@ int Run(const RunOptions& o, const Io& io) {
   std::unique_ptr<Timeline> timeline;
   if (!o.svg.empty() || !o.html.empty()) {
     timelineOptions.track = o.track;
-    timelineOptions.faces = c.kind != "bodies";
-    timelineOptions.bodies = c.kind != "faces";
+    timelineOptions.faces = c.kind != DetectionKind::kBodies;
+    timelineOptions.bodies = c.kind != DetectionKind::kFaces;
     timelineOptions.viewGap = c.viewGap;
     timelineOptions.people = loaded->options.people;
     timelineOptions.flags = settings.flags;
@@ -312,57 +429,19 @@ int Run(const RunOptions& o, const Io& io) {
   ReplayAll(rec, &replayer, output);
   progress.Finish();
   const Figures figures = summary.Finish();
-  // Nothing reported of a kind the recording holds: most often MOTChallenge
-  // rows read as faces (the default) replayed with bodyTracking alone.
-  const size_t held = bodies ? rec.bodies.size() : rec.faces.size();
-  if (output.mot != nullptr && mot.Rows() == 0 && held > 0) {
-    const char* what = bodies ? "bodies" : "faces";
-    const bool off = (bodies ? settings.flags.bodyTracking : settings.flags.faceTracking) != 1;
-    throw Failure{2, o.output + ": no " + what + " reported of the " + std::to_string(held) + " in the recording: " +
-                         (off ? std::string(bodies ? "bodyTracking" : "faceTracking") +
-                                    " is off (MOTChallenge rows are read as faces unless --as bodies)"
-                              : std::string("the library refused every frame"))};
-  }
+  CheckSomethingReported(o, rec, settings, bodies, output.mot);
   if (timeline && o.track >= 0 && !timeline->HasTrack(o.track)) {
     throw Failure{2, "--track " + std::to_string(o.track) + ": no such tracking identifier in this replay"};
   }
-  // Every output is complete before the first replaces its old file.
-  std::vector<OutputFile*> outputs;
-  if (results) outputs.push_back(results.get());
-  std::unique_ptr<OutputFile> svg, html, json;
-  if (timeline && !o.svg.empty()) {
-    svg.reset(new OutputFile(o.svg, io.out));
-    svg->Write(timeline->Render(&figures));
-    outputs.push_back(svg.get());
-  }
-  if (timeline && !o.html.empty()) {
-    html.reset(new OutputFile(o.html, io.out));
-    html->Write(timeline->RenderHtml(&figures));
-    outputs.push_back(html.get());
-  }
-  if (!o.summaryJson.empty()) {
-    json.reset(new OutputFile(o.summaryJson, io.out));
-    json->Write(SummaryJson(figures, c.recording, settings));
-    outputs.push_back(json.get());
-  }
-  CommitAll(outputs);
-  std::ostringstream text;
-  if (rec.clampedValues > 0) {
-    text << "MOTChallenge import: " << rec.clampedValues << " values brought into range\n";
-  }
-  PrintSummary(figures, c.recording + " (" + settings.Describe() + ")", text);
-  if (outputOnStdout) {
-    io.err << text.str();
-  } else {
-    PrintOut(text.str(), io);
-  }
+  WriteRunOutputs(o, io, settings, figures, results.get(), timeline.get());
+  PrintRunSummary(o, io, rec, settings, figures, outputOnStdout);
   return 0;
 }
 
 struct ConvertOptions {
   std::string input;
   std::string output;
-  std::string to;
+  FormatChoice to;
   Perturbation perturb;
   InputOptions in;
 };
@@ -373,8 +452,8 @@ int Convert(const ConvertOptions& o, const Io& io) {
   // MOTChallenge text holds one kind: the one --as names, else the kind of
   // the first detections read (bodies when they are bodies alone).
   std::unique_ptr<RecordingEncoder> encoder;
-  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, o.in.as == "bodies"));
-  bool motBodies = o.in.as == "bodies";
+  bool motBodies = o.in.as == DetectionKind::kBodies;
+  if (format != Format::kMot || o.in.asGiven) encoder.reset(new RecordingEncoder(format, motBodies));
   int64_t held = 0, written = 0;
   std::unique_ptr<OutputFile> out;
   std::string buffer;
@@ -420,15 +499,15 @@ int Convert(const ConvertOptions& o, const Io& io) {
 
 struct SweepOptions {
   ReplayOptions common;
-  std::string metrics;
+  std::vector<std::string> metrics;
   std::string csv;
   std::string sort;
   std::string html;
   unsigned jobs = 0;
 };
 
-int RunSweep(const SweepOptions& o, const Io& io) {
-  const ReplayOptions& c = o.common;
+// The listed values of each setting, checked as lists.
+std::vector<std::vector<std::vector<int32_t>>> SettingLists(const ReplayOptions& c) {
   std::vector<std::vector<std::vector<int32_t>>> lists(static_cast<size_t>(kSettingCount));
   for (int s = 0; s < kSettingCount; ++s) {
     const std::string& t = c.settingText[static_cast<size_t>(s)];
@@ -439,15 +518,12 @@ int RunSweep(const SweepOptions& o, const Io& io) {
       throw Failure{2, std::string("--") + kSettings[s].option + " " + e.what()};
     }
   }
-  const uint64_t count = CombinationCount(lists);
-  if (count > kMaxCombinations) {
-    throw Failure{2, "sweep: " + (count == UINT64_MAX ? std::string("more than 2^64") : std::to_string(count)) +
-                         " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
-  }
-  const ExecuteFlags flags = ParseFlagsOption(c.flags);
-  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
-  const std::vector<Settings> combinations = Combinations(lists, flags);
+  return lists;
+}
+
+// Every combination is checked by the library; each distinct warning is
+// printed once.
+void CheckCombinations(const std::vector<Settings>& combinations, const Io& io) {
   std::vector<std::string> warnings;
   for (const Settings& combination : combinations) {
     const std::string refused = CheckSettings(combination);
@@ -458,6 +534,52 @@ int RunSweep(const SweepOptions& o, const Io& io) {
     }
   }
   for (const std::string& w : warnings) io.err << w << "\n";
+}
+
+// The columns: --metrics (each a figure of this recording), else the
+// default ones.
+std::vector<std::string> SweepColumns(const SweepOptions& o, const Figures& figures) {
+  // --metrics "" asks for the default columns, as no --metrics does.
+  const bool defaultMetrics = std::all_of(o.metrics.begin(), o.metrics.end(), [](const std::string& m) { return m.empty(); });
+  std::vector<std::string> metrics;
+  if (defaultMetrics) {
+    metrics = DefaultMetrics(figures);
+  } else {
+    for (const std::string& m : o.metrics) {
+      if (!m.empty()) metrics.push_back(m);
+    }
+    for (const std::string& m : metrics) {
+      if (figures.Find(m) != nullptr) continue;
+      std::string known;
+      for (const Metric& x : figures.metrics) known += (known.empty() ? "" : ", ") + x.key;
+      throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
+    }
+  }
+  return metrics;
+}
+
+// --sort names a figure or a setting.
+void CheckSortColumn(const std::string& sort, const Figures& figures) {
+  if (!sort.empty() && figures.Find(sort) == nullptr) {
+    bool setting = false;
+    for (int s = 0; s < kSettingCount; ++s) setting = setting || sort == kSettings[s].option;
+    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + sort + "\""};
+  }
+}
+
+int RunSweep(const SweepOptions& o, const Io& io) {
+  const ReplayOptions& c = o.common;
+  const std::vector<std::vector<std::vector<int32_t>>> lists = SettingLists(c);
+  const uint64_t count = CombinationCount(lists);
+  if (count > kMaxCombinations) {
+    throw Failure{2, "sweep: " + (count == UINT64_MAX ? std::string("more than 2^64") : std::to_string(count)) +
+                         " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
+  }
+  const ExecuteFlags flags = ParseFlagsOption(c.flags);
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
+               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  const std::vector<Settings> combinations = Combinations(lists, flags);
+  CheckCombinations(combinations, io);
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
   const Recording& rec = loaded->rec;
   Progress progress(io.err, io.errIsTerminal && !c.quiet,
@@ -465,29 +587,8 @@ int RunSweep(const SweepOptions& o, const Io& io) {
   const std::vector<Figures> figures =
       Sweep(rec, combinations, loaded->options, CapThreads("--jobs", o.jobs, io), &progress);
   progress.Finish();
-  std::vector<std::string> metrics;
-  if (o.metrics.empty()) {
-    metrics = DefaultMetrics(figures[0]);
-  } else {
-    size_t start = 0;
-    for (;;) {
-      const size_t comma = o.metrics.find(',', start);
-      metrics.push_back(o.metrics.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-    for (const std::string& m : metrics) {
-      if (figures[0].Find(m) != nullptr) continue;
-      std::string known;
-      for (const Metric& x : figures[0].metrics) known += (known.empty() ? "" : ", ") + x.key;
-      throw Failure{2, "--metrics: no figure \"" + m + "\" (this recording has: " + known + ")"};
-    }
-  }
-  if (!o.sort.empty() && figures[0].Find(o.sort) == nullptr) {
-    bool setting = false;
-    for (int s = 0; s < kSettingCount; ++s) setting = setting || o.sort == kSettings[s].option;
-    if (!setting) throw Failure{2, "--sort: no figure or setting \"" + o.sort + "\""};
-  }
+  const std::vector<std::string> metrics = SweepColumns(o, figures[0]);
+  CheckSortColumn(o.sort, figures[0]);
   std::vector<OutputFile*> outputs;
   std::unique_ptr<OutputFile> csv, html;
   if (!o.csv.empty()) {
@@ -517,7 +618,7 @@ struct SynthCommand {
   SynthOptions options;
   std::string seed = std::to_string(SynthOptions().seed);
   std::string output;
-  std::string format;
+  FormatChoice format;
 };
 
 // A seed from 0 to 2^64 - 1, in decimal.
@@ -599,44 +700,40 @@ int Synth(const SynthCommand& c, const Io& io) {
   return 0;
 }
 
-}  // namespace
-
-int Main(int argc, const char* const* argv, const Io& io) {
-  CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
-  app.name("qor_replay");
-  app.require_subcommand(1);
-  // --help shows the default of every option that has one.
-  app.option_defaults()->always_capture_default();
-
-  ConvertOptions convert;
-  CLI::App* convertCmd = app.add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
-  convertCmd->add_option("IN", convert.input, "recording to read (- for standard input)")->required();
-  convertCmd->add_option("OUT", convert.output, "file to write (- for standard output)")->required();
-  convertCmd->add_option("--to", convert.to, "format of OUT when its name does not say: jsonl, raw or mot");
-  convertCmd->add_option("--noise", convert.perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
+// The subcommands and their options, each filling its options' struct.
+CLI::App* AddConvert(CLI::App* app, ConvertOptions* convert) {
+  CLI::App* convertCmd = app->add_subcommand("convert", "convert a recording between JSON Lines, raw records and MOTChallenge text");
+  convertCmd->add_option("IN", convert->input, "recording to read (- for standard input)")->required();
+  convertCmd->add_option("OUT", convert->output, "file to write (- for standard output)")->required();
+  AddFormatOption(convertCmd, "--to", &convert->to, true, "format of OUT when its name does not say: jsonl, raw or mot");
+  convertCmd->add_option("--noise", convert->perturb.noise, "move every detection by normal noise of this standard deviation, in percent of its larger side, on x, y and size")
       ->check(CLI::Range(0.0, 100.0))->capture_default_str();
-  convertCmd->add_option("--drop", convert.perturb.drop, "drop each detection with this chance, in percent")
+  convertCmd->add_option("--drop", convert->perturb.drop, "drop each detection with this chance, in percent")
       ->check(CLI::Range(0.0, 100.0))->capture_default_str();
-  convertCmd->add_option("--seed", convert.perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
-  convert.in.Add(convertCmd);
+  convertCmd->add_option("--seed", convert->perturb.seed, "the same seed gives the same noise and drops")->capture_default_str();
+  convert->in.Add(convertCmd);
+  return convertCmd;
+}
 
-  RunOptions run;
-  CLI::App* runCmd = app.add_subcommand("run", "replay a recording through the library and summarise the outcome");
-  run.common.Add(runCmd, false);
-  runCmd->add_option("-o,--output", run.output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
-  runCmd->add_option("--format", run.format, "format of -o when its name does not say: jsonl or mot");
-  runCmd->add_option("--summary-json", run.summaryJson, "write the summary figures as JSON");
-  runCmd->add_option("--svg", run.svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
-  runCmd->add_option("--html", run.html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
-  runCmd->add_option("--window", run.window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
-  runCmd->add_option("--track", run.track, "the track of the timeline's lower panels (default -1: the longest)");
+CLI::App* AddRun(CLI::App* app, RunOptions* run) {
+  CLI::App* runCmd = app->add_subcommand("run", "replay a recording through the library and summarise the outcome");
+  run->common.Add(runCmd, false);
+  runCmd->add_option("-o,--output", run->output, "write the results frame by frame (.jsonl, or .txt for MOTChallenge; - for standard output)");
+  AddFormatOption(runCmd, "--format", &run->format, false, "format of -o when its name does not say: jsonl or mot");
+  runCmd->add_option("--summary-json", run->summaryJson, "write the summary figures as JSON");
+  runCmd->add_option("--svg", run->svg, "draw the timeline: one lane per tracking identifier, and one track's age, gender and user");
+  runCmd->add_option("--html", run->html, "the timeline as one self-contained HTML page: zoom and pan, a track picker, the summary table");
+  runCmd->add_option("--window", run->window, "START:END in seconds: the lanes of the timeline show this window (default the whole, or its first 300 identifiers)");
+  runCmd->add_option("--track", run->track, "the track of the timeline's lower panels (default -1: the longest)");
+  return runCmd;
+}
 
-  SynthCommand synth;
-  CLI::App* synthCmd = app.add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
-  synthCmd->add_option("-o,--output", synth.output, "recording to write (its .people.json beside it says what each person is)")->required();
-  synthCmd->add_option("--to", synth.format, "format when the name does not say: jsonl, raw or mot");
-  SynthOptions& so = synth.options;
-  synthCmd->add_option("--seed", synth.seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
+CLI::App* AddSynth(CLI::App* app, SynthCommand* synth) {
+  CLI::App* synthCmd = app->add_subcommand("synth", "write a synthetic recording with the real person on every face and body");
+  synthCmd->add_option("-o,--output", synth->output, "recording to write (its .people.json beside it says what each person is)")->required();
+  AddFormatOption(synthCmd, "--to", &synth->format, true, "format when the name does not say: jsonl, raw or mot");
+  SynthOptions& so = synth->options;
+  synthCmd->add_option("--seed", synth->seed, "the same seed gives the same bytes (0 to 2^64 - 1)");
   synthCmd->add_option("--people", so.people, "people in view at once, at most")->check(CLI::Range(1, QOR_MAX_FACES));
   synthCmd->add_option("--population", so.population, "distinct people; the others come back")->check(CLI::Range(1, 100000));
   synthCmd->add_option("--frames", so.frames, "frames to write")->check(CLI::Range(int64_t{0}, int64_t{100000000}));
@@ -646,20 +743,42 @@ int Main(int argc, const char* const* argv, const Io& io) {
   synthCmd->add_option("--estimate-noise", so.estimateNoise, "percent of wrong gender, expression and user estimates; age jitters by half as many years")->check(CLI::Range(0, 100));
   synthCmd->add_option("--pause", so.pause, "milliseconds, at most, before someone steps into a free place")->check(CLI::Range(0, 3600000));
   synthCmd->add_option("--crossings", so.crossings, "percent of walks on the lane of someone walking the other way")->check(CLI::Range(0, 100));
+  return synthCmd;
+}
 
+CLI::App* AddSweep(CLI::App* app, SweepOptions* sweep) {
+  CLI::App* sweepCmd = app->add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
+  sweep->common.Add(sweepCmd, true);
+  sweepCmd->add_option("--metrics", sweep->metrics, "columns: summary figure keys, comma-separated (see run --summary-json)")
+      ->delimiter(',')
+      ->allow_extra_args(false)
+      ->option_text("TEXT");
+  sweepCmd->add_option("--csv", sweep->csv, "also write the table as CSV");
+  sweepCmd->add_option("--html", sweep->html, "also write the table as one self-contained HTML page, sortable by any column");
+  sweepCmd->add_option("--sort", sweep->sort, "order the rows by this column, best first (a figure key or a setting name)");
+  sweepCmd->add_option("--jobs", sweep->jobs, "combinations replayed at once (default one per core)");
+  return sweepCmd;
+}
+
+}  // namespace
+
+int Main(int argc, const char* const* argv, const Io& io) {
+  CLI::App app{"qor_replay: replays recordings of camera-module frames through libqor"};
+  app.name("qor_replay");
+  app.require_subcommand(1);
+  // --help shows the default of every option that has one.
+  app.option_defaults()->always_capture_default();
+  ConvertOptions convert;
+  RunOptions run;
+  SynthCommand synth;
   SweepOptions sweep;
-  CLI::App* sweepCmd = app.add_subcommand("sweep", "replay every combination of listed settings and tabulate the figures");
-  sweep.common.Add(sweepCmd, true);
-  sweepCmd->add_option("--metrics", sweep.metrics, "columns: summary figure keys, comma-separated (see run --summary-json)");
-  sweepCmd->add_option("--csv", sweep.csv, "also write the table as CSV");
-  sweepCmd->add_option("--html", sweep.html, "also write the table as one self-contained HTML page, sortable by any column");
-  sweepCmd->add_option("--sort", sweep.sort, "order the rows by this column, best first (a figure key or a setting name)");
-  sweepCmd->add_option("--jobs", sweep.jobs, "combinations replayed at once (default one per core)");
+  CLI::App* convertCmd = AddConvert(&app, &convert);
+  CLI::App* runCmd = AddRun(&app, &run);
+  CLI::App* synthCmd = AddSynth(&app, &synth);
+  CLI::App* sweepCmd = AddSweep(&app, &sweep);
 
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::reverse(args.begin(), args.end());
   try {
-    app.parse(args);
+    app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     // --help prints the help of the subcommand it follows, with status 0.
     const int status = app.exit(e, io.out, io.err);

@@ -424,7 +424,10 @@ std::string Page(const std::string& title, const std::string& bodyHtml, const st
 
 }  // namespace
 
-std::string Timeline::RenderHtml(const Figures* figures) const {
+// The page's data, one JSON object: the frames and their times, the
+// window, the track of the panels, the colours, lanes, switches and
+// overview, every face track's series, the summary figures.
+std::string Timeline::PageData(const Figures* figures) const {
   const Window w = PickWindow();
   std::string d = "{";
   d += "\"frames\":" + std::to_string(std::max<int64_t>(frames_, 1));
@@ -436,7 +439,31 @@ std::string Timeline::RenderHtml(const Figures* figures) const {
   d += ",\"track\":" + (track != nullptr ? std::to_string(track->id) : std::string("null"));
   d += ",\"panels\":[" + std::to_string(options_.flags.age == 1 ? 1 : 0) + "," + std::to_string(options_.flags.gender == 1 ? 1 : 0) +
        "," + std::to_string(options_.flags.recognition == 1 ? 1 : 0) + "]";
-  // Colours: one per real person of the whole recording.
+  AppendPageLanes(&d);
+  d += ",\"tracks\":{";
+  bool firstTrack = true;
+  for (const Lane& l : lanes_) {
+    if (l.body || l.samples.empty()) continue;
+    if (!firstTrack) d += ",";
+    firstTrack = false;
+    AppendPageTrack(l, &d);
+  }
+  d += "},\"figures\":[";
+  if (figures != nullptr) {
+    for (size_t i = 0; i < figures->metrics.size(); ++i) {
+      const Metric& m = figures->metrics[i];
+      d += std::string(i ? "," : "") + "[" + JsonString(m.key) + "," + JsonString(m.label) + "," +
+           JsonNumber(m.value, m.decimals) + "," + JsonNumber(m.raw, m.decimals) + "]";
+    }
+  }
+  d += "]}";
+  return d;
+}
+
+// Colours, one per real person of the whole recording; the lanes, the
+// switches and the overview.
+void Timeline::AppendPageLanes(std::string* data) const {
+  std::string& d = *data;
   std::map<int32_t, size_t> colour;
   for (const Lane& l : lanes_) {
     for (const Segment& s : l.segments) {
@@ -469,59 +496,50 @@ std::string Timeline::RenderHtml(const Figures* figures) const {
   d += "],\"switches\":[";
   for (size_t i = 0; i < switchesPerMinute_.size(); ++i) d += (i ? "," : "") + std::to_string(switchesPerMinute_[i]);
   d += "]}";
-  // Face tracks: their frames as runs [start, length], each series as change
-  // points [index, value] over those frames (null: no value).
-  d += ",\"tracks\":{";
-  bool firstTrack = true;
-  for (const Lane& l : lanes_) {
-    if (l.body || l.samples.empty()) continue;
-    d += std::string(firstTrack ? "" : ",") + "\"" + std::to_string(l.id) + "\":{\"n\":" + std::to_string(l.samples.size()) + ",\"runs\":[";
-    firstTrack = false;
-    int64_t runStart = l.samples[0].frame, runLength = 0;
-    bool firstRun = true;
-    for (size_t i = 0; i <= l.samples.size(); ++i) {
-      if (i < l.samples.size() && l.samples[i].frame == runStart + runLength) {
-        ++runLength;
-        continue;
+}
+
+// A face track: its frames as runs [start, length], each series as change
+// points [index, value] over those frames (null: no value).
+void Timeline::AppendPageTrack(const Lane& l, std::string* data) const {
+  std::string& d = *data;
+  d += "\"" + std::to_string(l.id) + "\":{\"n\":" + std::to_string(l.samples.size()) + ",\"runs\":[";
+  int64_t runStart = l.samples[0].frame, runLength = 0;
+  bool firstRun = true;
+  for (size_t i = 0; i <= l.samples.size(); ++i) {
+    if (i < l.samples.size() && l.samples[i].frame == runStart + runLength) {
+      ++runLength;
+      continue;
+    }
+    d += (firstRun ? "" : ",") + std::to_string(runStart) + "," + std::to_string(runLength);
+    firstRun = false;
+    if (i < l.samples.size()) {
+      runStart = l.samples[i].frame;
+      runLength = 1;
+    }
+  }
+  d += "]";
+  const char* names[4] = {"raw", "shown", "status", "truth"};
+  for (int series = 0; series < 4; ++series) {
+    d += std::string(",\"") + names[series] + "\":[";
+    for (int k = 0; k < kValues; ++k) {
+      std::vector<int32_t> values(l.samples.size());
+      for (size_t i = 0; i < l.samples.size(); ++i) {
+        const Sample& s = l.samples[i];
+        int32_t v = series == 0 ? s.raw[k] : series == 1 ? s.shown[k] : series == 2 ? s.status[k] : QOR_NO_VALUE;
+        if (series == 3 && options_.people != nullptr && s.truth != kNoTruth) {
+          const auto it = options_.people->find(s.truth);
+          if (it != options_.people->end()) v = k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
+        }
+        values[i] = v;
       }
-      d += (firstRun ? "" : ",") + std::to_string(runStart) + "," + std::to_string(runLength);
-      firstRun = false;
-      if (i < l.samples.size()) {
-        runStart = l.samples[i].frame;
-        runLength = 1;
-      }
+      d += std::string(k ? "," : "") + Series(values);
     }
     d += "]";
-    const char* names[4] = {"raw", "shown", "status", "truth"};
-    for (int series = 0; series < 4; ++series) {
-      d += std::string(",\"") + names[series] + "\":[";
-      for (int k = 0; k < kValues; ++k) {
-        std::vector<int32_t> values(l.samples.size());
-        for (size_t i = 0; i < l.samples.size(); ++i) {
-          const Sample& s = l.samples[i];
-          int32_t v = series == 0 ? s.raw[k] : series == 1 ? s.shown[k] : series == 2 ? s.status[k] : QOR_NO_VALUE;
-          if (series == 3 && options_.people != nullptr && s.truth != kNoTruth) {
-            const auto it = options_.people->find(s.truth);
-            if (it != options_.people->end()) v = k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
-          }
-          values[i] = v;
-        }
-        d += std::string(k ? "," : "") + Series(values);
-      }
-      d += "]";
-    }
-    d += "}";
   }
-  d += "},\"figures\":[";
-  if (figures != nullptr) {
-    for (size_t i = 0; i < figures->metrics.size(); ++i) {
-      const Metric& m = figures->metrics[i];
-      d += std::string(i ? "," : "") + "[" + JsonString(m.key) + "," + JsonString(m.label) + "," +
-           JsonNumber(m.value, m.decimals) + "," + JsonNumber(m.raw, m.decimals) + "]";
-    }
-  }
-  d += "]}";
+  d += "}";
+}
 
+std::string Timeline::RenderHtml(const Figures* figures) const {
   std::string body = "<h1>" + HtmlEscape(title_) + "</h1>\n";
   body += "<div id=\"controls\"><button id=\"zoom-in\">zoom in</button><button id=\"zoom-out\">zoom out</button>"
           "<button id=\"left\">&larr;</button><button id=\"right\">&rarr;</button><button id=\"whole\">whole length</button>"
@@ -534,7 +552,7 @@ std::string Timeline::RenderHtml(const Figures* figures) const {
   body += "<svg id=\"panels\" xmlns=\"http://www.w3.org/2000/svg\" width=\"1600\" height=\"0\"></svg>\n";
   body += "<table id=\"summary\"><thead><tr><th>figure</th><th>value</th><th>raw input</th><th>key</th></tr></thead>"
           "<tbody id=\"summary-rows\"></tbody></table>\n";
-  return Page(title_, body, d, kTimelineScript);
+  return Page(title_, body, PageData(figures), kTimelineScript);
 }
 
 std::string SweepPage(const std::string& title, const std::vector<std::string>& settingNames,

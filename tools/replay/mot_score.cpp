@@ -53,6 +53,60 @@ double BoxIou(const MotBox& a, const MotBox& b) {
 
 bool IsDistractorClass(int32_t cls) { return cls == 2 || cls == 7 || cls == 8 || cls == 12; }
 
+namespace {
+
+// One row of a ground truth file; `where` is "NAME:LINE: ".
+GtRow ReadGtRow(const std::string& where, std::string_view line) {
+  double v[8] = {0, 0, 0, 0, 0, 0, 1, 1};
+  const char* names[8] = {"frame", "id", "left", "top", "width", "height", "conf", "class"};
+  size_t fields = 0;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = line.find(',', start);
+    const std::string_view f = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+    if (fields < 8 && !Number(f, &v[fields])) {
+      throw BadInput(where + names[fields] + ": not a number");
+    }
+    ++fields;
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (fields < 6) {
+    throw BadInput(where + std::to_string(fields) + " fields, expected at least frame,id,left,top,width,height");
+  }
+  if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxGtFrame) {
+    throw BadInput(where + "frame: not a frame number from 1 to 10000000");
+  }
+  if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) throw BadInput(where + "id: not an integer");
+  if (v[7] != std::floor(v[7]) || std::fabs(v[7]) > 2147483647.0) throw BadInput(where + "class: not an integer");
+  if (v[4] < 0 || v[5] < 0) throw BadInput(where + "a box of negative width or height");
+  GtRow row;
+  row.frame = static_cast<int64_t>(v[0]);
+  row.id = static_cast<int32_t>(v[1]);
+  row.box = MotBox{v[2], v[3], v[4], v[5]};
+  row.considered = v[6] != 0;
+  row.cls = static_cast<int32_t>(v[7]);
+  return row;
+}
+
+// Within a frame an identifier names one box: refuses any repeat in rows
+// sorted by frame.
+void CheckOneBoxPerIdentifier(const std::string& name, const std::vector<GtRow>& rows) {
+  for (size_t i = 1; i < rows.size(); ++i) {
+    if (rows[i].frame != rows[i - 1].frame) continue;
+    size_t first = i - 1;
+    while (first > 0 && rows[first - 1].frame == rows[i].frame) --first;
+    for (size_t k = first; k < i; ++k) {
+      if (rows[k].id == rows[i].id) {
+        throw BadInput(name + ":0: frame " + std::to_string(rows[i].frame) + " holds identifier " +
+                       std::to_string(rows[i].id) + " twice");
+      }
+    }
+  }
+}
+
+}  // namespace
+
 GroundTruth ParseGroundTruth(const std::string& name, std::string_view content) {
   GroundTruth gt;
   size_t pos = 0;
@@ -65,53 +119,12 @@ GroundTruth ParseGroundTruth(const std::string& name, std::string_view content) 
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    const std::string where = name + ":" + std::to_string(lineNo) + ": ";
-    double v[8] = {0, 0, 0, 0, 0, 0, 1, 1};
-    const char* names[8] = {"frame", "id", "left", "top", "width", "height", "conf", "class"};
-    size_t fields = 0;
-    size_t start = 0;
-    for (;;) {
-      const size_t comma = line.find(',', start);
-      const std::string_view f = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-      if (fields < 8 && !Number(f, &v[fields])) {
-        throw BadInput(where + names[fields] + ": not a number");
-      }
-      ++fields;
-      if (comma == std::string_view::npos) break;
-      start = comma + 1;
-    }
-    if (fields < 6) {
-      throw BadInput(where + std::to_string(fields) + " fields, expected at least frame,id,left,top,width,height");
-    }
-    if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxGtFrame) {
-      throw BadInput(where + "frame: not a frame number from 1 to 10000000");
-    }
-    if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) throw BadInput(where + "id: not an integer");
-    if (v[7] != std::floor(v[7]) || std::fabs(v[7]) > 2147483647.0) throw BadInput(where + "class: not an integer");
-    if (v[4] < 0 || v[5] < 0) throw BadInput(where + "a box of negative width or height");
-    GtRow row;
-    row.frame = static_cast<int64_t>(v[0]);
-    row.id = static_cast<int32_t>(v[1]);
-    row.box = MotBox{v[2], v[3], v[4], v[5]};
-    row.considered = v[6] != 0;
-    row.cls = static_cast<int32_t>(v[7]);
-    gt.rows.push_back(row);
+    gt.rows.push_back(ReadGtRow(name + ":" + std::to_string(lineNo) + ": ", line));
   }
   // Ground truth files come ordered by identifier, the scorer walks frames.
   std::stable_sort(gt.rows.begin(), gt.rows.end(),
                    [](const GtRow& a, const GtRow& b) { return a.frame < b.frame; });
-  for (size_t i = 1; i < gt.rows.size(); ++i) {
-    if (gt.rows[i].frame != gt.rows[i - 1].frame) continue;
-    // Within a frame an identifier names one box; find any repeat.
-    size_t first = i - 1;
-    while (first > 0 && gt.rows[first - 1].frame == gt.rows[i].frame) --first;
-    for (size_t k = first; k < i; ++k) {
-      if (gt.rows[k].id == gt.rows[i].id) {
-        throw BadInput(name + ":0: frame " + std::to_string(gt.rows[i].frame) + " holds identifier " +
-                       std::to_string(gt.rows[i].id) + " twice");
-      }
-    }
-  }
+  CheckOneBoxPerIdentifier(name, gt.rows);
   return gt;
 }
 
@@ -131,86 +144,6 @@ GroundTruth ReadGroundTruth(const std::string& path) {
   if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
   if (content.size() > kMaxBytes) throw BadInput(path + ":0: more than 1 GiB");
   return ParseGroundTruth(path, content);
-}
-
-double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
-                         std::vector<size_t>* pick) {
-  // Shortest augmenting paths with row and column potentials (the Hungarian
-  // method in O(rows^2 cols)); index 0 is the virtual start column.
-  const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
-  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
-  std::vector<char> used(cols + 1);
-  for (size_t i = 1; i <= rows; ++i) {
-    match[0] = i;
-    size_t j0 = 0;
-    std::fill(minv.begin(), minv.end(), inf);
-    std::fill(used.begin(), used.end(), 0);
-    do {
-      used[j0] = 1;
-      const size_t i0 = match[j0];
-      double delta = inf;
-      size_t j1 = 0;
-      for (size_t j = 1; j <= cols; ++j) {
-        if (used[j]) continue;
-        const double cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
-        if (cur < minv[j]) {
-          minv[j] = cur;
-          way[j] = j0;
-        }
-        if (minv[j] < delta) {
-          delta = minv[j];
-          j1 = j;
-        }
-      }
-      for (size_t j = 0; j <= cols; ++j) {
-        if (used[j]) {
-          u[match[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (match[j0] != 0);
-    do {
-      const size_t j1 = way[j0];
-      match[j0] = match[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  pick->assign(rows, cols);
-  double total = 0;
-  for (size_t j = 1; j <= cols; ++j) {
-    if (match[j] == 0) continue;
-    (*pick)[match[j] - 1] = j - 1;
-    total += cost[(match[j] - 1) * cols + (j - 1)];
-  }
-  return total;
-}
-
-std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols) {
-  std::vector<size_t> pick(rows, cols);
-  if (rows == 0 || cols == 0) return pick;
-  const bool flip = rows > cols;
-  const size_t r = flip ? cols : rows;
-  const size_t c = flip ? rows : cols;
-  std::vector<double> cost(r * c);
-  for (size_t i = 0; i < rows; ++i) {
-    for (size_t j = 0; j < cols; ++j) {
-      cost[flip ? j * c + i : i * c + j] = -score[i * cols + j];
-    }
-  }
-  std::vector<size_t> p;
-  MinCostAssignment(cost, r, c, &p);
-  for (size_t k = 0; k < r; ++k) {
-    if (flip) {
-      pick[p[k]] = k;
-    } else {
-      pick[k] = p[k];
-    }
-  }
-  return pick;
 }
 
 MotScorer::MotScorer(const GroundTruth* gt, double threshold) : gt_(gt), threshold_(threshold) {}
@@ -290,187 +223,196 @@ MotScores MotScorer::Finish() {
     s.dets += static_cast<int64_t>(f.tracker.size());
   }
 
-  // CLEAR-MOT: per frame, the assignment that keeps last frame's pairs where
-  // it can (a bonus of 1000), then the greatest total IoU.
-  {
-    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-    std::vector<uint32_t> lastTracker(nGt, kNone);   // last matched, ever
-    std::vector<uint32_t> prevTracker(nGt, kNone);   // matched in the previous scored frame
-    std::vector<int64_t> matched(nGt, 0), fragments(nGt, 0);
-    double iouSum = 0;
-    for (const Frame& f : frames_) {
-      const size_t ng = f.gt.size(), nt = f.tracker.size();
-      // Without ground truth or without boxes nothing is matched, and the
-      // previous frame's pairs carry over to the next.
-      if (ng == 0) {
-        s.fp += static_cast<int64_t>(nt);
-        continue;
+  ScoreClear(gtCount, &s);
+  ScoreIdentity(&s);
+  ScoreHota(gtCount, trCount, &s);
+  return s;
+}
+
+// CLEAR-MOT: per frame, the assignment that keeps last frame's pairs where
+// it can (a bonus of 1000), then the greatest total IoU.
+void MotScorer::ScoreClear(const std::vector<int64_t>& gtCount, MotScores* scores) const {
+  MotScores& s = *scores;
+  const size_t nGt = gtIndex_.size();
+  constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> lastTracker(nGt, kNone);   // last matched, ever
+  std::vector<uint32_t> prevTracker(nGt, kNone);   // matched in the previous scored frame
+  std::vector<int64_t> matched(nGt, 0), fragments(nGt, 0);
+  double iouSum = 0;
+  for (const Frame& f : frames_) {
+    const size_t ng = f.gt.size(), nt = f.tracker.size();
+    // Without ground truth or without boxes nothing is matched, and the
+    // previous frame's pairs carry over to the next.
+    if (ng == 0) {
+      s.fp += static_cast<int64_t>(nt);
+      continue;
+    }
+    if (nt == 0) {
+      s.fn += static_cast<int64_t>(ng);
+      continue;
+    }
+    std::vector<double> score(ng * nt);
+    for (size_t g = 0; g < ng; ++g) {
+      for (size_t t = 0; t < nt; ++t) {
+        const double iou = f.iou[g * nt + t];
+        score[g * nt + t] = iou < threshold_ - kEps ? 0 : (prevTracker[f.gt[g]] == f.tracker[t] ? 1000 : 0) + iou;
       }
-      if (nt == 0) {
-        s.fn += static_cast<int64_t>(ng);
-        continue;
-      }
-      std::vector<double> score(ng * nt);
-      for (size_t g = 0; g < ng; ++g) {
-        for (size_t t = 0; t < nt; ++t) {
-          const double iou = f.iou[g * nt + t];
-          score[g * nt + t] = iou < threshold_ - kEps ? 0 : (prevTracker[f.gt[g]] == f.tracker[t] ? 1000 : 0) + iou;
-        }
-      }
-      const std::vector<size_t> pick = MaxScoreAssignment(score, ng, nt);
-      std::vector<uint32_t> now(nGt, kNone);
-      int64_t matches = 0;
-      for (size_t g = 0; g < ng; ++g) {
-        if (pick[g] >= nt || !(score[g * nt + pick[g]] > kEps)) continue;
-        const uint32_t gid = f.gt[g], tid = f.tracker[pick[g]];
-        if (lastTracker[gid] != kNone && lastTracker[gid] != tid) ++s.idsw;
-        lastTracker[gid] = tid;
-        now[gid] = tid;
-        ++matched[gid];
-        ++matches;
-        iouSum += f.iou[g * nt + pick[g]];
-      }
-      for (size_t g = 0; g < nGt; ++g) {
-        if (prevTracker[g] == kNone && now[g] != kNone) ++fragments[g];
-      }
-      prevTracker.swap(now);
-      s.tp += matches;
-      s.fn += static_cast<int64_t>(ng) - matches;
-      s.fp += static_cast<int64_t>(nt) - matches;
+    }
+    const std::vector<size_t> pick = MaxScoreAssignment(score, ng, nt);
+    std::vector<uint32_t> now(nGt, kNone);
+    int64_t matches = 0;
+    for (size_t g = 0; g < ng; ++g) {
+      if (pick[g] >= nt || !(score[g * nt + pick[g]] > kEps)) continue;
+      const uint32_t gid = f.gt[g], tid = f.tracker[pick[g]];
+      if (lastTracker[gid] != kNone && lastTracker[gid] != tid) ++s.idsw;
+      lastTracker[gid] = tid;
+      now[gid] = tid;
+      ++matched[gid];
+      ++matches;
+      iouSum += f.iou[g * nt + pick[g]];
     }
     for (size_t g = 0; g < nGt; ++g) {
-      if (fragments[g] > 0) s.frag += fragments[g] - 1;
-      if (gtCount[g] == 0) continue;
-      const double ratio = static_cast<double>(matched[g]) / static_cast<double>(gtCount[g]);
-      if (ratio > 0.8) {
-        ++s.mt;
-      } else if (ratio >= 0.2) {
-        ++s.pt;
-      }
+      if (prevTracker[g] == kNone && now[g] != kNone) ++fragments[g];
     }
-    s.ml = s.gtIds - s.mt - s.pt;
-    const double denom = std::max<double>(1, static_cast<double>(s.tp + s.fn));
-    s.mota = static_cast<double>(s.tp - s.fp - s.idsw) / denom;
-    s.moda = static_cast<double>(s.tp - s.fp) / denom;
-    s.recall = static_cast<double>(s.tp) / denom;
-    s.precision = static_cast<double>(s.tp) / std::max<double>(1, static_cast<double>(s.tp + s.fp));
-    s.motp = iouSum / std::max<double>(1, static_cast<double>(s.tp));
+    prevTracker.swap(now);
+    s.tp += matches;
+    s.fn += static_cast<int64_t>(ng) - matches;
+    s.fp += static_cast<int64_t>(nt) - matches;
   }
-
-  // Identity: the one-to-one pairing of true and reported identifiers with
-  // the most frames in which their boxes overlap at the threshold.
-  {
-    std::unordered_map<uint64_t, int64_t> together;
-    for (const Frame& f : frames_) {
-      const size_t nt = f.tracker.size();
-      for (size_t g = 0; g < f.gt.size(); ++g) {
-        for (size_t t = 0; t < nt; ++t) {
-          if (f.iou[g * nt + t] >= threshold_) ++together[PairKey(f.gt[g], f.tracker[t])];
-        }
-      }
+  for (size_t g = 0; g < nGt; ++g) {
+    if (fragments[g] > 0) s.frag += fragments[g] - 1;
+    if (gtCount[g] == 0) continue;
+    const double ratio = static_cast<double>(matched[g]) / static_cast<double>(gtCount[g]);
+    if (ratio > 0.8) {
+      ++s.mt;
+    } else if (ratio >= 0.2) {
+      ++s.pt;
     }
-    const std::vector<std::pair<uint64_t, int64_t>> pairs(together.begin(), together.end());
-    s.idtp = MaxWeightMatching(pairs);
-    s.idfn = s.gtDets - s.idtp;
-    s.idfp = s.dets - s.idtp;
-    const double idtp = static_cast<double>(s.idtp);
-    s.idr = idtp / std::max<double>(1, idtp + static_cast<double>(s.idfn));
-    s.idp = idtp / std::max<double>(1, idtp + static_cast<double>(s.idfp));
-    s.idf1 = idtp / std::max(1.0, idtp + 0.5 * static_cast<double>(s.idfp) + 0.5 * static_cast<double>(s.idfn));
   }
+  s.ml = s.gtIds - s.mt - s.pt;
+  const double denom = std::max<double>(1, static_cast<double>(s.tp + s.fn));
+  s.mota = static_cast<double>(s.tp - s.fp - s.idsw) / denom;
+  s.moda = static_cast<double>(s.tp - s.fp) / denom;
+  s.recall = static_cast<double>(s.tp) / denom;
+  s.precision = static_cast<double>(s.tp) / std::max<double>(1, static_cast<double>(s.tp + s.fp));
+  s.motp = iouSum / std::max<double>(1, static_cast<double>(s.tp));
+}
 
-  // HOTA: every frame's assignment weighs IoU by how well the two
-  // identifiers align over the whole sequence; then, per threshold, the
-  // detection accuracy and the association accuracy of the matches.
-  {
-    std::unordered_map<uint64_t, double> potential;
-    for (const Frame& f : frames_) {
-      const size_t ng = f.gt.size(), nt = f.tracker.size();
-      std::vector<double> rowSum(ng, 0), colSum(nt, 0);
-      for (size_t g = 0; g < ng; ++g) {
-        for (size_t t = 0; t < nt; ++t) {
-          rowSum[g] += f.iou[g * nt + t];
-          colSum[t] += f.iou[g * nt + t];
-        }
-      }
-      for (size_t g = 0; g < ng; ++g) {
-        for (size_t t = 0; t < nt; ++t) {
-          const double iou = f.iou[g * nt + t];
-          const double denom = rowSum[g] + colSum[t] - iou;
-          if (denom > kEps && iou != 0) potential[PairKey(f.gt[g], f.tracker[t])] += iou / denom;
-        }
+// Identity: the one-to-one pairing of true and reported identifiers with
+// the most frames in which their boxes overlap at the threshold.
+void MotScorer::ScoreIdentity(MotScores* scores) const {
+  MotScores& s = *scores;
+  std::unordered_map<uint64_t, int64_t> together;
+  for (const Frame& f : frames_) {
+    const size_t nt = f.tracker.size();
+    for (size_t g = 0; g < f.gt.size(); ++g) {
+      for (size_t t = 0; t < nt; ++t) {
+        if (f.iou[g * nt + t] >= threshold_) ++together[PairKey(f.gt[g], f.tracker[t])];
       }
     }
-    auto alignment = [&](uint32_t g, uint32_t t) {
-      const auto it = potential.find(PairKey(g, t));
-      if (it == potential.end()) return 0.0;
-      return it->second / (static_cast<double>(gtCount[g] + trCount[t]) - it->second);
-    };
-    std::array<int64_t, kAlphas> tp{}, fn{}, fp{};
-    std::array<double, kAlphas> loc{};
-    std::unordered_map<uint64_t, std::array<int32_t, kAlphas>> matches;
-    for (const Frame& f : frames_) {
-      const size_t ng = f.gt.size(), nt = f.tracker.size();
-      if (ng == 0 || nt == 0) {
-        for (size_t a = 0; a < kAlphas; ++a) {
-          fp[a] += static_cast<int64_t>(nt);
-          fn[a] += static_cast<int64_t>(ng);
-        }
-        continue;
-      }
-      std::vector<double> score(ng * nt);
-      for (size_t g = 0; g < ng; ++g) {
-        for (size_t t = 0; t < nt; ++t) score[g * nt + t] = alignment(f.gt[g], f.tracker[t]) * f.iou[g * nt + t];
-      }
-      const std::vector<size_t> pick = MaxScoreAssignment(score, ng, nt);
-      std::array<int64_t, kAlphas> found{};
-      for (size_t g = 0; g < ng; ++g) {
-        if (pick[g] >= nt) continue;
-        const double iou = f.iou[g * nt + pick[g]];
-        std::array<int32_t, kAlphas>* m = nullptr;
-        for (size_t a = 0; a < kAlphas; ++a) {
-          if (!(iou >= Alpha(a) - kEps)) break;  // the thresholds rise
-          ++found[a];
-          loc[a] += iou;
-          if (m == nullptr) {
-            m = &matches.emplace(PairKey(f.gt[g], f.tracker[pick[g]]), std::array<int32_t, kAlphas>{}).first->second;
-          }
-          ++(*m)[a];
-        }
-      }
-      for (size_t a = 0; a < kAlphas; ++a) {
-        tp[a] += found[a];
-        fn[a] += static_cast<int64_t>(ng) - found[a];
-        fp[a] += static_cast<int64_t>(nt) - found[a];
+  }
+  const std::vector<std::pair<uint64_t, int64_t>> pairs(together.begin(), together.end());
+  s.idtp = MaxWeightMatching(pairs);
+  s.idfn = s.gtDets - s.idtp;
+  s.idfp = s.dets - s.idtp;
+  const double idtp = static_cast<double>(s.idtp);
+  s.idr = idtp / std::max<double>(1, idtp + static_cast<double>(s.idfn));
+  s.idp = idtp / std::max<double>(1, idtp + static_cast<double>(s.idfp));
+  s.idf1 = idtp / std::max(1.0, idtp + 0.5 * static_cast<double>(s.idfp) + 0.5 * static_cast<double>(s.idfn));
+}
+
+// HOTA: every frame's assignment weighs IoU by how well the two
+// identifiers align over the whole sequence; then, per threshold, the
+// detection accuracy and the association accuracy of the matches.
+void MotScorer::ScoreHota(const std::vector<int64_t>& gtCount, const std::vector<int64_t>& trCount,
+                          MotScores* scores) const {
+  MotScores& s = *scores;
+  std::unordered_map<uint64_t, double> potential;
+  for (const Frame& f : frames_) {
+    const size_t ng = f.gt.size(), nt = f.tracker.size();
+    std::vector<double> rowSum(ng, 0), colSum(nt, 0);
+    for (size_t g = 0; g < ng; ++g) {
+      for (size_t t = 0; t < nt; ++t) {
+        rowSum[g] += f.iou[g * nt + t];
+        colSum[t] += f.iou[g * nt + t];
       }
     }
-    std::array<double, kAlphas> assA{}, assRe{}, assPr{};
-    for (const auto& m : matches) {
-      const uint32_t g = static_cast<uint32_t>(m.first >> 32), t = static_cast<uint32_t>(m.first);
+    for (size_t g = 0; g < ng; ++g) {
+      for (size_t t = 0; t < nt; ++t) {
+        const double iou = f.iou[g * nt + t];
+        const double denom = rowSum[g] + colSum[t] - iou;
+        if (denom > kEps && iou != 0) potential[PairKey(f.gt[g], f.tracker[t])] += iou / denom;
+      }
+    }
+  }
+  auto alignment = [&](uint32_t g, uint32_t t) {
+    const auto it = potential.find(PairKey(g, t));
+    if (it == potential.end()) return 0.0;
+    return it->second / (static_cast<double>(gtCount[g] + trCount[t]) - it->second);
+  };
+  std::array<int64_t, kAlphas> tp{}, fn{}, fp{};
+  std::array<double, kAlphas> loc{};
+  std::unordered_map<uint64_t, std::array<int32_t, kAlphas>> matches;
+  for (const Frame& f : frames_) {
+    const size_t ng = f.gt.size(), nt = f.tracker.size();
+    if (ng == 0 || nt == 0) {
       for (size_t a = 0; a < kAlphas; ++a) {
-        const double c = m.second[a];
-        if (c == 0) continue;
-        assA[a] += c * c / std::max(1.0, static_cast<double>(gtCount[g] + trCount[t]) - c);
-        assRe[a] += c * c / std::max<double>(1, static_cast<double>(gtCount[g]));
-        assPr[a] += c * c / std::max<double>(1, static_cast<double>(trCount[t]));
+        fp[a] += static_cast<int64_t>(nt);
+        fn[a] += static_cast<int64_t>(ng);
+      }
+      continue;
+    }
+    std::vector<double> score(ng * nt);
+    for (size_t g = 0; g < ng; ++g) {
+      for (size_t t = 0; t < nt; ++t) score[g * nt + t] = alignment(f.gt[g], f.tracker[t]) * f.iou[g * nt + t];
+    }
+    const std::vector<size_t> pick = MaxScoreAssignment(score, ng, nt);
+    std::array<int64_t, kAlphas> found{};
+    for (size_t g = 0; g < ng; ++g) {
+      if (pick[g] >= nt) continue;
+      const double iou = f.iou[g * nt + pick[g]];
+      std::array<int32_t, kAlphas>* m = nullptr;
+      for (size_t a = 0; a < kAlphas; ++a) {
+        if (!(iou >= Alpha(a) - kEps)) break;  // the thresholds rise
+        ++found[a];
+        loc[a] += iou;
+        if (m == nullptr) {
+          m = &matches.emplace(PairKey(f.gt[g], f.tracker[pick[g]]), std::array<int32_t, kAlphas>{}).first->second;
+        }
+        ++(*m)[a];
       }
     }
     for (size_t a = 0; a < kAlphas; ++a) {
-      const double t = static_cast<double>(tp[a]);
-      const double ass = assA[a] / std::max(1.0, t);
-      const double det = t / std::max(1.0, t + static_cast<double>(fn[a] + fp[a]));
-      s.assA += ass;
-      s.assRe += assRe[a] / std::max(1.0, t);
-      s.assPr += assPr[a] / std::max(1.0, t);
-      s.detA += det;
-      s.detRe += t / std::max(1.0, t + static_cast<double>(fn[a]));
-      s.detPr += t / std::max(1.0, t + static_cast<double>(fp[a]));
-      s.hota += std::sqrt(det * ass);
-      s.locA += std::max(1e-10, loc[a]) / std::max(1e-10, t);
+      tp[a] += found[a];
+      fn[a] += static_cast<int64_t>(ng) - found[a];
+      fp[a] += static_cast<int64_t>(nt) - found[a];
     }
-    for (double* v : {&s.hota, &s.detA, &s.assA, &s.detRe, &s.detPr, &s.assRe, &s.assPr, &s.locA}) *v /= kAlphas;
   }
-  return s;
+  std::array<double, kAlphas> assA{}, assRe{}, assPr{};
+  for (const auto& m : matches) {
+    const uint32_t g = static_cast<uint32_t>(m.first >> 32), t = static_cast<uint32_t>(m.first);
+    for (size_t a = 0; a < kAlphas; ++a) {
+      const double c = m.second[a];
+      if (c == 0) continue;
+      assA[a] += c * c / std::max(1.0, static_cast<double>(gtCount[g] + trCount[t]) - c);
+      assRe[a] += c * c / std::max<double>(1, static_cast<double>(gtCount[g]));
+      assPr[a] += c * c / std::max<double>(1, static_cast<double>(trCount[t]));
+    }
+  }
+  for (size_t a = 0; a < kAlphas; ++a) {
+    const double t = static_cast<double>(tp[a]);
+    const double ass = assA[a] / std::max(1.0, t);
+    const double det = t / std::max(1.0, t + static_cast<double>(fn[a] + fp[a]));
+    s.assA += ass;
+    s.assRe += assRe[a] / std::max(1.0, t);
+    s.assPr += assPr[a] / std::max(1.0, t);
+    s.detA += det;
+    s.detRe += t / std::max(1.0, t + static_cast<double>(fn[a]));
+    s.detPr += t / std::max(1.0, t + static_cast<double>(fp[a]));
+    s.hota += std::sqrt(det * ass);
+    s.locA += std::max(1e-10, loc[a]) / std::max(1e-10, t);
+  }
+  for (double* v : {&s.hota, &s.detA, &s.assA, &s.detRe, &s.detPr, &s.assRe, &s.assPr, &s.locA}) *v /= kAlphas;
 }
 
 }  // namespace qor_replay

@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assignment.hpp"
+
 namespace qor_replay {
 
 // A box as MOTChallenge writes it: corner and extent, in pixels.
@@ -84,6 +86,11 @@ class MotScorer {
     std::vector<double> iou;        // gt.size() x tracker.size(), row by row
   };
   void Prepare(int64_t frame, const ScoredBox* boxes, size_t count);
+  // Finish's three families of figures, from the frames and each
+  // identifier's count of boxes.
+  void ScoreClear(const std::vector<int64_t>& gtCount, MotScores* s) const;
+  void ScoreIdentity(MotScores* s) const;
+  void ScoreHota(const std::vector<int64_t>& gtCount, const std::vector<int64_t>& trCount, MotScores* s) const;
 
   const GroundTruth* gt_;
   double threshold_;
@@ -93,14 +100,6 @@ class MotScorer {
   std::vector<Frame> frames_;
   std::unordered_map<int32_t, uint32_t> gtIndex_, trackerIndex_;
 };
-
-// Least total cost of assigning every row of a rows x cols matrix (row by
-// row) to a distinct column, rows <= cols; the column of each row in *pick.
-double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
-                         std::vector<size_t>* pick);
-// The same for any shape: which column each row gets (cols when none), so
-// that the total of the chosen scores is greatest.
-std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols);
 
 }  // namespace qor_replay
 

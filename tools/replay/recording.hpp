@@ -86,7 +86,6 @@ void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
 // .raw/.qorrec raw records, "-" JSON Lines. Throws std::invalid_argument.
 Format FormatForName(const std::string& path);
-Format ParseFormatName(const std::string& name);
 
 // Canonical JSON Lines: keys in record order, property keys that hold
 // QOR_NO_VALUE left out. Appends to out.

@@ -162,6 +162,15 @@ struct TruthCounts {
   }
 };
 
+void Put(Figures* f, const std::string& key, const std::string& label, double value, int better,
+         int decimals, double raw = kNaN) {
+  f->metrics.push_back(Metric{key, label, value, raw, better, decimals});
+}
+
+double Ratio(double a, double b) { return b != 0 ? a / b : kNaN; }
+
+const char* const kKindNames[2] = {"faces", "bodies"};
+
 }  // namespace
 
 struct Summary::State {
@@ -275,6 +284,150 @@ struct Summary::State {
       }
     }
   }
+  // Frames, refusals and failures.
+  void PutFrameFigures(Figures* f) const {
+    const double n = static_cast<double>(frames);
+    Put(f, "frames", "frames", n, 0, 0);
+    Put(f, "refused", "frames refused", static_cast<double>(refused), -1, 0);
+    for (const auto& r : refusedBy) f->refusedBy.emplace_back(r.first, r.second);
+    if (executeFailed > 0) {
+      Put(f, "execute_failed", "frames whose execution failed", static_cast<double>(executeFailed), -1, 0);
+    }
+  }
+
+  // Objects per frame and track lengths of a kind that is on and held.
+  void PutTrackFigures(int kind, Figures* f) const {
+    const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
+    bool anyProperty = false;
+    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
+    const KindCounts& k = kinds[kind];
+    const bool on = settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
+    if (!on || !Holds(kind)) return;
+    const double n = static_cast<double>(frames);
+    const std::string name = kKindNames[kind];
+    std::vector<int64_t> lengths;
+    lengths.reserve(k.tracks.size());
+    for (const auto& t : k.tracks) lengths.push_back(t.second.frames);
+    std::sort(lengths.begin(), lengths.end());
+    double mean = 0, median = 0, max = 0;
+    if (!lengths.empty()) {
+      for (int64_t l : lengths) mean += static_cast<double>(l);
+      mean /= static_cast<double>(lengths.size());
+      const size_t m = lengths.size() / 2;
+      median = lengths.size() % 2 == 1 ? static_cast<double>(lengths[m])
+                                       : static_cast<double>(lengths[m - 1] + lengths[m]) / 2.0;
+      max = static_cast<double>(lengths.back());
+    }
+    Put(f, name + ".per_frame", name + " per frame, mean", Ratio(static_cast<double>(k.objects), n), 0, 2,
+        Ratio(static_cast<double>(k.detected), n));
+    Put(f, name + ".per_frame_max", name + " per frame, max", static_cast<double>(k.maxPerFrame), 0, 0);
+    Put(f, name + ".ids", name + ": distinct tracking identifiers", static_cast<double>(k.tracks.size()), -1, 0);
+    Put(f, name + ".track_mean", name + ": track length mean (frames)", mean, +1, 1);
+    Put(f, name + ".track_median", name + ": track length median (frames)", median, +1, 1);
+    Put(f, name + ".track_max", name + ": track length max (frames)", max, +1, 0);
+    Put(f, name + ".ids_per_1000", name + ": identifiers started per 1000 frames",
+        Ratio(static_cast<double>(k.tracks.size()) * 1000.0, n), -1, 2);
+    Put(f, name + ".kept_frames", name + ": frames with an object kept while undetected",
+        static_cast<double>(k.framesWithKept), 0, 0);
+    Put(f, name + ".kept_objects", name + ": objects kept while undetected (object-frames)",
+        static_cast<double>(k.kept), 0, 0);
+  }
+
+  // Flicker: value changes per 100 reported face-frames, shown against raw.
+  void PutFlickerFigures(Figures* f) const {
+    const KindCounts& faces = kinds[0];
+    for (int p = 0; p < kPropCount; ++p) {
+      if (!Holds(0) || !FlagOn(kPropFlags[p])) continue;
+      const std::string name = kPropNames[p];
+      Put(f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
+          Ratio(static_cast<double>(shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
+          Ratio(static_cast<double>(rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
+    }
+  }
+
+  // How soon each track's age, gender and user settle, and the user's changes.
+  void PutSettleFigures(Figures* f) const {
+    const KindCounts& faces = kinds[0];
+    const bool faceFigures = Holds(0);
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!faceFigures || !FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      int64_t sum = 0, count = 0;
+      for (const auto& t : faces.tracks) {
+        if (t.second.settled[st] >= 0) {
+          sum += t.second.settled[st];
+          ++count;
+        }
+      }
+      const std::string name = kSettleNames[st];
+      Put(f, "settle." + name, "frames until " + name + " first settles (mean per track)",
+          Ratio(static_cast<double>(sum), static_cast<double>(count)), -1, 1);
+      Put(f, "settled." + name, "tracks whose " + name + " settled (share)",
+          Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
+    }
+    if (faceFigures && FlagOn(&ExecuteFlags::recognition)) {
+      int64_t changes = 0;
+      for (const auto& t : faces.tracks) changes += t.second.userChanges;
+      Put(f, "user_changes", "recognised-user changes per track",
+          Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
+    }
+  }
+
+  void PutCostFigures(Figures* f) const {
+    Put(f, "cost_us", "library cost per frame (us, mean)",
+        Ratio(static_cast<double>(costSum) / 1000.0, static_cast<double>(frames)), -1, 2);
+    Put(f, "cost_us_max", "library cost per frame (us, max)", static_cast<double>(costMax) / 1000.0, -1, 1);
+  }
+
+  // Identity switches, fragmentation and IDF1 of a kind whose detections
+  // name real people; closes the visits still open.
+  void PutIdentityFigures(int kind, Figures* f) {
+    TruthCounts& t = truths[kind];
+    for (auto& p : t.persons) t.CloseVisit(&p.second);
+    std::vector<std::pair<uint64_t, int64_t>> pairs(t.pairs.begin(), t.pairs.end());
+    const double idtp = static_cast<double>(MaxWeightMatching(pairs));
+    const double truthTotal = static_cast<double>(t.truthObjects);
+    const double hyp = static_cast<double>(kinds[kind].objects);
+    const std::string n = kKindNames[kind];
+    Put(f, n + ".switches", n + ": identity switches", static_cast<double>(t.switches), -1, 0);
+    Put(f, n + ".fragmented", n + ": visits split over several identifiers",
+        static_cast<double>(t.fragmented), -1, 0);
+    Put(f, n + ".visits", n + ": visits of real people", static_cast<double>(t.visits), 0, 0);
+    Put(f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
+    Put(f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, truthTotal), +1, 4);
+    Put(f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, truthTotal + hyp), +1, 4);
+    std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
+    const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
+    Put(f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, truthTotal + hyp), +1, 4);
+    Put(f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), truthTotal), +1, 4);
+  }
+
+  // The faces' attribute errors against the people, with how much is
+  // scored beside them: an error rate falls when fewer values settle.
+  void PutAttributeFigures(Figures* f) const {
+    const TruthCounts& t = truths[0];
+    const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
+    const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
+                                "expression error rate", "recognised-user error rate"};
+    const int props[4] = {kAge, kGender, kExpression, kUser};
+    for (int a = 0; a < 4; ++a) {
+      if (!FlagOn(kPropFlags[props[a]]) || (t.errCount[0][a] == 0 && t.errCount[1][a] == 0)) continue;
+      Put(f, attr[a], attrLabel[a],
+          Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
+          Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
+    }
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      const std::string name = kSettleNames[st];
+      Put(f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
+          Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
+    }
+    for (int st = 0; st < kSettleCount; ++st) {
+      if (!FlagOn(kPropFlags[kSettleProp[st]])) continue;
+      const std::string name = kSettleNames[st];
+      Put(f, "person_settle." + name, "frames until a person's " + name + " first settles (mean per visit)",
+          Ratio(static_cast<double>(t.settleSum[st]), static_cast<double>(t.settleCount[st])), -1, 1);
+    }
+  }
 };
 
 Summary::Summary(const Recording& rec, const Settings& settings, const SummaryOptions& options)
@@ -356,429 +509,21 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
   }
 }
 
-namespace {
-
-void Put(Figures* f, const std::string& key, const std::string& label, double value, int better,
-         int decimals, double raw = kNaN) {
-  f->metrics.push_back(Metric{key, label, value, raw, better, decimals});
-}
-
-double Ratio(double a, double b) { return b != 0 ? a / b : kNaN; }
-
-}  // namespace
-
 Figures Summary::Finish() {
   State& s = *s_;
   Figures f;
-  const double frames = static_cast<double>(s.frames);
-  Put(&f, "frames", "frames", frames, 0, 0);
-  Put(&f, "refused", "frames refused", static_cast<double>(s.refused), -1, 0);
-  for (const auto& r : s.refusedBy) f.refusedBy.emplace_back(r.first, r.second);
-  if (s.executeFailed > 0) {
-    Put(&f, "execute_failed", "frames whose execution failed", static_cast<double>(s.executeFailed), -1, 0);
-  }
-  const char* kindNames[2] = {"faces", "bodies"};
-  const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
-  bool anyProperty = false;
-  for (auto flag : kPropFlags) anyProperty = anyProperty || s.FlagOn(flag);
-  for (int kind = 0; kind < 2; ++kind) {
-    const KindCounts& k = s.kinds[kind];
-    const bool on = s.settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
-    if (!on || !s.Holds(kind)) continue;
-    const std::string n = kindNames[kind];
-    std::vector<int64_t> lengths;
-    lengths.reserve(k.tracks.size());
-    for (const auto& t : k.tracks) lengths.push_back(t.second.frames);
-    std::sort(lengths.begin(), lengths.end());
-    double mean = 0, median = 0, max = 0;
-    if (!lengths.empty()) {
-      for (int64_t l : lengths) mean += static_cast<double>(l);
-      mean /= static_cast<double>(lengths.size());
-      const size_t m = lengths.size() / 2;
-      median = lengths.size() % 2 == 1 ? static_cast<double>(lengths[m])
-                                       : static_cast<double>(lengths[m - 1] + lengths[m]) / 2.0;
-      max = static_cast<double>(lengths.back());
-    }
-    Put(&f, n + ".per_frame", n + " per frame, mean", Ratio(static_cast<double>(k.objects), frames), 0, 2,
-        Ratio(static_cast<double>(k.detected), frames));
-    Put(&f, n + ".per_frame_max", n + " per frame, max", static_cast<double>(k.maxPerFrame), 0, 0);
-    Put(&f, n + ".ids", n + ": distinct tracking identifiers", static_cast<double>(k.tracks.size()), -1, 0);
-    Put(&f, n + ".track_mean", n + ": track length mean (frames)", mean, +1, 1);
-    Put(&f, n + ".track_median", n + ": track length median (frames)", median, +1, 1);
-    Put(&f, n + ".track_max", n + ": track length max (frames)", max, +1, 0);
-    Put(&f, n + ".ids_per_1000", n + ": identifiers started per 1000 frames",
-        Ratio(static_cast<double>(k.tracks.size()) * 1000.0, frames), -1, 2);
-    Put(&f, n + ".kept_frames", n + ": frames with an object kept while undetected",
-        static_cast<double>(k.framesWithKept), 0, 0);
-    Put(&f, n + ".kept_objects", n + ": objects kept while undetected (object-frames)",
-        static_cast<double>(k.kept), 0, 0);
-  }
-  // Flicker: value changes per 100 reported face-frames, shown against raw.
-  const KindCounts& faces = s.kinds[0];
-  const bool faceFigures = s.Holds(0);
-  for (int p = 0; p < kPropCount; ++p) {
-    if (!faceFigures || !s.FlagOn(kPropFlags[p])) continue;
-    const std::string name = kPropNames[p];
-    Put(&f, "flicker." + name, "flicker " + name + " (changes per 100 face-frames)",
-        Ratio(static_cast<double>(s.shownChanges[p]) * 100.0, static_cast<double>(faces.objects)), -1, 2,
-        Ratio(static_cast<double>(s.rawChanges[p]) * 100.0, static_cast<double>(faces.objects)));
-  }
-  for (int st = 0; st < kSettleCount; ++st) {
-    if (!faceFigures || !s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-    int64_t sum = 0, count = 0;
-    for (const auto& t : faces.tracks) {
-      if (t.second.settled[st] >= 0) {
-        sum += t.second.settled[st];
-        ++count;
-      }
-    }
-    const std::string name = kSettleNames[st];
-    Put(&f, "settle." + name, "frames until " + name + " first settles (mean per track)",
-        Ratio(static_cast<double>(sum), static_cast<double>(count)), -1, 1);
-    Put(&f, "settled." + name, "tracks whose " + name + " settled (share)",
-        Ratio(static_cast<double>(count), static_cast<double>(faces.tracks.size())), +1, 3);
-  }
-  if (faceFigures && s.FlagOn(&ExecuteFlags::recognition)) {
-    int64_t changes = 0;
-    for (const auto& t : faces.tracks) changes += t.second.userChanges;
-    Put(&f, "user_changes", "recognised-user changes per track", Ratio(static_cast<double>(changes), static_cast<double>(faces.tracks.size())), -1, 3);
-  }
-  Put(&f, "cost_us", "library cost per frame (us, mean)", Ratio(static_cast<double>(s.costSum) / 1000.0, frames), -1, 2);
-  Put(&f, "cost_us_max", "library cost per frame (us, max)", static_cast<double>(s.costMax) / 1000.0, -1, 1);
-
-  if (s.truth) {
-    for (int kind = 0; kind < 2; ++kind) {
-      TruthCounts& t = s.truths[kind];
-      if (t.truthObjects == 0) continue;
-      for (auto& p : t.persons) t.CloseVisit(&p.second);
-      std::vector<std::pair<uint64_t, int64_t>> pairs(t.pairs.begin(), t.pairs.end());
-      const double idtp = static_cast<double>(MaxWeightMatching(pairs));
-      const double gt = static_cast<double>(t.truthObjects);
-      const double hyp = static_cast<double>(s.kinds[kind].objects);
-      const std::string n = kindNames[kind];
-      Put(&f, n + ".switches", n + ": identity switches", static_cast<double>(t.switches), -1, 0);
-      Put(&f, n + ".fragmented", n + ": visits split over several identifiers",
-          static_cast<double>(t.fragmented), -1, 0);
-      Put(&f, n + ".visits", n + ": visits of real people", static_cast<double>(t.visits), 0, 0);
-      Put(&f, n + ".idp", n + ": identity precision IDP", Ratio(idtp, hyp), +1, 4);
-      Put(&f, n + ".idr", n + ": identity recall IDR", Ratio(idtp, gt), +1, 4);
-      Put(&f, n + ".idf1", n + ": IDF1", Ratio(2 * idtp, gt + hyp), +1, 4);
-      std::vector<std::pair<uint64_t, int64_t>> visitPairs(t.visitPairs.begin(), t.visitPairs.end());
-      const double visitIdtp = static_cast<double>(MaxWeightMatching(visitPairs));
-      Put(&f, n + ".idf1_visit", n + ": IDF1, each visit its own trajectory", Ratio(2 * visitIdtp, gt + hyp), +1, 4);
-      Put(&f, n + ".coverage", n + ": true objects reported (share)", Ratio(static_cast<double>(t.reported), gt), +1, 4);
-      if (kind != 0) continue;
-      const char* attr[4] = {"age_mae", "gender_error", "expression_error", "user_error"};
-      const char* attrLabel[4] = {"age mean absolute error (years)", "gender error rate",
-                                  "expression error rate", "recognised-user error rate"};
-      const int props[4] = {kAge, kGender, kExpression, kUser};
-      for (int a = 0; a < 4; ++a) {
-        if (!s.FlagOn(kPropFlags[props[a]]) || (t.errCount[0][a] == 0 && t.errCount[1][a] == 0)) continue;
-        Put(&f, attr[a], attrLabel[a],
-            Ratio(t.errSum[1][a], static_cast<double>(t.errCount[1][a])), -1, a == 0 ? 2 : 4,
-            Ratio(t.errSum[0][a], static_cast<double>(t.errCount[0][a])));
-      }
-      // Beside the errors, how much is scored: an error rate falls when
-      // fewer values settle.
-      for (int st = 0; st < kSettleCount; ++st) {
-        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-        const std::string name = kSettleNames[st];
-        Put(&f, "coverage." + name, "reported faces of real people with a settled " + name + " (share)",
-            Ratio(static_cast<double>(t.settledFrames[st]), static_cast<double>(t.reported)), +1, 4);
-      }
-      for (int st = 0; st < kSettleCount; ++st) {
-        if (!s.FlagOn(kPropFlags[kSettleProp[st]])) continue;
-        const std::string name = kSettleNames[st];
-        Put(&f, "person_settle." + name, "frames until a person's " + name + " first settles (mean per visit)",
-            Ratio(static_cast<double>(t.settleSum[st]), static_cast<double>(t.settleCount[st])), -1, 1);
-      }
-    }
+  s.PutFrameFigures(&f);
+  for (int kind = 0; kind < 2; ++kind) s.PutTrackFigures(kind, &f);
+  s.PutFlickerFigures(&f);
+  s.PutSettleFigures(&f);
+  s.PutCostFigures(&f);
+  for (int kind = 0; kind < 2 && s.truth; ++kind) {
+    if (s.truths[kind].truthObjects == 0) continue;
+    s.PutIdentityFigures(kind, &f);
+    if (kind == 0) s.PutAttributeFigures(&f);
   }
   if (s.gt) AppendGtFigures(s.gt->Finish(), &f);
   return f;
-}
-
-namespace {
-
-// Hungarian method (shortest augmenting paths with potentials) on a dense
-// rows x cols cost matrix, rows <= cols; returns the least total cost.
-int64_t MinCostAssignment(const std::vector<int64_t>& cost, size_t rows, size_t cols) {
-  const int64_t inf = std::numeric_limits<int64_t>::max() / 4;
-  std::vector<int64_t> u(rows + 1, 0), v(cols + 1, 0);
-  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
-  for (size_t i = 1; i <= rows; ++i) {
-    match[0] = i;
-    size_t j0 = 0;
-    std::vector<int64_t> minv(cols + 1, inf);
-    std::vector<char> used(cols + 1, 0);
-    do {
-      used[j0] = 1;
-      const size_t i0 = match[j0];
-      int64_t delta = inf;
-      size_t j1 = 0;
-      for (size_t j = 1; j <= cols; ++j) {
-        if (used[j]) continue;
-        const int64_t cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
-        if (cur < minv[j]) {
-          minv[j] = cur;
-          way[j] = j0;
-        }
-        if (minv[j] < delta) {
-          delta = minv[j];
-          j1 = j;
-        }
-      }
-      for (size_t j = 0; j <= cols; ++j) {
-        if (used[j]) {
-          u[match[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (match[j0] != 0);
-    do {
-      const size_t j1 = way[j0];
-      match[j0] = match[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  int64_t total = 0;
-  for (size_t j = 1; j <= cols; ++j) {
-    if (match[j] != 0) total += cost[(match[j] - 1) * cols + (j - 1)];
-  }
-  return total;
-}
-
-size_t Root(std::vector<size_t>* parent, size_t x) {
-  while ((*parent)[x] != x) {
-    (*parent)[x] = (*parent)[(*parent)[x]];
-    x = (*parent)[x];
-  }
-  return x;
-}
-
-}  // namespace
-
-int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs) {
-  // Rows and columns that share no pair cannot affect each other's choice, so
-  // each connected group is matched on its own small dense matrix.
-  std::unordered_map<uint32_t, size_t> rowIndex, colIndex;
-  for (const auto& p : pairs) {
-    rowIndex.emplace(static_cast<uint32_t>(p.first >> 32), rowIndex.size());
-    colIndex.emplace(static_cast<uint32_t>(p.first), colIndex.size());
-  }
-  const size_t rows = rowIndex.size();
-  std::vector<size_t> parent(rows + colIndex.size());
-  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
-  for (const auto& p : pairs) {
-    const size_t a = Root(&parent, rowIndex[static_cast<uint32_t>(p.first >> 32)]);
-    const size_t b = Root(&parent, rows + colIndex[static_cast<uint32_t>(p.first)]);
-    if (a != b) parent[a] = b;
-  }
-  std::unordered_map<size_t, std::vector<size_t>> groups;  // root -> pair indices
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    groups[Root(&parent, rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)])].push_back(i);
-  }
-  int64_t total = 0;
-  for (const auto& g : groups) {
-    std::unordered_map<size_t, size_t> r, c;
-    for (size_t i : g.second) {
-      r.emplace(rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)], r.size());
-      c.emplace(colIndex[static_cast<uint32_t>(pairs[i].first)], c.size());
-    }
-    const bool flip = r.size() > c.size();
-    const size_t nr = flip ? c.size() : r.size();
-    const size_t nc = flip ? r.size() : c.size();
-    std::vector<int64_t> cost(nr * nc, 0);
-    for (size_t i : g.second) {
-      size_t a = r[rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)]];
-      size_t b = c[colIndex[static_cast<uint32_t>(pairs[i].first)]];
-      if (flip) std::swap(a, b);
-      cost[a * nc + b] = -pairs[i].second;
-    }
-    total -= MinCostAssignment(cost, nr, nc);
-  }
-  return total;
-}
-
-std::string PeoplePathFor(const std::string& recordingPath) {
-  const size_t slash = recordingPath.find_last_of('/');
-  const size_t dot = recordingPath.find_last_of('.');
-  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  return (hasExt ? recordingPath.substr(0, dot) : recordingPath) + ".people.json";
-}
-
-std::string GroundTruthPathFor(const std::string& recordingPath) {
-  const std::string people = PeoplePathFor(recordingPath);
-  return people.substr(0, people.size() - std::string(".people.json").size()) + ".gt.txt";
-}
-
-std::string EncodePeople(const People& people) {
-  std::vector<int32_t> ids;
-  for (const auto& p : people) ids.push_back(p.first);
-  std::sort(ids.begin(), ids.end());
-  std::string out = "{\"people\":[";
-  for (size_t i = 0; i < ids.size(); ++i) {
-    const PersonTruth& t = people.at(ids[i]);
-    if (i > 0) out += ",";
-    out += "\n{\"truth\":" + std::to_string(ids[i]) + ",\"age\":" + std::to_string(t.age) +
-           ",\"gender\":" + std::to_string(t.gender) + ",\"expression\":" +
-           std::to_string(t.expression) + ",\"userId\":" + std::to_string(t.userId) + "}";
-  }
-  out += "\n]}\n";
-  return out;
-}
-
-namespace {
-
-// The JSON reader's message in the tool's words: its code and position
-// ("[json.exception.parse_error.101] parse error at line 3, column 5: ")
-// left out, the input's bytes in it escaped.
-std::string ReaderWords(const std::string& what) {
-  size_t start = what.find("] ");
-  start = start == std::string::npos ? 0 : start + 2;
-  if (what.compare(start, 12, "parse error ") == 0) {
-    const size_t colon = what.find(": ", start);
-    if (colon != std::string::npos) start = colon + 2;
-  }
-  return EscapeText(what.substr(start, 200));
-}
-
-// An integer of 32 bits at key of entry, or QOR_NO_VALUE when absent.
-int32_t PersonField(const std::string& where, const nlohmann::json& entry, const char* key,
-                    bool required) {
-  const auto it = entry.find(key);
-  if (it == entry.end()) {
-    if (required) throw BadInput(where + ": the key \"" + key + "\" is missing");
-    return QOR_NO_VALUE;
-  }
-  const bool integer = it->is_number_integer();
-  const int64_t v = integer && it->is_number_unsigned() && it->get<uint64_t>() > INT32_MAX ? INT64_MAX
-                    : integer ? it->get<int64_t>() : 0;
-  if (!integer || v < INT32_MIN || v > INT32_MAX) {
-    throw BadInput(where + "." + key + ": expected an integer of 32 bits");
-  }
-  return static_cast<int32_t>(v);
-}
-
-}  // namespace
-
-People ParsePeople(const std::string& name, const std::string& content) {
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(content);
-  } catch (const nlohmann::json::parse_error& e) {
-    const size_t at = std::min(content.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : 0);
-    const auto line = std::count(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(at), '\n') + 1;
-    throw BadInput(name + ":" + std::to_string(line) + ": not JSON: " + ReaderWords(e.what()));
-  }
-  const auto list = doc.is_object() ? doc.find("people") : doc.end();
-  if (!doc.is_object() || list == doc.end() || !list->is_array()) {
-    throw BadInput(name + ":1: expected {\"people\":[...]}");
-  }
-  People people;
-  for (size_t i = 0; i < list->size(); ++i) {
-    const nlohmann::json& p = (*list)[i];
-    const std::string where = name + ":1: people[" + std::to_string(i) + "]";
-    if (!p.is_object()) throw BadInput(where + ": expected an object");
-    PersonTruth t;
-    t.age = PersonField(where, p, "age", false);
-    t.gender = PersonField(where, p, "gender", false);
-    t.expression = PersonField(where, p, "expression", false);
-    t.userId = PersonField(where, p, "userId", false);
-    people[PersonField(where, p, "truth", true)] = t;
-  }
-  return people;
-}
-
-People PeopleFromEstimates(const Recording& rec) {
-  std::unordered_map<int32_t, std::map<int32_t, int64_t>> votes[4];
-  for (size_t i = 0; i < rec.faces.size(); ++i) {
-    const int32_t id = rec.faceTruth[i];
-    if (id == kNoTruth) continue;
-    const FrameFace& f = rec.faces[i];
-    if (f.age != QOR_NO_VALUE) ++votes[0][id][f.age];
-    if (f.gender != QOR_NO_VALUE) ++votes[1][id][f.gender];
-    if (f.expressionDegree != QOR_NO_VALUE) ++votes[2][id][ExpressionOf(f.expressionScore)];
-    if (f.userId != QOR_NO_VALUE && f.userId != QOR_NOT_RECOGNISED) ++votes[3][id][f.userId];
-  }
-  People people;
-  for (int a = 0; a < 4; ++a) {
-    for (const auto& person : votes[a]) {
-      int32_t value = QOR_NO_VALUE;
-      if (a == 0) {  // median age
-        int64_t total = 0, seen = 0;
-        for (const auto& v : person.second) total += v.second;
-        for (const auto& v : person.second) {
-          seen += v.second;
-          if (seen * 2 >= total) {
-            value = v.first;
-            break;
-          }
-        }
-      } else {
-        int64_t best = 0;
-        for (const auto& v : person.second) {
-          if (v.second > best) {
-            best = v.second;
-            value = v.first;
-          }
-        }
-      }
-      PersonTruth& t = people[person.first];
-      (a == 0 ? t.age : a == 1 ? t.gender : a == 2 ? t.expression : t.userId) = value;
-    }
-  }
-  return people;
-}
-
-namespace {
-
-std::string Number(double v, int decimals) {
-  if (std::isnan(v)) return "-";
-  std::ostringstream s;
-  s << std::fixed << std::setprecision(decimals) << v;
-  return s.str();
-}
-
-}  // namespace
-
-void PrintSummary(const Figures& figures, const std::string& title, std::ostream& out) {
-  out << title << "\n";
-  size_t width = 0;
-  for (const Metric& m : figures.metrics) width = std::max(width, m.label.size());
-  for (const Metric& m : figures.metrics) {
-    out << "  " << m.label << std::string(width - m.label.size() + 2, ' ') << Number(m.value, m.decimals);
-    if (!std::isnan(m.raw)) out << "   (raw input " << Number(m.raw, m.decimals) << ")";
-    out << "\n";
-    if (m.key == "refused") {
-      for (const auto& r : figures.refusedBy) {
-        out << "    " << r.first << ": " << r.second << "\n";
-      }
-    }
-  }
-}
-
-std::string SummaryJson(const Figures& figures, const std::string& recording, const Settings& settings) {
-  nlohmann::ordered_json doc;
-  doc["recording"] = recording;
-  doc["settings"] = settings.Describe();
-  // Counts (the figures without decimals) as integers, the rest as numbers.
-  auto value = [](double v, int decimals) {
-    if (std::isnan(v)) return nlohmann::ordered_json();
-    if (decimals == 0 && std::fabs(v) < 9.0e15) return nlohmann::ordered_json(static_cast<int64_t>(v));
-    return nlohmann::ordered_json(v);
-  };
-  for (const Metric& m : figures.metrics) {
-    doc[m.key] = value(m.value, m.decimals);
-    if (!std::isnan(m.raw)) doc[m.key + ".raw"] = value(m.raw, m.decimals);
-  }
-  nlohmann::ordered_json refused = nlohmann::ordered_json::object();
-  for (const auto& r : figures.refusedBy) refused[r.first] = r.second;
-  doc["refused_by"] = refused;
-  return doc.dump(2) + "\n";
 }
 
 const Metric* Figures::Find(const std::string& key) const {
@@ -786,17 +531,6 @@ const Metric* Figures::Find(const std::string& key) const {
     if (m.key == key) return &m;
   }
   return nullptr;
-}
-
-int32_t ExpressionOf(const int32_t* scores) {
-  int32_t best = 0, index = 0;
-  for (int32_t i = 0; i < QOR_EXPRESSIONS; ++i) {
-    if (scores[i] > best && scores[i] != QOR_NO_VALUE) {
-      best = scores[i];
-      index = i;
-    }
-  }
-  return index;
 }
 
 }  // namespace qor_replay

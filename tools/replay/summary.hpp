@@ -10,31 +10,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assignment.hpp"
+#include "people.hpp"
 #include "recording.hpp"
 #include "replay.hpp"
 #include "settings.hpp"
 
 namespace qor_replay {
-
-// What a person really is; QOR_NO_VALUE where unknown.
-struct PersonTruth {
-  int32_t age = QOR_NO_VALUE;
-  int32_t gender = QOR_NO_VALUE;
-  int32_t expression = QOR_NO_VALUE;
-  int32_t userId = QOR_NO_VALUE;
-};
-using People = std::unordered_map<int32_t, PersonTruth>;
-
-// SCENE.jsonl -> SCENE.people.json, where synth puts what each person is.
-std::string PeoplePathFor(const std::string& recordingPath);
-// SCENE.jsonl -> SCENE.gt.txt, where synth puts the people's true face boxes.
-std::string GroundTruthPathFor(const std::string& recordingPath);
-std::string EncodePeople(const People& people);
-People ParsePeople(const std::string& name, const std::string& content);  // throws BadInput
-// When no people file exists: each person's most frequent raw estimate
-// (the median for age), a stand-in that is right when the camera errs on
-// either side of the truth.
-People PeopleFromEstimates(const Recording& rec);
 
 struct Metric {
   std::string key;    // stable name, used by --metrics, CSV and JSON
@@ -85,14 +67,6 @@ class Summary : public FrameSink {
 void PrintSummary(const Figures& figures, const std::string& title, std::ostream& out);
 std::string SummaryJson(const Figures& figures, const std::string& recording,
                         const Settings& settings);
-
-// The expression of five scores as the library picks it: the greatest
-// value, the lower index on a tie, 0 when none is above 0.
-int32_t ExpressionOf(const int32_t* scores);
-
-// Largest total weight of a one-to-one matching of (row, column, weight)
-// pairs: the identity matching of IDF1.
-int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs);
 
 }  // namespace qor_replay
 

@@ -325,35 +325,62 @@ int32_t TrueValue(const People* people, int32_t truth, int k) {
 
 }  // namespace
 
-std::string Timeline::Render(const Figures* figures) const {
-  const Window w = PickWindow();
-  const bool seconds = rec_.HasTime() && frames_ > 0;
-  const Axis axis{w.first, w.last};
+// What the parts of the picture share: the window, the colours, the track
+// of the panels and the layout.
+struct Timeline::Drawing {
+  Window w;
+  bool seconds;
+  Axis axis;
+  std::map<int32_t, size_t> colour;  // one per real person in the lanes drawn
+  std::vector<std::string> palette;
+  const Lane* track;
+  bool panelOn[kValues];
+  int panels;
+  // Layout, top to bottom: title, figures, legend, overview, lanes, panels.
+  double overviewTop, overviewHeight, lanesTop, panelHeight, panelGap, panelsHeight;
+  size_t n;
+  double gapBetweenKinds, laneHeight;
+  // Filled by the lanes, read by the panels.
+  std::vector<double> laneY;
+  std::vector<char> inWindow;
+};
+
+Timeline::Drawing Timeline::Plan() const {
+  Drawing d;
+  d.w = PickWindow();
+  d.seconds = rec_.HasTime() && frames_ > 0;
+  d.axis = Axis{d.w.first, d.w.last};
   // Colours: one per real person in the lanes drawn, in order of appearance.
-  std::map<int32_t, size_t> colour;
-  for (size_t i : w.lanes) {
+  for (size_t i : d.w.lanes) {
     for (const Segment& s : lanes_[i].segments) {
-      if (s.truth != kNoTruth && s.last >= w.first && s.first <= w.last) colour.emplace(s.truth, colour.size());
+      if (s.truth != kNoTruth && s.last >= d.w.first && s.first <= d.w.last) d.colour.emplace(s.truth, d.colour.size());
     }
   }
-  const std::vector<std::string> palette = PersonColours(colour.size());
-  const Lane* track = PanelTrack(w);
-  const bool panelOn[kValues] = {options_.flags.age == 1, options_.flags.gender == 1, options_.flags.recognition == 1};
-  int panels = 0;
-  for (bool on : panelOn) panels += on && track != nullptr ? 1 : 0;
-
-  // Layout, top to bottom: title, figures, legend, overview, lanes, panels.
-  const double overviewTop = 96, overviewHeight = w.whole ? 0 : 48;
-  const double lanesTop = overviewTop + (w.whole ? 0 : overviewHeight + 34);
-  const double panelHeight = 86, panelGap = 34;
-  const double panelsHeight = panels * (panelHeight + panelGap);
-  const double lanesRoom = kHeight - lanesTop - 64 - (panels > 0 ? panelsHeight + 30 : 0);
-  const size_t n = w.lanes.size();
+  d.palette = PersonColours(d.colour.size());
+  d.track = PanelTrack(d.w);
+  d.panelOn[kAge] = options_.flags.age == 1;
+  d.panelOn[kGender] = options_.flags.gender == 1;
+  d.panelOn[kUser] = options_.flags.recognition == 1;
+  d.panels = 0;
+  for (bool on : d.panelOn) d.panels += on && d.track != nullptr ? 1 : 0;
+  d.overviewTop = 96;
+  d.overviewHeight = d.w.whole ? 0 : 48;
+  d.lanesTop = d.overviewTop + (d.w.whole ? 0 : d.overviewHeight + 34);
+  d.panelHeight = 86;
+  d.panelGap = 34;
+  d.panelsHeight = d.panels * (d.panelHeight + d.panelGap);
+  const double lanesRoom = kHeight - d.lanesTop - 64 - (d.panels > 0 ? d.panelsHeight + 30 : 0);
+  d.n = d.w.lanes.size();
   const bool bothKinds = options_.faces && options_.bodies;
-  const double gapBetweenKinds = bothKinds ? 8 : 0;
-  const double laneHeight = n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - gapBetweenKinds) / static_cast<double>(n), 0.05));
+  d.gapBetweenKinds = bothKinds ? 8 : 0;
+  d.laneHeight = d.n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - d.gapBetweenKinds) / static_cast<double>(d.n), 0.05));
+  return d;
+}
 
-  std::string out;
+// The document's head, its style (a class per person's colour), the title
+// and the figures.
+void Timeline::DrawHead(const Drawing& d, const Figures* figures, std::string* text) const {
+  std::string& out = *text;
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" + Num(kWidth) + "\" height=\"" +
          Num(kHeight) + "\" viewBox=\"0 0 " + Num(kWidth) + " " + Num(kHeight) + "\">\n";
@@ -364,13 +391,16 @@ std::string Timeline::Render(const Figures* figures) const {
          ".k{fill-opacity:0.3}.raw{fill:none;stroke:#999;stroke-width:1}\n"
          ".shown{fill:none;stroke:#c0392b;stroke-width:1.6}.true{fill:none;stroke:#1f4e9c;stroke-width:1.4;stroke-dasharray:5 3}\n"
          ".settled{fill:#59a14f;fill-opacity:0.18}.sw{fill:#000}.ov{fill:#888}.ovk{fill:#bbb}.win{fill:#c0392b;fill-opacity:0.12;stroke:#c0392b}\n";
-  for (size_t c = 0; c < palette.size(); ++c) out += ".p" + std::to_string(c) + "{fill:" + palette[c] + "}";
+  for (size_t c = 0; c < d.palette.size(); ++c) out += ".p" + std::to_string(c) + "{fill:" + d.palette[c] + "}";
   out += ".pn{fill:" + std::string(kNoTruthColour) + "}\n]]></style>\n";
   out += "<rect x=\"0\" y=\"0\" width=\"" + Num(kWidth) + "\" height=\"" + Num(kHeight) + "\" fill=\"#fff\"/>\n";
   out += Text(10, 22, title_, "title");
   out += "<g id=\"figures\">" + Text(10, 44, HeaderFigures(figures), "") + "</g>\n";
 
-  // Legend.
+}
+
+void Timeline::DrawLegend(const Drawing& d, std::string* text) const {
+  std::string& out = *text;
   double lx = kLeft;
   const double ly = 70;
   out += "<rect x=\"" + Num(lx) + "\" y=\"" + Num(ly - 9) + "\" width=\"18\" height=\"9\" class=\"pn\"/>\n";
@@ -382,60 +412,67 @@ std::string Timeline::Render(const Figures* figures) const {
   out += "<rect x=\"" + Num(lx) + "\" y=\"" + Num(ly - 11) + "\" width=\"2\" height=\"13\" class=\"sw\"/>\n";
   out += Text(lx + 8, ly, "identity switch", "");
   lx += 110;
-  if (!colour.empty()) {
-    out += Text(lx, ly, std::to_string(colour.size()) + " real people, one colour each", "");
+  if (!d.colour.empty()) {
+    out += Text(lx, ly, std::to_string(d.colour.size()) + " real people, one colour each", "");
   }
-  if (!w.whole) {
-    out += Text(kWidth - kRight, ly, "lanes: " + Num(Seconds(w.first)) + " s to " + Num(Seconds(w.last)) + " s of " +
-                                        Num(Seconds(frames_ - 1)) + " s (" + std::to_string(n) + " of " +
+  if (!d.w.whole) {
+    out += Text(kWidth - kRight, ly, "lanes: " + Num(Seconds(d.w.first)) + " s to " + Num(Seconds(d.w.last)) + " s of " +
+                                        Num(Seconds(frames_ - 1)) + " s (" + std::to_string(d.n) + " of " +
                                         std::to_string(lanes_.size()) + " identifiers)",
                 "label");
   }
+}
 
-  // Overview of the whole length: switches and kept objects per minute.
-  if (!w.whole) {
-    const Axis whole{0, std::max<int64_t>(frames_ - 1, 0)};
-    const size_t minutes = keptPerMinute_.size();
-    int64_t maxKept = 1, maxSwitches = 1;
-    for (size_t m = 0; m < minutes; ++m) {
-      maxKept = std::max(maxKept, keptPerMinute_[m]);
-      maxSwitches = std::max(maxSwitches, switchesPerMinute_[m]);
-    }
-    out += "<g id=\"overview\">\n";
-    out += Text(kLeft - 6, overviewTop + 14, "switches/min", "label");
-    out += Text(kLeft - 6, overviewTop + 40, "kept/min", "label");
-    const double half = overviewHeight / 2 - 2;
-    for (size_t m = 0; m < minutes; ++m) {
-      const double x0 = kLeft + kPlot * static_cast<double>(m) / static_cast<double>(minutes);
-      const double bw = std::max(kPlot / static_cast<double>(minutes) - 0.5, 0.5);
-      const double hs = half * static_cast<double>(switchesPerMinute_[m]) / static_cast<double>(maxSwitches);
-      const double hk = half * static_cast<double>(keptPerMinute_[m]) / static_cast<double>(maxKept);
-      if (hs > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(overviewTop + half - hs) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hs) + "\" class=\"ov\"/>\n";
-      if (hk > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(overviewTop + overviewHeight - hk) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hk) + "\" class=\"ovk\"/>\n";
-    }
-    out += "<rect x=\"" + Num(whole.X(static_cast<double>(w.first))) + "\" y=\"" + Num(overviewTop - 2) + "\" width=\"" +
-           Num(std::max(whole.X(static_cast<double>(w.last + 1)) - whole.X(static_cast<double>(w.first)), 1.0)) +
-           "\" height=\"" + Num(overviewHeight + 4) + "\" class=\"win\"/>\n";
-    out += Ticks(rec_, whole, overviewTop + overviewHeight + 2, seconds);
-    out += "</g>\n";
+// Overview of the whole length, drawn when the lanes show a window of it:
+// switches and kept objects per minute, the window marked.
+void Timeline::DrawOverview(const Drawing& d, std::string* text) const {
+  std::string& out = *text;
+  const Axis whole{0, std::max<int64_t>(frames_ - 1, 0)};
+  const size_t minutes = keptPerMinute_.size();
+  int64_t maxKept = 1, maxSwitches = 1;
+  for (size_t m = 0; m < minutes; ++m) {
+    maxKept = std::max(maxKept, keptPerMinute_[m]);
+    maxSwitches = std::max(maxSwitches, switchesPerMinute_[m]);
   }
+  out += "<g id=\"overview\">\n";
+  out += Text(kLeft - 6, d.overviewTop + 14, "switches/min", "label");
+  out += Text(kLeft - 6, d.overviewTop + 40, "kept/min", "label");
+  const double half = d.overviewHeight / 2 - 2;
+  for (size_t m = 0; m < minutes; ++m) {
+    const double x0 = kLeft + kPlot * static_cast<double>(m) / static_cast<double>(minutes);
+    const double bw = std::max(kPlot / static_cast<double>(minutes) - 0.5, 0.5);
+    const double hs = half * static_cast<double>(switchesPerMinute_[m]) / static_cast<double>(maxSwitches);
+    const double hk = half * static_cast<double>(keptPerMinute_[m]) / static_cast<double>(maxKept);
+    if (hs > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(d.overviewTop + half - hs) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hs) + "\" class=\"ov\"/>\n";
+    if (hk > 0) out += "<rect x=\"" + Num(x0) + "\" y=\"" + Num(d.overviewTop + d.overviewHeight - hk) + "\" width=\"" + Num(bw) + "\" height=\"" + Num(hk) + "\" class=\"ovk\"/>\n";
+  }
+  out += "<rect x=\"" + Num(whole.X(static_cast<double>(d.w.first))) + "\" y=\"" + Num(d.overviewTop - 2) + "\" width=\"" +
+         Num(std::max(whole.X(static_cast<double>(d.w.last + 1)) - whole.X(static_cast<double>(d.w.first)), 1.0)) +
+         "\" height=\"" + Num(d.overviewHeight + 4) + "\" class=\"win\"/>\n";
+  out += Ticks(rec_, whole, d.overviewTop + d.overviewHeight + 2, d.seconds);
+  out += "</g>\n";
+}
 
-  // Lanes: one per tracking identifier, faces first, then bodies.
-  std::vector<double> laneY(lanes_.size(), 0);
-  double y = lanesTop;
+// Lanes: one per tracking identifier, faces first, then bodies; the
+// identity switches over them and the time axis below.
+void Timeline::DrawLanes(Drawing* drawing, std::string* text) const {
+  Drawing& d = *drawing;
+  std::string& out = *text;
+  d.laneY.assign(lanes_.size(), 0);
+  double y = d.lanesTop;
   bool bodiesStarted = false;
-  const size_t labelEvery = static_cast<size_t>(std::ceil(10.0 / std::max(laneHeight, 0.01)));
+  const size_t labelEvery = static_cast<size_t>(std::ceil(10.0 / std::max(d.laneHeight, 0.01)));
   size_t drawn = 0;
-  for (size_t i : w.lanes) {
+  for (size_t i : d.w.lanes) {
     const Lane& l = lanes_[i];
     if (l.body && !bodiesStarted) {
       bodiesStarted = true;
-      if (drawn > 0) y += gapBetweenKinds;
+      if (drawn > 0) y += d.gapBetweenKinds;
       drawn = 0;
     }
-    laneY[i] = y;
+    d.laneY[i] = y;
     if (drawn % labelEvery == 0) {
-      out += Text(kLeft - 6, y + std::min(laneHeight, 10.0) - 1, (l.body ? "body " : "") + std::to_string(l.id), "label");
+      out += Text(kLeft - 6, y + std::min(d.laneHeight, 10.0) - 1, (l.body ? "body " : "") + std::to_string(l.id), "label");
     }
     out += "<g id=\"lane-" + std::string(l.body ? "b" : "") + std::to_string(l.id) + "\"><title>" +
            (l.body ? "body " : "face ") + std::to_string(l.id) + "</title>\n";
@@ -445,15 +482,15 @@ std::string Timeline::Render(const Figures* figures) const {
     auto flush = [&]() {
       if (runX < 0) return;
       out += "<rect x=\"" + Num(runX) + "\" y=\"" + Num(y) + "\" width=\"" + Num(std::max(runEnd - runX, 0.5)) +
-             "\" height=\"" + Num(std::max(laneHeight * 0.8, 1.0)) + "\" class=\"" + runClass + "\"/>\n";
+             "\" height=\"" + Num(std::max(d.laneHeight * 0.8, 1.0)) + "\" class=\"" + runClass + "\"/>\n";
       runX = -1;
     };
     for (const Segment& s : l.segments) {
-      if (s.last < w.first || s.first > w.last) continue;
-      const std::string cls = std::string(s.truth == kNoTruth ? "pn" : "p" + std::to_string(colour.at(s.truth))) +
+      if (s.last < d.w.first || s.first > d.w.last) continue;
+      const std::string cls = std::string(s.truth == kNoTruth ? "pn" : "p" + std::to_string(d.colour.at(s.truth))) +
                               (s.detected ? "" : " k");
-      const double x0 = axis.X(static_cast<double>(std::max(s.first, w.first)));
-      const double x1 = axis.X(static_cast<double>(std::min(s.last, w.last) + 1));
+      const double x0 = d.axis.X(static_cast<double>(std::max(s.first, d.w.first)));
+      const double x1 = d.axis.X(static_cast<double>(std::min(s.last, d.w.last) + 1));
       if (runX >= 0 && cls == runClass && x0 - runEnd < 1.0) {
         runEnd = x1;
         continue;
@@ -470,47 +507,50 @@ std::string Timeline::Render(const Figures* figures) const {
     }
     flush();
     out += "</g>\n";
-    y += laneHeight;
+    y += d.laneHeight;
     ++drawn;
   }
-  std::vector<char> inWindow(lanes_.size(), 0);
-  for (size_t i : w.lanes) inWindow[i] = 1;
+  d.inWindow.assign(lanes_.size(), 0);
+  for (size_t i : d.w.lanes) d.inWindow[i] = 1;
   out += "<g id=\"switches\">\n";
   for (const Switch& s : switches_) {
-    if (s.frame < w.first || s.frame > w.last || !inWindow[s.lane]) continue;
-    out += "<rect x=\"" + Num(axis.X(static_cast<double>(s.frame)) - 1) + "\" y=\"" + Num(laneY[s.lane] - 2) +
-           "\" width=\"2\" height=\"" + Num(std::max(laneHeight, 1.0) + 3) + "\" class=\"sw\"/>\n";
+    if (s.frame < d.w.first || s.frame > d.w.last || !d.inWindow[s.lane]) continue;
+    out += "<rect x=\"" + Num(d.axis.X(static_cast<double>(s.frame)) - 1) + "\" y=\"" + Num(d.laneY[s.lane] - 2) +
+           "\" width=\"2\" height=\"" + Num(std::max(d.laneHeight, 1.0) + 3) + "\" class=\"sw\"/>\n";
   }
   out += "</g>\n";
-  const double lanesBottom = std::max(y, lanesTop + 24);
-  out += "<text x=\"12\" y=\"" + Num((lanesTop + lanesBottom) / 2) + "\" transform=\"rotate(-90 12 " +
-         Num((lanesTop + lanesBottom) / 2) + ")\" style=\"text-anchor:middle\">tracking identifier</text>\n";
+  const double lanesBottom = std::max(y, d.lanesTop + 24);
+  out += "<text x=\"12\" y=\"" + Num((d.lanesTop + lanesBottom) / 2) + "\" transform=\"rotate(-90 12 " +
+         Num((d.lanesTop + lanesBottom) / 2) + ")\" style=\"text-anchor:middle\">tracking identifier</text>\n";
   const double axisY = lanesBottom + 6;
-  out += Ticks(rec_, axis, axisY, seconds);
-  out += Text(kLeft + kPlot / 2, axisY + 30, seconds ? "time (s)" : "frame", "tick");
+  out += Ticks(rec_, d.axis, axisY, d.seconds);
+  out += Text(kLeft + kPlot / 2, axisY + 30, d.seconds ? "time (s)" : "frame", "tick");
+}
 
-  // Panels: one face track's age, gender and user; raw, stabilised, true.
-  if (track != nullptr && !track->samples.empty() && panels > 0) {
-    const Axis span{track->samples.front().frame, track->samples.back().frame};
-    if (inWindow[faceLane_.at(track->id)]) {
-      out += "<rect x=\"" + Num(axis.X(static_cast<double>(std::max(span.first, w.first))) - 1) + "\" y=\"" +
-             Num(laneY[faceLane_.at(track->id)] - 1) + "\" width=\"" +
-             Num(axis.X(static_cast<double>(std::min(span.last, w.last) + 1)) - axis.X(static_cast<double>(std::max(span.first, w.first))) + 2) +
-             "\" height=\"" + Num(std::max(laneHeight, 2.0) + 2) + "\" fill=\"none\" stroke=\"#c0392b\"/>\n";
+// Panels: one face track's age, gender and user; raw, stabilised, true.
+void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
+  std::string& out = *text;
+  if (d.track != nullptr && !d.track->samples.empty() && d.panels > 0) {
+    const Axis span{d.track->samples.front().frame, d.track->samples.back().frame};
+    if (d.inWindow[faceLane_.at(d.track->id)]) {
+      out += "<rect x=\"" + Num(d.axis.X(static_cast<double>(std::max(span.first, d.w.first))) - 1) + "\" y=\"" +
+             Num(d.laneY[faceLane_.at(d.track->id)] - 1) + "\" width=\"" +
+             Num(d.axis.X(static_cast<double>(std::min(span.last, d.w.last) + 1)) - d.axis.X(static_cast<double>(std::max(span.first, d.w.first))) + 2) +
+             "\" height=\"" + Num(std::max(d.laneHeight, 2.0) + 2) + "\" fill=\"none\" stroke=\"#c0392b\"/>\n";
     }
-    double top = kHeight - panelsHeight - 40;
+    double top = kHeight - d.panelsHeight - 40;
     out += Text(10, top - 14,
-                "face track " + std::to_string(track->id) + ", " + (seconds ? Num(Seconds(span.first)) + " s to " + Num(Seconds(span.last)) + " s"
+                "face track " + std::to_string(d.track->id) + ", " + (d.seconds ? Num(Seconds(span.first)) + " s to " + Num(Seconds(span.last)) + " s"
                                                                       : "frames " + std::to_string(span.first) + " to " + std::to_string(span.last)) +
                     ": grey raw estimate, red stabilised, blue dashed true value, green band settled or held",
                 "");
     const char* names[kValues] = {"age (years)", "gender", "user"};
     for (int k = 0; k < kValues; ++k) {
-      if (!panelOn[k]) continue;
-      Scale scale{top, panelHeight, {}, 75};
+      if (!d.panelOn[k]) continue;
+      Scale scale{top, d.panelHeight, {}, 75};
       if (k != kAge) {  // categorical: the values that occur, evenly spaced
         std::set<int32_t> levels;
-        for (const Sample& s : track->samples) {
+        for (const Sample& s : d.track->samples) {
           if (s.raw[k] != QOR_NO_VALUE) levels.insert(s.raw[k]);
           if (s.shown[k] != QOR_NO_VALUE) levels.insert(s.shown[k]);
           const int32_t t = TrueValue(options_.people, s.truth, k);
@@ -521,23 +561,23 @@ std::string Timeline::Render(const Figures* figures) const {
       }
       out += "<g id=\"panel-" + std::string(k == kAge ? "age" : k == kGender ? "gender" : "user") + "\">\n";
       out += "<rect x=\"" + Num(kLeft) + "\" y=\"" + Num(scale.top) + "\" width=\"" + Num(kPlot) + "\" height=\"" +
-             Num(panelHeight) + "\" fill=\"#f7f7f7\"/>\n";
+             Num(d.panelHeight) + "\" fill=\"#f7f7f7\"/>\n";
       int64_t from = -1;
-      for (size_t i = 0; i <= track->samples.size(); ++i) {
-        const bool on = i < track->samples.size() && track->samples[i].status[k] >= QOR_STATUS_SETTLED &&
-                        (from < 0 || track->samples[i].frame == track->samples[i - 1].frame + 1);
-        if (on && from < 0) from = track->samples[i].frame;
+      for (size_t i = 0; i <= d.track->samples.size(); ++i) {
+        const bool on = i < d.track->samples.size() && d.track->samples[i].status[k] >= QOR_STATUS_SETTLED &&
+                        (from < 0 || d.track->samples[i].frame == d.track->samples[i - 1].frame + 1);
+        if (on && from < 0) from = d.track->samples[i].frame;
         if (!on && from >= 0) {
-          const int64_t to = track->samples[i - 1].frame;
+          const int64_t to = d.track->samples[i - 1].frame;
           out += "<rect x=\"" + Num(span.X(static_cast<double>(from))) + "\" y=\"" + Num(scale.top) + "\" width=\"" +
                  Num(span.X(static_cast<double>(to + 1)) - span.X(static_cast<double>(from))) + "\" height=\"" +
-                 Num(panelHeight) + "\" class=\"settled\"/>\n";
-          from = i < track->samples.size() && track->samples[i].status[k] >= QOR_STATUS_SETTLED ? track->samples[i].frame : -1;
+                 Num(d.panelHeight) + "\" class=\"settled\"/>\n";
+          from = i < d.track->samples.size() && d.track->samples[i].status[k] >= QOR_STATUS_SETTLED ? d.track->samples[i].frame : -1;
         }
       }
       for (int which = 0; which < 3; ++which) {
         std::vector<std::pair<int64_t, int32_t>> points;
-        for (const Sample& s : track->samples) {
+        for (const Sample& s : d.track->samples) {
           const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(options_.people, s.truth, k);
           if (v != QOR_NO_VALUE) points.emplace_back(s.frame, v);
         }
@@ -554,15 +594,25 @@ std::string Timeline::Render(const Figures* figures) const {
           out += Text(kLeft - 6, YOf(v, &scale) + 3, k == kUser && v == -1 ? "none (-1)" : std::to_string(v), "label");
         }
       }
-      out += "<text x=\"12\" y=\"" + Num(scale.top + panelHeight / 2) + "\" transform=\"rotate(-90 12 " +
-             Num(scale.top + panelHeight / 2) + ")\" style=\"text-anchor:middle\">" + names[k] + "</text>\n";
-      out += Ticks(rec_, span, scale.top + panelHeight, seconds);
+      out += "<text x=\"12\" y=\"" + Num(scale.top + d.panelHeight / 2) + "\" transform=\"rotate(-90 12 " +
+             Num(scale.top + d.panelHeight / 2) + ")\" style=\"text-anchor:middle\">" + names[k] + "</text>\n";
+      out += Ticks(rec_, span, scale.top + d.panelHeight, d.seconds);
       out += "</g>\n";
-      top += panelHeight + panelGap;
+      top += d.panelHeight + d.panelGap;
     }
   } else if (options_.track >= 0) {
     out += Text(10, kHeight - 20, "track " + std::to_string(options_.track) + " does not occur in this replay", "");
   }
+}
+
+std::string Timeline::Render(const Figures* figures) const {
+  Drawing d = Plan();
+  std::string out;
+  DrawHead(d, figures, &out);
+  DrawLegend(d, &out);
+  if (!d.w.whole) DrawOverview(d, &out);
+  DrawLanes(&d, &out);
+  DrawPanels(d, &out);
   out += "</svg>\n";
   return out;
 }

@@ -83,6 +83,18 @@ class Timeline : public FrameSink {
     bool whole;
   };
   Window PickWindow() const;
+  // Render's parts, in the order they are drawn.
+  struct Drawing;
+  Drawing Plan() const;
+  void DrawHead(const Drawing& d, const Figures* figures, std::string* out) const;
+  void DrawLegend(const Drawing& d, std::string* out) const;
+  void DrawOverview(const Drawing& d, std::string* out) const;
+  void DrawLanes(Drawing* d, std::string* out) const;
+  void DrawPanels(const Drawing& d, std::string* out) const;
+  // RenderHtml's data, in its order.
+  std::string PageData(const Figures* figures) const;
+  void AppendPageLanes(std::string* data) const;
+  void AppendPageTrack(const Lane& lane, std::string* data) const;
   const Lane* PanelTrack(const Window& w) const;
   double Seconds(int64_t frame) const;
 

@@ -1,0 +1,200 @@
+// The assignment solvers of the scores: the identity matching of IDF1 (a
+// maximum-weight one-to-one matching, solved group by group), and the
+// per-frame assignments of CLEAR-MOT and HOTA; all by the Hungarian method.
+#include "assignment.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace qor_replay {
+
+namespace {
+
+// Hungarian method (shortest augmenting paths with potentials) on a dense
+// rows x cols cost matrix, rows <= cols; returns the least total cost.
+int64_t MinCostAssignment(const std::vector<int64_t>& cost, size_t rows, size_t cols) {
+  const int64_t inf = std::numeric_limits<int64_t>::max() / 4;
+  std::vector<int64_t> u(rows + 1, 0), v(cols + 1, 0);
+  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
+  for (size_t i = 1; i <= rows; ++i) {
+    match[0] = i;
+    size_t j0 = 0;
+    std::vector<int64_t> minv(cols + 1, inf);
+    std::vector<char> used(cols + 1, 0);
+    do {
+      used[j0] = 1;
+      const size_t i0 = match[j0];
+      int64_t delta = inf;
+      size_t j1 = 0;
+      for (size_t j = 1; j <= cols; ++j) {
+        if (used[j]) continue;
+        const int64_t cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (size_t j = 0; j <= cols; ++j) {
+        if (used[j]) {
+          u[match[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (match[j0] != 0);
+    do {
+      const size_t j1 = way[j0];
+      match[j0] = match[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  int64_t total = 0;
+  for (size_t j = 1; j <= cols; ++j) {
+    if (match[j] != 0) total += cost[(match[j] - 1) * cols + (j - 1)];
+  }
+  return total;
+}
+
+size_t Root(std::vector<size_t>* parent, size_t x) {
+  while ((*parent)[x] != x) {
+    (*parent)[x] = (*parent)[(*parent)[x]];
+    x = (*parent)[x];
+  }
+  return x;
+}
+
+}  // namespace
+
+int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs) {
+  // Rows and columns that share no pair cannot affect each other's choice, so
+  // each connected group is matched on its own small dense matrix.
+  std::unordered_map<uint32_t, size_t> rowIndex, colIndex;
+  for (const auto& p : pairs) {
+    rowIndex.emplace(static_cast<uint32_t>(p.first >> 32), rowIndex.size());
+    colIndex.emplace(static_cast<uint32_t>(p.first), colIndex.size());
+  }
+  const size_t rows = rowIndex.size();
+  std::vector<size_t> parent(rows + colIndex.size());
+  for (size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  for (const auto& p : pairs) {
+    const size_t a = Root(&parent, rowIndex[static_cast<uint32_t>(p.first >> 32)]);
+    const size_t b = Root(&parent, rows + colIndex[static_cast<uint32_t>(p.first)]);
+    if (a != b) parent[a] = b;
+  }
+  std::unordered_map<size_t, std::vector<size_t>> groups;  // root -> pair indices
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    groups[Root(&parent, rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)])].push_back(i);
+  }
+  int64_t total = 0;
+  for (const auto& g : groups) {
+    std::unordered_map<size_t, size_t> r, c;
+    for (size_t i : g.second) {
+      r.emplace(rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)], r.size());
+      c.emplace(colIndex[static_cast<uint32_t>(pairs[i].first)], c.size());
+    }
+    const bool flip = r.size() > c.size();
+    const size_t nr = flip ? c.size() : r.size();
+    const size_t nc = flip ? r.size() : c.size();
+    std::vector<int64_t> cost(nr * nc, 0);
+    for (size_t i : g.second) {
+      size_t a = r[rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)]];
+      size_t b = c[colIndex[static_cast<uint32_t>(pairs[i].first)]];
+      if (flip) std::swap(a, b);
+      cost[a * nc + b] = -pairs[i].second;
+    }
+    total -= MinCostAssignment(cost, nr, nc);
+  }
+  return total;
+}
+
+
+double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
+                         std::vector<size_t>* pick) {
+  // Shortest augmenting paths with row and column potentials (the Hungarian
+  // method in O(rows^2 cols)); index 0 is the virtual start column.
+  const double inf = std::numeric_limits<double>::infinity();
+  std::vector<double> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
+  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
+  std::vector<char> used(cols + 1);
+  for (size_t i = 1; i <= rows; ++i) {
+    match[0] = i;
+    size_t j0 = 0;
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
+    do {
+      used[j0] = 1;
+      const size_t i0 = match[j0];
+      double delta = inf;
+      size_t j1 = 0;
+      for (size_t j = 1; j <= cols; ++j) {
+        if (used[j]) continue;
+        const double cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
+        if (cur < minv[j]) {
+          minv[j] = cur;
+          way[j] = j0;
+        }
+        if (minv[j] < delta) {
+          delta = minv[j];
+          j1 = j;
+        }
+      }
+      for (size_t j = 0; j <= cols; ++j) {
+        if (used[j]) {
+          u[match[j]] += delta;
+          v[j] -= delta;
+        } else {
+          minv[j] -= delta;
+        }
+      }
+      j0 = j1;
+    } while (match[j0] != 0);
+    do {
+      const size_t j1 = way[j0];
+      match[j0] = match[j1];
+      j0 = j1;
+    } while (j0 != 0);
+  }
+  pick->assign(rows, cols);
+  double total = 0;
+  for (size_t j = 1; j <= cols; ++j) {
+    if (match[j] == 0) continue;
+    (*pick)[match[j] - 1] = j - 1;
+    total += cost[(match[j] - 1) * cols + (j - 1)];
+  }
+  return total;
+}
+
+std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols) {
+  std::vector<size_t> pick(rows, cols);
+  if (rows == 0 || cols == 0) return pick;
+  const bool flip = rows > cols;
+  const size_t r = flip ? cols : rows;
+  const size_t c = flip ? rows : cols;
+  std::vector<double> cost(r * c);
+  for (size_t i = 0; i < rows; ++i) {
+    for (size_t j = 0; j < cols; ++j) {
+      cost[flip ? j * c + i : i * c + j] = -score[i * cols + j];
+    }
+  }
+  std::vector<size_t> p;
+  MinCostAssignment(cost, r, c, &p);
+  for (size_t k = 0; k < r; ++k) {
+    if (flip) {
+      pick[p[k]] = k;
+    } else {
+      pick[k] = p[k];
+    }
+  }
+  return pick;
+}
+
+}  // namespace qor_replay
