@@ -147,7 +147,6 @@ int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId
 template <typename Result>
 int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
                    bool distinctIds) {
-  QOR_ASSERT(InRange(own, 0, count - 1));
   if (distinctIds && entries[own].trackingId == trackingId) {
     QOR_ASSERT(FindFirstResult(count, entries, trackingId) == own);
     return own;

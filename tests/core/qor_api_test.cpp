@@ -410,7 +410,7 @@ FrameResult ThreeQualifyingOneTurned() {
   return frame;
 }
 
-TEST_F(Api, FirstFrameWithEveryFlag) {
+TEST_F(Api, FirstFrameWithEveryFlagCollectsEveryGroupAndTurnedFaceHasNone) {
   Create(kAll);
   const FrameResult frame = ThreeQualifyingOneTurned();
   Run(frame);
@@ -705,7 +705,7 @@ TEST_F(Api, EachFacePropertyAloneTurnsOnTrackingAndDirection) {
   }
 }
 
-TEST_F(Api, FullFramesOfFacesAndBodies) {
+TEST_F(Api, FullFramesOfFacesAndBodiesAreTrackedWholeAndSettle) {
   Create(kAll);
   const FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
   for (int32_t n = 0; n < 3; ++n) Run(frame);
