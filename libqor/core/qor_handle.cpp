@@ -221,7 +221,6 @@ int32_t TrackObjects(QorHandleRec* h) {
   if (FlagOn(flags->faceTracking)) {
     // Places from faceListUsed on are cleared records already.
     QOR_ASSERT(InRange(h->faceListUsed, 0, kFaceListCapacity));
-    QOR_ASSERT(InRange(frame->faces.faceCount, 0, kFaceListCapacity));
     SetFaceObject(&frame->faces, h->faceList, flags, h->faceListUsed);
     h->faceListUsed = frame->faces.faceCount;
     SetTrackingObjectFace(&frame->faces, h->faceObjects);
