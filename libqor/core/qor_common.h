@@ -1,6 +1,7 @@
 // qor_common.h - what every part of libqor shares inside the library: reading
-// a flag, the range check, the direction window of the property and
-// recognition modules, and the carving of a workspace block.
+// a flag, the range check and the value rules of the checks, the direction
+// window of the property and recognition modules, and the carving of a
+// workspace block.
 #ifndef QOR_CORE_QOR_COMMON_H
 #define QOR_CORE_QOR_COMMON_H
 
