@@ -16,8 +16,7 @@ bool IsValidBodies(const FrameBodyList* list) {
 
 // The checks that the flags bring in for every face: its position under
 // faceTracking, its direction under any property group, and each property
-// group's own values under its flag. The direction group has no words of its
-// own to check beyond the direction that every group brings in.
+// group's own values under its flag.
 struct FaceChecks {
   bool position;
   bool direction;
@@ -25,12 +24,8 @@ struct FaceChecks {
 };
 
 bool IsValidFace(const FrameFace& f, const FaceChecks& c) {
-  const FaceGroups& g = c.groups;
   return (!c.position || IsValidDetection(f)) && (!c.direction || IsValidReportedDirection(f)) &&
-         (!g.age || IsValidAgeValues(f)) && (!g.gender || IsValidGenderValues(f)) &&
-         (!g.gaze || IsValidGazeValues(f)) && (!g.blink || IsValidBlinkValues(f)) &&
-         (!g.expression || IsValidExpressionValues(f)) &&
-         (!g.recognition || IsValidRecognitionValues(f));
+         IsValidEnabledGroups(f, c.groups);
 }
 
 }  // namespace

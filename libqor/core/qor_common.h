@@ -168,33 +168,43 @@ bool IsValidEntryDirection(const Record& r) {
          InRangeOrNoValue(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
+// One tag type per property group, named after its flag, so that what
+// belongs to a group is found from the group list.
+namespace group {
+#define QOR_GROUP_TAG(flag, faceFirst, faceWords, peFirst, peWords) \
+  struct flag {};
+QOR_PROPERTY_GROUPS(QOR_GROUP_TAG)
+#undef QOR_GROUP_TAG
+}  // namespace group
+
+// Each group's own values.
 template <typename Record>
-bool IsValidAgeValues(const Record& r) {
+bool IsValidGroupValues(const Record& r, group::age) {
   return InRangeOrNoValue(r.age, QOR_AGE_MIN, QOR_AGE_MAX) &&
          InRangeOrNoValue(r.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 template <typename Record>
-bool IsValidGenderValues(const Record& r) {
+bool IsValidGroupValues(const Record& r, group::gender) {
   return InRangeOrNoValue(r.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) &&
          InRangeOrNoValue(r.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 template <typename Record>
-bool IsValidGazeValues(const Record& r) {
+bool IsValidGroupValues(const Record& r, group::gaze) {
   return InRangeOrNoValue(r.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) &&
          InRangeOrNoValue(r.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX);
 }
 
 template <typename Record>
-bool IsValidBlinkValues(const Record& r) {
+bool IsValidGroupValues(const Record& r, group::blink) {
   return InRangeOrNoValue(r.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) &&
          InRangeOrNoValue(r.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX);
 }
 
 // The degree first, then the five scores.
 template <typename Record>
-bool IsValidExpressionValues(const Record& r) {
+bool IsValidGroupValues(const Record& r, group::expression) {
   if (!InRangeOrNoValue(r.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
                         QOR_EXPRESSION_DEGREE_MAX)) {
     return false;
@@ -212,6 +222,26 @@ bool IsValidExpressionValues(const Record& r) {
 template <typename Record>
 bool IsValidRecognitionValues(const Record& r) {
   return IsValidUserId(r.userId) && IsValidRecognitionScore(r.recognitionScore);
+}
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::recognition) {
+  return IsValidRecognitionValues(r);
+}
+
+// The direction group's words are the direction itself, which every group
+// brings in and each check judges by its own direction rule.
+template <typename Record>
+bool IsValidGroupValues(const Record&, group::direction) {
+  return true;
+}
+
+// The own values of every group whose flag is on, in the order of the list.
+template <typename Record>
+bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
+#define QOR_GROUP_VALID(flag, faceFirst, faceWords, peFirst, peWords) \
+  (!g.flag || IsValidGroupValues(r, group::flag())) &&
+  return QOR_PROPERTY_GROUPS(QOR_GROUP_VALID) true;
+#undef QOR_GROUP_VALID
 }
 
 // Sums of at most QOR_HISTORY_FRAMES samples, each of magnitude below 2^21

@@ -6,15 +6,18 @@
 
 namespace qor {
 
+// The property module's entries carry no recognition words.
+template <>
+bool IsValidGroupValues(const PeInfo&, group::recognition) {
+  return true;
+}
+
 namespace {
 
 // The direction of every entry under any property group, then each group's
-// own values under its flag. The entries carry no recognition words, and the
-// direction group none beyond the direction.
+// own values under its flag.
 bool IsValidEntry(const PeInfo& e, const FaceGroups& g, bool anyProperty) {
-  return (!anyProperty || IsValidEntryDirection(e)) && (!g.age || IsValidAgeValues(e)) &&
-         (!g.gender || IsValidGenderValues(e)) && (!g.gaze || IsValidGazeValues(e)) &&
-         (!g.blink || IsValidBlinkValues(e)) && (!g.expression || IsValidExpressionValues(e));
+  return (!anyProperty || IsValidEntryDirection(e)) && IsValidEnabledGroups(e, g);
 }
 
 }  // namespace
