@@ -133,9 +133,7 @@ void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const FaceGr
 }
 
 // Index of the first of the first count result entries with the identifier,
-// or -1. Each module returns one result per input entry in input order, so
-// the result of record i sits at i; while no two records share an identifier
-// it is also the first one.
+// or -1.
 template <typename Result>
 int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId) {
   for (int32_t k = 0; k < count; ++k) {
@@ -144,6 +142,9 @@ int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId
   return -1;
 }
 
+// The same, first trying the record's own place. Each module returns one
+// result per input entry in input order, so the result of record i sits at
+// i; while no two records share an identifier it is also the first one.
 template <typename Result>
 int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
                    bool distinctIds) {

@@ -8,8 +8,7 @@ namespace qor {
 
 namespace {
 
-// The first record with the identifier, or null. While identifiers are
-// distinct, a record at `guess` that carries it is the only one.
+// The first record with the identifier, or null.
 const FaceRecord* FindFirstFace(int32_t trackingCount, const FaceRecord* faces,
                                 int32_t trackingId) {
   for (int32_t i = 0; i < trackingCount; ++i) {
@@ -18,6 +17,8 @@ const FaceRecord* FindFirstFace(int32_t trackingCount, const FaceRecord* faces,
   return nullptr;
 }
 
+// The same, first trying `guess`: while identifiers are distinct, a record
+// there that carries it is the only one.
 const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
                            int32_t trackingId, bool distinctIds) {
   if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
