@@ -236,8 +236,10 @@ bool IsValidGroupValues(const Record&, group::direction) {
 }
 
 // The own values of every group whose flag is on, in the order of the list.
+// Inlined into each check's per-entry loop, where the call alone would cost
+// more than the tests of a group whose flag is off.
 template <typename Record>
-bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
+[[gnu::always_inline]] inline bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
 #define QOR_GROUP_VALID(flag, faceFirst, faceWords, peFirst, peWords) \
   (!g.flag || IsValidGroupValues(r, group::flag())) &&
   return QOR_PROPERTY_GROUPS(QOR_GROUP_VALID) true;
