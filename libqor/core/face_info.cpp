@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "qor_flags.h"
+#include "qor_common.h"
 
 namespace qor {
 
@@ -133,23 +133,32 @@ void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const FaceGr
 }
 
 // Index of the first of the first count result entries with the identifier,
-// or -1. Each module returns one result per input entry in input order, so
-// the result of record i sits at i; while no two records share an identifier
-// it is also the first one.
+// or -1.
 template <typename Result>
-int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
-                   bool distinctIds) {
-  if (distinctIds && entries[own].trackingId == trackingId) return own;
+int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId) {
   for (int32_t k = 0; k < count; ++k) {
     if (entries[k].trackingId == trackingId) return k;
   }
   return -1;
 }
 
+// The same, first trying the record's own place. Each module returns one
+// result per input entry in input order, so the result of record i sits at
+// i; while no two records share an identifier it is also the first one.
+template <typename Result>
+int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
+                   bool distinctIds) {
+  if (distinctIds && entries[own].trackingId == trackingId) {
+    QOR_ASSERT(FindFirstResult(count, entries, trackingId) == own);
+    return own;
+  }
+  return FindFirstResult(count, entries, trackingId);
+}
+
 // The identity pair and the direction, which both modules take whatever the
 // flags: every property and the vote select their samples by the direction.
 template <typename Entry>
-void TakeIdentityAndDirection(const FaceRecord& r, Entry* e) {
+void CopyIdentityAndDirection(const FaceRecord& r, Entry* e) {
   e->detectIndex = r.detectIndex;
   e->trackingId = r.trackingId;
   e->dirLR = r.dirLR;
@@ -161,14 +170,14 @@ void TakeIdentityAndDirection(const FaceRecord& r, Entry* e) {
 }  // namespace
 
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
-                   int32_t capacity) {
+                   int32_t usedPlaces) {
   const FaceGroups g = GroupsOf(flags);
   for (int32_t j = 0; j < faceList->faceCount; ++j) {
     faces[j].detectIndex = j;
     faces[j].trackingId = QOR_NONE;
     FillFace(faceList->face[j], &faces[j], g);
   }
-  for (int32_t p = faceList->faceCount; p < capacity; ++p) ClearFace(faces, p, g);
+  for (int32_t p = faceList->faceCount; p < usedPlaces; ++p) ClearFace(faces, p, g);
 }
 
 void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity) {
@@ -211,7 +220,7 @@ void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     PeInfo& e = peInfo->entries[i];
-    TakeIdentityAndDirection(r, &e);
+    CopyIdentityAndDirection(r, &e);
     e.age = r.age;
     e.ageConfidence = r.ageConfidence;
     e.gender = r.gender;
@@ -232,7 +241,7 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
   for (int32_t i = 0; i < count; ++i) {
     const FaceRecord& r = faces[i];
     FrInfo& e = frInfo->entries[i];
-    TakeIdentityAndDirection(r, &e);
+    CopyIdentityAndDirection(r, &e);
     e.userId = r.userId;
     e.recognitionScore = r.recognitionScore;
   }
@@ -246,10 +255,10 @@ void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* fa
     const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
     if (k < 0) continue;
     const PeResult& e = peResult->entries[k];
-#define QOR_TAKE_RESULT(flag, field) \
+#define QOR_COPY_RESULT(flag, field) \
   if (g.flag) r.field = e.field;
-    QOR_PROPERTY_RESULT_FIELDS(QOR_TAKE_RESULT)
-#undef QOR_TAKE_RESULT
+    QOR_PROPERTY_RESULT_FIELDS(QOR_COPY_RESULT)
+#undef QOR_COPY_RESULT
   }
 }
 
@@ -260,9 +269,9 @@ void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* fa
     const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
     if (k < 0) continue;
     const FrResult& e = frResult->entries[k];
-#define QOR_TAKE_RESULT(flag, field) r.field = e.field;
-    QOR_RECOGNITION_RESULT_FIELDS(QOR_TAKE_RESULT)
-#undef QOR_TAKE_RESULT
+#define QOR_COPY_RESULT(flag, field) r.field = e.field;
+    QOR_RECOGNITION_RESULT_FIELDS(QOR_COPY_RESULT)
+#undef QOR_COPY_RESULT
   }
 }
 

@@ -61,9 +61,10 @@ static_assert(2 QOR_PROPERTY_GROUPS(QOR_FACE_WORDS) == 31,
 
 // Fills places 0..faceCount-1 from the frame's faces (statuses -1, the
 // reported values of each enabled group) and clears every further place up
-// to capacity - 1.
+// to usedPlaces - 1: the places from usedPlaces on must be cleared records
+// already (the whole list's capacity makes no such assumption).
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
-                   int32_t capacity);
+                   int32_t usedPlaces);
 
 // Clears places first..capacity-1 as SetFaceObject clears the places after
 // its faces.

@@ -2,23 +2,30 @@
 // BodyResult from the body tracking objects.
 #include "make_result.h"
 
-#include "qor_flags.h"
+#include "qor_common.h"
 
 namespace qor {
 
 namespace {
 
-// The first record with the identifier, or null. While identifiers are
-// distinct, a record at `guess` that carries it is the only one.
-const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
-                           int32_t trackingId, bool distinctIds) {
-  if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
-    return &faces[guess];
-  }
+// The first record with the identifier, or null.
+const FaceRecord* FindFirstFace(int32_t trackingCount, const FaceRecord* faces,
+                                int32_t trackingId) {
   for (int32_t i = 0; i < trackingCount; ++i) {
     if (faces[i].trackingId == trackingId) return &faces[i];
   }
   return nullptr;
+}
+
+// The same, first trying `guess`: while identifiers are distinct, a record
+// there that carries it is the only one.
+const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
+                           int32_t trackingId, bool distinctIds) {
+  if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
+    QOR_ASSERT(FindFirstFace(trackingCount, faces, trackingId) == &faces[guess]);
+    return &faces[guess];
+  }
+  return FindFirstFace(trackingCount, faces, trackingId);
 }
 
 int32_t CountDetected(int32_t trackingCount, const TrackingObject* objects) {

@@ -1,6 +1,7 @@
 // qor_common.h - what every part of libqor shares inside the library: reading
-// a flag, the range check, the direction window of the property and
-// recognition modules, and the carving of a workspace block.
+// a flag, the range check and the value rules of the checks, the direction
+// window of the property and recognition modules, and the carving of a
+// workspace block.
 #ifndef QOR_CORE_QOR_COMMON_H
 #define QOR_CORE_QOR_COMMON_H
 
@@ -82,6 +83,12 @@ inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
   return g;
 }
 
+inline bool AnyGroup(const FaceGroups& g) {
+#define QOR_GROUP_ON(flag, faceFirst, faceWords, peFirst, peWords) g.flag ||
+  return QOR_PROPERTY_GROUPS(QOR_GROUP_ON) false;
+#undef QOR_GROUP_ON
+}
+
 // Whole groups of words of one record, at a byte offset into it: copied from
 // another record of the same type, or every word set to -1.
 template <typename Record>
@@ -126,6 +133,117 @@ inline bool IsValidUserId(int32_t v) {
 // A recognition score: its range, not recognised or no value.
 inline bool IsValidRecognitionScore(int32_t v) {
   return InRange(v, QOR_CONF_MIN, QOR_CONF_MAX) || v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
+}
+
+// The value rules of the whole-record checks, one per rule, for any record
+// that holds the fields under these names (the frame's entries and the
+// module entries made from them). Each is a pure truth value, so the checks
+// may judge a record's fields in any order.
+
+// One detected object: position, size and confidence, none of them optional.
+template <typename Record>
+bool IsValidDetection(const Record& r) {
+  return InRange(r.x, QOR_POS_MIN, QOR_POS_MAX) && InRange(r.y, QOR_POS_MIN, QOR_POS_MAX) &&
+         InRange(r.size, QOR_SIZE_MIN, QOR_SIZE_MAX) &&
+         InRange(r.confidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+// The direction as the camera module reports it: three angles and their
+// confidence, always real values.
+template <typename Record>
+bool IsValidReportedDirection(const Record& r) {
+  return InRange(r.dirLR, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
+         InRange(r.dirUD, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
+         InRange(r.dirRoll, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
+         InRange(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+// The direction of a property or recognition entry, which a face kept while
+// undetected carries cleared: each angle or no angle, the confidence or no
+// value.
+template <typename Record>
+bool IsValidEntryDirection(const Record& r) {
+  return InAngleRangeOrNoAngle(r.dirLR) && InAngleRangeOrNoAngle(r.dirUD) &&
+         InAngleRangeOrNoAngle(r.dirRoll) &&
+         InRangeOrNoValue(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+// One tag type per property group, named after its flag, so that what
+// belongs to a group is found from the group list.
+namespace group {
+#define QOR_GROUP_TAG(flag, faceFirst, faceWords, peFirst, peWords) \
+  struct flag {};
+QOR_PROPERTY_GROUPS(QOR_GROUP_TAG)
+#undef QOR_GROUP_TAG
+}  // namespace group
+
+// Each group's own values.
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::age) {
+  return InRangeOrNoValue(r.age, QOR_AGE_MIN, QOR_AGE_MAX) &&
+         InRangeOrNoValue(r.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::gender) {
+  return InRangeOrNoValue(r.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) &&
+         InRangeOrNoValue(r.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+}
+
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::gaze) {
+  return InRangeOrNoValue(r.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) &&
+         InRangeOrNoValue(r.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX);
+}
+
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::blink) {
+  return InRangeOrNoValue(r.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) &&
+         InRangeOrNoValue(r.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX);
+}
+
+// The degree first, then the five scores.
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::expression) {
+  if (!InRangeOrNoValue(r.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
+                        QOR_EXPRESSION_DEGREE_MAX)) {
+    return false;
+  }
+  for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
+    if (!InRangeOrNoValue(r.expressionScore[k], QOR_EXPRESSION_SCORE_MIN,
+                          QOR_EXPRESSION_SCORE_MAX)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// -1 is a user like any other for the vote; -127 and -128 never vote.
+template <typename Record>
+bool IsValidRecognitionValues(const Record& r) {
+  return IsValidUserId(r.userId) && IsValidRecognitionScore(r.recognitionScore);
+}
+template <typename Record>
+bool IsValidGroupValues(const Record& r, group::recognition) {
+  return IsValidRecognitionValues(r);
+}
+
+// The direction group's words are the direction itself, which every group
+// brings in and each check judges by its own direction rule.
+template <typename Record>
+bool IsValidGroupValues(const Record&, group::direction) {
+  return true;
+}
+
+// The own values of every group whose flag is on, in the order of the list.
+// Inlined into each check's per-entry loop, where the call alone would cost
+// more than the tests of a group whose flag is off.
+template <typename Record>
+[[gnu::always_inline]] inline bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
+#define QOR_GROUP_VALID(flag, faceFirst, faceWords, peFirst, peWords) \
+  (!g.flag || IsValidGroupValues(r, group::flag())) &&
+  return QOR_PROPERTY_GROUPS(QOR_GROUP_VALID) true;
+#undef QOR_GROUP_VALID
 }
 
 // Sums of at most QOR_HISTORY_FRAMES samples, each of magnitude below 2^21
@@ -271,15 +389,21 @@ class WorkspaceCarver {
  public:
   explicit WorkspaceCarver(void* block) : block_(static_cast<unsigned char*>(block)), used_(0) {}
 
-  // The next `count` objects of T: their address, or null while measuring.
+  // Carves the next `count` objects of T: their address, or null while
+  // measuring.
   template <typename T>
-  T* Take(int32_t count) {
+  T* Carve(int32_t count) {
     const size_t align = alignof(T);
     used_ = (used_ + align - 1) / align * align;
     T* at = nullptr;
     if (block_ != nullptr) at = static_cast<T*>(static_cast<void*>(block_ + used_));
     used_ += sizeof(T) * static_cast<size_t>(count);
     return at;
+  }
+  // The former name of Carve, for the module handles until they call Carve.
+  template <typename T>
+  T* Take(int32_t count) {
+    return Carve<T>(count);
   }
   bool Carving() const { return block_ != nullptr; }
   size_t Used() const { return used_; }

@@ -11,7 +11,7 @@
 #include "fr_handle.h"
 #include "make_result.h"
 #include "pe_handle.h"
-#include "qor_flags.h"
+#include "qor_common.h"
 #include "qor_property.h"
 #include "qor_recognition.h"
 #include "qor_tracking.h"
@@ -69,14 +69,14 @@ static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIE
 // same code, so the size always matches the carving.
 size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   WorkspaceCarver c(block);
-  FrameResult* frame = c.Take<FrameResult>(1);
-  FaceRecord* faceList = c.Take<FaceRecord>(kFaceListCapacity);
-  TrackingObject* faceObjects = c.Take<TrackingObject>(kTrackCapacity);
-  TrackingObject* bodyObjects = c.Take<TrackingObject>(kTrackCapacity);
-  TrDetection* faceDetections = c.Take<TrDetection>(QOR_MAX_FACES);
-  TrDetection* bodyDetections = c.Take<TrDetection>(QOR_MAX_BODIES);
-  PeInfo* peInfo = c.Take<PeInfo>(kTrackCapacity);
-  FrInfo* frInfo = c.Take<FrInfo>(kTrackCapacity);
+  FrameResult* frame = c.Carve<FrameResult>(1);
+  FaceRecord* faceList = c.Carve<FaceRecord>(kFaceListCapacity);
+  TrackingObject* faceObjects = c.Carve<TrackingObject>(kTrackCapacity);
+  TrackingObject* bodyObjects = c.Carve<TrackingObject>(kTrackCapacity);
+  TrDetection* faceDetections = c.Carve<TrDetection>(QOR_MAX_FACES);
+  TrDetection* bodyDetections = c.Carve<TrDetection>(QOR_MAX_BODIES);
+  PeInfo* peInfo = c.Carve<PeInfo>(kTrackCapacity);
+  FrInfo* frInfo = c.Carve<FrInfo>(kTrackCapacity);
   if (c.Carving()) {
     h->frame = frame;
     h->faceList = faceList;
@@ -90,12 +90,13 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   return c.Used();
 }
 
-// Every property follows faces by tracking identifier and selects its samples
-// by the face direction, so any face property needs both.
+// Every property group but the direction itself follows faces by tracking
+// identifier and selects its samples by the face direction, so it needs both.
 ExecuteFlags WorkingFlags(const ExecuteFlags* flags) {
   ExecuteFlags working = *flags;
-  if (FlagOn(flags->gender) || FlagOn(flags->age) || FlagOn(flags->recognition) ||
-      FlagOn(flags->expression) || FlagOn(flags->gaze) || FlagOn(flags->blink)) {
+  FaceGroups needDirection = GroupsOf(flags);
+  needDirection.direction = false;
+  if (AnyGroup(needDirection)) {
     working.direction = 1;
     working.faceTracking = 1;
   }
@@ -181,10 +182,12 @@ int32_t SetFrameResult(QorHandle handle, const FrameResult* frame) {
   // the check has held to its range.
   FrameResult* copy = handle->frame;
   if (FlagOn(flags->bodyTracking)) {
+    QOR_ASSERT(InRange(frame->bodies.bodyCount, 0, QOR_MAX_BODIES));
     CopyEntries(copy->bodies.body, frame->bodies.body, frame->bodies.bodyCount);
     copy->bodies.bodyCount = frame->bodies.bodyCount;
   }
   if (FlagOn(flags->faceTracking)) {
+    QOR_ASSERT(InRange(frame->faces.faceCount, 0, QOR_MAX_FACES));
     CopyEntries(copy->faces.face, frame->faces.face, frame->faces.faceCount);
     copy->faces.faceCount = frame->faces.faceCount;
   }
@@ -217,6 +220,7 @@ int32_t TrackObjects(QorHandleRec* h) {
   const FrameResult* frame = h->frame;
   if (FlagOn(flags->faceTracking)) {
     // Places from faceListUsed on are cleared records already.
+    QOR_ASSERT(InRange(h->faceListUsed, 0, kFaceListCapacity));
     SetFaceObject(&frame->faces, h->faceList, flags, h->faceListUsed);
     h->faceListUsed = frame->faces.faceCount;
     SetTrackingObjectFace(&frame->faces, h->faceObjects);
@@ -234,12 +238,15 @@ int32_t TrackObjects(QorHandleRec* h) {
   // The detections are the frame's positions, which QOR_IsValidValue held to
   // the ranges the tracker checks, so its value check is skipped; the
   // tracked lists are read in place, up to their counts.
+  QOR_ASSERT(QOR_TrIsValidValue(&h->source, flags) == 1);
   int32_t rc = TrTakeDetect(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc != QOR_OK) return rc;
   SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
   SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
                         h->bodyObjects);
+  QOR_ASSERT(InRange(h->faceTrackingCount, 0, kFaceListCapacity));
+  QOR_ASSERT(InRange(h->bodyTrackingCount, 0, kTrackCapacity));
   NoteFaceIdWrap(h);
   SetTrackingIDToFace(h->faceTrackingCount, kFaceListCapacity, h->faceObjects, h->faceList,
                       flags);
@@ -258,6 +265,7 @@ int32_t TrackObjects(QorHandleRec* h) {
 // value ResetFaceList left, which nothing under these flags overwrites.
 int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
+  QOR_ASSERT(QOR_PeIsValidValue(&h->peInfo, &h->flags) == 1);
   int32_t rc = PeTakeDetect(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
   // Read in place: Execute writes both results back before a module runs again.
@@ -267,6 +275,7 @@ int32_t StabiliseProperties(QorHandleRec* h) {
 
 int32_t StabiliseRecognition(QorHandleRec* h) {
   SetFaceToFrInfo(h->faceTrackingCount, h->faceList, &h->frInfo);
+  QOR_ASSERT(QOR_FrIsValidValue(&h->frInfo) == 1);
   int32_t rc = FrTakeDetect(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
   if (rc == QOR_OK) h->frResult = FrTakeResult(h->recognition);

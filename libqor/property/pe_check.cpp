@@ -1,59 +1,23 @@
 // pe_check.cpp - value check of one frame of property input.
 #include <stdint.h>
 
-#include "pe_handle.h"
+#include "qor_common.h"
 #include "qor_property.h"
 
 namespace qor {
 
+// The property module's entries carry no recognition words.
+template <>
+bool IsValidGroupValues(const PeInfo&, group::recognition) {
+  return true;
+}
+
 namespace {
 
-bool ConfidenceOk(int32_t v) { return InRangeOrNoValue(v, QOR_CONF_MIN, QOR_CONF_MAX); }
-
-bool EntryOk(const PeInfo& e, const ExecuteFlags& f, bool anyProperty) {
-  if (anyProperty) {
-    if (!InAngleRangeOrNoAngle(e.dirLR) || !InAngleRangeOrNoAngle(e.dirUD) ||
-        !InAngleRangeOrNoAngle(e.dirRoll)) {
-      return false;
-    }
-    if (!ConfidenceOk(e.dirConfidence)) return false;
-  }
-  if (FlagOn(f.age)) {
-    if (!InRangeOrNoValue(e.age, QOR_AGE_MIN, QOR_AGE_MAX) || !ConfidenceOk(e.ageConfidence)) {
-      return false;
-    }
-  }
-  if (FlagOn(f.gender)) {
-    if (!InRangeOrNoValue(e.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) ||
-        !ConfidenceOk(e.genderConfidence)) {
-      return false;
-    }
-  }
-  if (FlagOn(f.gaze)) {
-    if (!InRangeOrNoValue(e.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) ||
-        !InRangeOrNoValue(e.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX)) {
-      return false;
-    }
-  }
-  if (FlagOn(f.blink)) {
-    if (!InRangeOrNoValue(e.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) ||
-        !InRangeOrNoValue(e.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX)) {
-      return false;
-    }
-  }
-  if (FlagOn(f.expression)) {
-    if (!InRangeOrNoValue(e.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
-                          QOR_EXPRESSION_DEGREE_MAX)) {
-      return false;
-    }
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
-      if (!InRangeOrNoValue(e.expressionScore[k], QOR_EXPRESSION_SCORE_MIN,
-                            QOR_EXPRESSION_SCORE_MAX)) {
-        return false;
-      }
-    }
-  }
-  return true;
+// The direction of every entry under any property group, then each group's
+// own values under its flag.
+bool IsValidEntry(const PeInfo& e, const FaceGroups& g, bool anyProperty) {
+  return (!anyProperty || IsValidEntryDirection(e)) && IsValidEnabledGroups(e, g);
 }
 
 }  // namespace
@@ -67,9 +31,10 @@ int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   // Entries are read below; a list claiming faces without an array is refused
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
-  const bool anyProperty = qor::AnyFaceProperty(flags);
+  const qor::FaceGroups groups = qor::GroupsOf(flags);
+  const bool anyProperty = qor::AnyGroup(groups);
   for (int32_t i = 0; i < list->count; ++i) {
-    if (!qor::EntryOk(list->entries[i], *flags, anyProperty)) return 0;
+    if (!qor::IsValidEntry(list->entries[i], groups, anyProperty)) return 0;
   }
   return 1;
 }

@@ -4,25 +4,6 @@
 #include "qor_common.h"
 #include "qor_recognition.h"
 
-namespace qor {
-
-namespace {
-
-bool IsValidDirection(const FrInfo& e) {
-  return InAngleRangeOrNoAngle(e.dirLR) && InAngleRangeOrNoAngle(e.dirUD) &&
-         InAngleRangeOrNoAngle(e.dirRoll) &&
-         InRangeOrNoValue(e.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
-}
-
-// -1 is a user like any other for the vote; -127 and -128 never vote.
-bool IsValidRecognition(const FrInfo& e) {
-  return IsValidUserId(e.userId) && IsValidRecognitionScore(e.recognitionScore);
-}
-
-}  // namespace
-
-}  // namespace qor
-
 extern "C" {
 
 int32_t QOR_FrIsValidValue(const FrInfoList* list) {
@@ -33,7 +14,7 @@ int32_t QOR_FrIsValidValue(const FrInfoList* list) {
   // pass: no order of the checks can change it.
   for (int32_t i = 0; i < list->count; ++i) {
     const FrInfo& e = list->entries[i];
-    if (!qor::IsValidDirection(e) || !qor::IsValidRecognition(e)) return 0;
+    if (!qor::IsValidEntryDirection(e) || !qor::IsValidRecognitionValues(e)) return 0;
   }
   return 1;
 }

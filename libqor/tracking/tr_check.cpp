@@ -7,18 +7,14 @@
 namespace qor {
 namespace {
 
-// One kind: the count against the frame maximum, then each detection's fields
-// in field order. A positive count without an array cannot be read, so it is
-// invalid rather than dereferenced.
+// One kind: the count against the frame maximum, then each detection. A
+// positive count without an array cannot be read, so it is invalid rather
+// than dereferenced.
 bool TrKindValid(int32_t count, const TrDetection* detections) {
   if (!InRange(count, 0, QOR_MAX_DETECTIONS)) return false;
   if (count > 0 && detections == nullptr) return false;
   for (int32_t i = 0; i < count; ++i) {
-    const TrDetection& d = detections[i];
-    if (!InRange(d.x, QOR_POS_MIN, QOR_POS_MAX)) return false;
-    if (!InRange(d.y, QOR_POS_MIN, QOR_POS_MAX)) return false;
-    if (!InRange(d.size, QOR_SIZE_MIN, QOR_SIZE_MAX)) return false;
-    if (!InRange(d.confidence, QOR_CONF_MIN, QOR_CONF_MAX)) return false;
+    if (!IsValidDetection(detections[i])) return false;
   }
   return true;
 }

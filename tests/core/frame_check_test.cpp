@@ -181,7 +181,7 @@ TEST(Validation, FlagsHoldingOtherThanOneAreOff) {
   EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);
 }
 
-TEST(Validation, FullValidFrameWithEveryFlag) {
+TEST(Validation, FullFrameWithEveryFlagIsValid) {
   FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
   ExecuteFlags flags = MakeFlags(kAll);
   EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);

@@ -369,6 +369,45 @@ TEST_F(Api, RefusedFrameLeavesTheLastAcceptedOneInPlace) {
   EXPECT_EQ(faces[0].x, accepted.faces.face[0].x);
 }
 
+// A count out of range is refused under each flag that walks its list,
+// whatever else the flags hold, and nothing of the frame is taken over.
+TEST(ApiRefusal, CountOutOfRangeIsRefusedUnderEachFlagThatWalksItsList) {
+  struct Case {
+    const char* name;
+    unsigned flags;
+    int32_t faceCount;
+    int32_t bodyCount;
+  };
+  const Case cases[] = {
+      {"faces_36_under_face_tracking", kFace, QOR_MAX_FACES + 1, 1},
+      {"faces_minus_1_under_face_tracking", kFace, -1, 1},
+      {"faces_36_under_age_alone", kAge, QOR_MAX_FACES + 1, 1},
+      {"bodies_36_under_body_tracking", kBody, 1, QOR_MAX_BODIES + 1},
+      {"bodies_minus_1_under_body_tracking", kBody, 1, -1},
+  };
+  for (const Case& c : cases) {
+    const ExecuteFlags flags = MakeFlags(c.flags);
+    QorHandle h = QOR_CreateHandle(&flags);
+    ASSERT_NE(h, nullptr) << c.name;
+    const FrameResult accepted = MakeFrame(1, 1);
+    ASSERT_EQ(QOR_SetFrameResult(h, &accepted), QOR_OK) << c.name;
+    FrameResult refused = MakeFrame(2, 2);
+    refused.faces.faceCount = c.faceCount;
+    refused.bodies.bodyCount = c.bodyCount;
+    EXPECT_EQ(QOR_SetFrameResult(h, &refused), QOR_ERR_VALUE) << c.name;
+    ASSERT_EQ(QOR_Execute(h), QOR_OK) << c.name;
+    int32_t faceCount = -1;
+    int32_t bodyCount = -1;
+    FaceResult faces[QOR_MAX_FACES];
+    BodyResult bodies[QOR_MAX_BODIES];
+    ASSERT_EQ(QOR_GetFaces(h, &faceCount, faces), QOR_OK) << c.name;
+    ASSERT_EQ(QOR_GetBodies(h, &bodyCount, bodies), QOR_OK) << c.name;
+    EXPECT_EQ(faceCount, (c.flags & kBody) ? 0 : 1) << c.name;
+    EXPECT_EQ(bodyCount, (c.flags & kBody) ? 1 : 0) << c.name;
+    QOR_DeleteHandle(h);
+  }
+}
+
 TEST_F(Api, FrameIsCopiedSoTheHostMayReuseItsRecord) {
   Create(kFace);
   FrameResult frame = MakeFrame(2, 0);
@@ -410,7 +449,7 @@ FrameResult ThreeQualifyingOneTurned() {
   return frame;
 }
 
-TEST_F(Api, FirstFrameWithEveryFlag) {
+TEST_F(Api, FirstFrameWithEveryFlagCollectsEveryGroupAndTurnedFaceHasNone) {
   Create(kAll);
   const FrameResult frame = ThreeQualifyingOneTurned();
   Run(frame);
@@ -705,7 +744,7 @@ TEST_F(Api, EachFacePropertyAloneTurnsOnTrackingAndDirection) {
   }
 }
 
-TEST_F(Api, FullFramesOfFacesAndBodies) {
+TEST_F(Api, FullFramesOfFacesAndBodiesAreTrackedWholeAndSettle) {
   Create(kAll);
   const FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
   for (int32_t n = 0; n < 3; ++n) Run(frame);

@@ -29,7 +29,7 @@ int32_t Compare(int32_t n, int32_t lo, int32_t hi, int32_t* reported) {
   return wrong;
 }
 
-TEST(SampleMeanTest, EqualsDivisionForEveryReachableSum) {
+TEST(SampleMean, EqualsDivisionForEveryReachableSum) {
   int32_t reported = 0;
   int32_t wrong = 0;
   for (int32_t n = 1; n <= QOR_HISTORY_FRAMES; ++n) {
@@ -38,7 +38,7 @@ TEST(SampleMeanTest, EqualsDivisionForEveryReachableSum) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(SampleMeanTest, EqualsDivisionAtTheStatedLimit) {
+TEST(SampleMean, EqualsDivisionAtTheStatedLimit) {
   int32_t reported = 0;
   int32_t wrong = 0;
   for (int32_t n = 1; n <= QOR_HISTORY_FRAMES; ++n) {
@@ -48,14 +48,14 @@ TEST(SampleMeanTest, EqualsDivisionAtTheStatedLimit) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST(SampleMeanTest, NoSamplesDivideByOne) {
+TEST(SampleMean, NoSamplesDivideByOne) {
   for (const int32_t sum : {0, -7, 1000}) {
     EXPECT_EQ(ReciprocalMean(sum, 0), sum);
     EXPECT_EQ(SampleMean(sum, 0), sum);
   }
 }
 
-TEST(SampleMeanTest, TruncatesTowardZero) {
+TEST(SampleMean, TruncatesTowardZero) {
   EXPECT_EQ(SampleMean(61, 2), 30);   // ages 30 and 31
   EXPECT_EQ(SampleMean(-7, 2), -3);   // gaze -3 and -4
   EXPECT_EQ(SampleMean(-19, 20), 0);
