@@ -400,11 +400,6 @@ class WorkspaceCarver {
     used_ += sizeof(T) * static_cast<size_t>(count);
     return at;
   }
-  // The former name of Carve, for the module handles until they call Carve.
-  template <typename T>
-  T* Take(int32_t count) {
-    return Carve<T>(count);
-  }
   bool Carving() const { return block_ != nullptr; }
   size_t Used() const { return used_; }
 

@@ -239,11 +239,11 @@ int32_t TrackObjects(QorHandleRec* h) {
   // the ranges the tracker checks, so its value check is skipped; the
   // tracked lists are read in place, up to their counts.
   QOR_ASSERT(QOR_TrIsValidValue(&h->source, flags) == 1);
-  int32_t rc = TrTakeDetect(h->tracking, &h->source);
+  int32_t rc = TrSetDetectUnchecked(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc != QOR_OK) return rc;
-  SetTrackingInfoToFace(TrTakeResult(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
-  SetTrackingInfoToBody(TrTakeResult(h->tracking, false), &h->bodyTrackingCount,
+  SetTrackingInfoToFace(TrResultInPlace(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
+  SetTrackingInfoToBody(TrResultInPlace(h->tracking, false), &h->bodyTrackingCount,
                         h->bodyObjects);
   QOR_ASSERT(InRange(h->faceTrackingCount, 0, kFaceListCapacity));
   QOR_ASSERT(InRange(h->bodyTrackingCount, 0, kTrackCapacity));
@@ -266,19 +266,19 @@ int32_t TrackObjects(QorHandleRec* h) {
 int32_t StabiliseProperties(QorHandleRec* h) {
   SetFaceToPeInfo(h->faceTrackingCount, h->faceList, &h->peInfo);
   QOR_ASSERT(QOR_PeIsValidValue(&h->peInfo, &h->flags) == 1);
-  int32_t rc = PeTakeDetect(h->property, &h->peInfo);
+  int32_t rc = PeSetDetectUnchecked(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
   // Read in place: Execute writes both results back before a module runs again.
-  if (rc == QOR_OK) h->peResult = PeTakeResult(h->property);
+  if (rc == QOR_OK) h->peResult = PeResultInPlace(h->property);
   return rc;
 }
 
 int32_t StabiliseRecognition(QorHandleRec* h) {
   SetFaceToFrInfo(h->faceTrackingCount, h->faceList, &h->frInfo);
   QOR_ASSERT(QOR_FrIsValidValue(&h->frInfo) == 1);
-  int32_t rc = FrTakeDetect(h->recognition, &h->frInfo);
+  int32_t rc = FrSetDetectUnchecked(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
-  if (rc == QOR_OK) h->frResult = FrTakeResult(h->recognition);
+  if (rc == QOR_OK) h->frResult = FrResultInPlace(h->recognition);
   return rc;
 }
 
@@ -316,7 +316,7 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   // and stabilised like every other one and only left out here. The
   // tracker's last execution is this handle's last Execute, and after Clear
   // the count is 0, so its marks fit the tracked list.
-  const uint64_t hidden = TrTakeHidden(handle->tracking, true);
+  const uint64_t hidden = TrHiddenMarks(handle->tracking, true);
   const int32_t n = handle->faceTrackingCount;
   if (hidden == 0) {
     SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
@@ -333,7 +333,7 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
 int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
-  const uint64_t hidden = TrTakeHidden(handle->tracking, false);
+  const uint64_t hidden = TrHiddenMarks(handle->tracking, false);
   const int32_t n = handle->bodyTrackingCount;
   if (hidden == 0) {
     SetBodyToResult(n, handle->bodyObjects, bodies);

@@ -26,16 +26,16 @@ void PeFillEmpty(PeInfo* entry) { std::memset(entry, 0xFF, sizeof(*entry)); }
 // stores every region in the handle. Returns the bytes used.
 size_t PeWalkWorkspace(PropertyHandleRec* h, void* block, int32_t maxFaces) {
   WorkspaceCarver c(block);
-  PeInfo* current = c.Take<PeInfo>(maxFaces);
-  PeInfoList* headers = c.Take<PeInfoList>(QOR_HISTORY_FRAMES);
-  PeInfo* entries = c.Take<PeInfo>(QOR_HISTORY_FRAMES * maxFaces);
-  PeResult* results = c.Take<PeResult>(maxFaces);
-  ExecuteFlags* flags = c.Take<ExecuteFlags>(1);
-  PeRunning* run = c.Take<PeRunning>(1);
-  PeSums* sums = c.Take<PeSums>(2 * maxFaces);
+  PeInfo* current = c.Carve<PeInfo>(maxFaces);
+  PeInfoList* headers = c.Carve<PeInfoList>(QOR_HISTORY_FRAMES);
+  PeInfo* entries = c.Carve<PeInfo>(QOR_HISTORY_FRAMES * maxFaces);
+  PeResult* results = c.Carve<PeResult>(maxFaces);
+  ExecuteFlags* flags = c.Carve<ExecuteFlags>(1);
+  PeRunning* run = c.Carve<PeRunning>(1);
+  PeSums* sums = c.Carve<PeSums>(2 * maxFaces);
   const int32_t indexBits = IdIndexBits(maxFaces);
-  int8_t* index = c.Take<int8_t>(2 * (1 << indexBits));
-  int8_t* codes = c.Take<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
+  int8_t* index = c.Carve<int8_t>(2 * (1 << indexBits));
+  int8_t* codes = c.Carve<int8_t>(QOR_HISTORY_FRAMES * maxFaces);
   if (c.Carving()) {
     h->currentFaces.entries = current;
     h->history = headers;
@@ -117,10 +117,10 @@ int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (list == nullptr) return QOR_ERR_VALUE;
   if (QOR_PeIsValidValue(list, handle->execFlags) != 1) return QOR_ERR_VALUE;
-  return PeTakeDetect(handle, list);
+  return PeSetDetectUnchecked(handle, list);
 }
 
-int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list) {
+int32_t PeSetDetectUnchecked(PropertyHandle handle, const PeInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   handle->currentFaces.count = list->count;
   PeCopyInput(handle->currentFaces.entries, list->entries, list->count, handle->execFlags);
@@ -135,7 +135,7 @@ int32_t PeExecute(PropertyHandle handle) {
 
 int32_t PeGetResult(PropertyHandle handle, PeResultList* out) { return CopyResultList(handle, out); }
 
-const PeResultList* PeTakeResult(PropertyHandle handle) { return &handle->resultFaces; }
+const PeResultList* PeResultInPlace(PropertyHandle handle) { return &handle->resultFaces; }
 
 int32_t PeClear(PropertyHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;

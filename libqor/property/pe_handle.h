@@ -106,12 +106,12 @@ int32_t PeDeleteHandle(PropertyHandle handle);
 int32_t PeSetDetect(PropertyHandle handle, const PeInfoList* list);
 // PeSetDetect without the value check, for callers whose list passes it by
 // construction; the capacity is still checked.
-int32_t PeTakeDetect(PropertyHandle handle, const PeInfoList* list);
+int32_t PeSetDetectUnchecked(PropertyHandle handle, const PeInfoList* list);
 int32_t PeExecute(PropertyHandle handle);
 int32_t PeGetResult(PropertyHandle handle, PeResultList* out);
 // The result list of the last PeExecute in place, for a caller that reads it
 // before the next PeExecute instead of copying it out.
-const PeResultList* PeTakeResult(PropertyHandle handle);
+const PeResultList* PeResultInPlace(PropertyHandle handle);
 int32_t PeClear(PropertyHandle handle);
 int32_t PeSetFaceDirMinMax(PropertyHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                            int32_t lrMax);

@@ -19,17 +19,17 @@ namespace {
 // layout; carving stores every region in the handle. Returns the bytes used.
 size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   WorkspaceCarver c(block);
-  FrInfo* current = c.Take<FrInfo>(maxFaces);
-  FrInfoList* headers = c.Take<FrInfoList>(QOR_HISTORY_FRAMES);
-  FrInfo* frames = c.Take<FrInfo>(QOR_HISTORY_FRAMES * maxFaces);
-  FrResult* results = c.Take<FrResult>(maxFaces);
+  FrInfo* current = c.Carve<FrInfo>(maxFaces);
+  FrInfoList* headers = c.Carve<FrInfoList>(QOR_HISTORY_FRAMES);
+  FrInfo* frames = c.Carve<FrInfo>(QOR_HISTORY_FRAMES * maxFaces);
+  FrResult* results = c.Carve<FrResult>(maxFaces);
   FrVoteTables t;
-  t.state = c.Take<FrState>(1);
-  t.slots = c.Take<FrSlot>(maxFaces);
-  t.holdFrom = c.Take<int32_t>(maxFaces);
-  t.first = c.Take<int8_t>(maxFaces);
+  t.state = c.Carve<FrState>(1);
+  t.slots = c.Carve<FrSlot>(maxFaces);
+  t.holdFrom = c.Carve<int32_t>(maxFaces);
+  t.first = c.Carve<int8_t>(maxFaces);
   t.indexBits = IdIndexBits(maxFaces);
-  t.index = c.Take<int8_t>(1 << t.indexBits);
+  t.index = c.Carve<int8_t>(1 << t.indexBits);
   if (c.Carving()) {
     h->currentFaces.entries = current;
     h->history = headers;
@@ -114,10 +114,10 @@ int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list) {
   // The whole list is judged before its length, so a list that is both too
   // long and out of range reports the value fault.
   if (QOR_FrIsValidValue(list) != 1) return QOR_ERR_VALUE;
-  return FrTakeDetect(handle, list);
+  return FrSetDetectUnchecked(handle, list);
 }
 
-int32_t FrTakeDetect(RecognitionHandle handle, const FrInfoList* list) {
+int32_t FrSetDetectUnchecked(RecognitionHandle handle, const FrInfoList* list) {
   if (list->count > handle->maxFaces) return QOR_ERR_CAPACITY;
   // The count is taken as given; a negative one holds no entries and is
   // passed on unchanged to the history and the result.
@@ -136,7 +136,7 @@ int32_t FrExecute(RecognitionHandle handle) {
 
 int32_t FrGetResult(RecognitionHandle handle, FrResultList* out) { return CopyResultList(handle, out); }
 
-const FrResultList* FrTakeResult(RecognitionHandle handle) { return &handle->resultFaces; }
+const FrResultList* FrResultInPlace(RecognitionHandle handle) { return &handle->resultFaces; }
 
 int32_t FrClear(RecognitionHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;

@@ -52,12 +52,12 @@ int32_t FrDeleteHandle(RecognitionHandle handle);
 int32_t FrSetDetect(RecognitionHandle handle, const FrInfoList* list);
 // FrSetDetect without the value check, for callers whose list passes it by
 // construction; the capacity is still checked.
-int32_t FrTakeDetect(RecognitionHandle handle, const FrInfoList* list);
+int32_t FrSetDetectUnchecked(RecognitionHandle handle, const FrInfoList* list);
 int32_t FrExecute(RecognitionHandle handle);
 int32_t FrGetResult(RecognitionHandle handle, FrResultList* out);
 // The result list of the last FrExecute in place, for a caller that reads it
 // before the next FrExecute instead of copying it out.
-const FrResultList* FrTakeResult(RecognitionHandle handle);
+const FrResultList* FrResultInPlace(RecognitionHandle handle);
 int32_t FrClear(RecognitionHandle handle);
 int32_t FrSetFaceDirMinMax(RecognitionHandle handle, int32_t udMin, int32_t udMax, int32_t lrMin,
                            int32_t lrMax);

@@ -14,14 +14,14 @@ namespace {
 // A TrackFrame header, then its seven arrays of `capacity` int32 in field
 // order; the list is empty.
 TrackFrame* TrWalkFrame(WorkspaceCarver& c, int32_t capacity) {
-  TrackFrame* frame = c.Take<TrackFrame>(1);
-  int32_t* detectIndex = c.Take<int32_t>(capacity);
-  int32_t* trackingId = c.Take<int32_t>(capacity);
-  int32_t* x = c.Take<int32_t>(capacity);
-  int32_t* y = c.Take<int32_t>(capacity);
-  int32_t* size = c.Take<int32_t>(capacity);
-  int32_t* confidence = c.Take<int32_t>(capacity);
-  int32_t* retry = c.Take<int32_t>(capacity);
+  TrackFrame* frame = c.Carve<TrackFrame>(1);
+  int32_t* detectIndex = c.Carve<int32_t>(capacity);
+  int32_t* trackingId = c.Carve<int32_t>(capacity);
+  int32_t* x = c.Carve<int32_t>(capacity);
+  int32_t* y = c.Carve<int32_t>(capacity);
+  int32_t* size = c.Carve<int32_t>(capacity);
+  int32_t* confidence = c.Carve<int32_t>(capacity);
+  int32_t* retry = c.Carve<int32_t>(capacity);
   if (c.Carving()) {
     *frame = TrackFrame{0, detectIndex, trackingId, x, y, size, confidence, retry};
   }
@@ -38,17 +38,17 @@ struct TrKindRegions {
 TrKindRegions TrWalkKind(WorkspaceCarver& c, int32_t maxDetectCount, int32_t maxTrackCount) {
   TrKindRegions r;
   r.list = TrWalkFrame(c, maxTrackCount);
-  r.input = c.Take<TrDetection>(maxDetectCount);
-  r.result = c.Take<TrResult>(1);
-  TrackingObject* entries = c.Take<TrackingObject>(maxTrackCount);
+  r.input = c.Carve<TrDetection>(maxDetectCount);
+  r.result = c.Carve<TrResult>(1);
+  TrackingObject* entries = c.Carve<TrackingObject>(maxTrackCount);
   if (c.Carving()) *r.result = TrResult{0, entries};
   return r;
 }
 
 // A kind's x order: its header, then T keys; empty.
 TrXOrder* TrWalkOrder(WorkspaceCarver& c, int32_t maxTrackCount) {
-  TrXOrder* order = c.Take<TrXOrder>(1);
-  int32_t* keys = c.Take<int32_t>(maxTrackCount);
+  TrXOrder* order = c.Carve<TrXOrder>(1);
+  int32_t* keys = c.Carve<int32_t>(maxTrackCount);
   if (c.Carving()) *order = TrXOrder{0, keys};
   return order;
 }
@@ -59,21 +59,21 @@ TrXOrder* TrWalkOrder(WorkspaceCarver& c, int32_t maxTrackCount) {
 size_t TrWalkWorkspace(TrackingHandleRec* h, unsigned char* block, int32_t maxDetectCount,
                        int32_t maxTrackCount, bool faceOn, bool bodyOn) {
   WorkspaceCarver c(block);
-  TrSource* source = c.Take<TrSource>(1);
+  TrSource* source = c.Carve<TrSource>(1);
   TrKindRegions body = {nullptr, nullptr, nullptr};
   TrKindRegions face = {nullptr, nullptr, nullptr};
   if (bodyOn) body = TrWalkKind(c, maxDetectCount, maxTrackCount);
   if (faceOn) face = TrWalkKind(c, maxDetectCount, maxTrackCount);
-  ExecuteFlags* flags = c.Take<ExecuteFlags>(1);
+  ExecuteFlags* flags = c.Carve<ExecuteFlags>(1);
   TrackFrame* work = TrWalkFrame(c, maxTrackCount);
   TrXOrder* bodyOrder = bodyOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
   TrXOrder* faceOrder = faceOn ? TrWalkOrder(c, maxTrackCount) : nullptr;
-  int32_t* rank = c.Take<int32_t>(maxTrackCount);
-  int32_t* xs = c.Take<int32_t>(maxTrackCount + 2);
-  int32_t* ys = c.Take<int32_t>(maxTrackCount + 2);
-  int32_t* after = c.Take<int32_t>(maxTrackCount + 2);
-  int32_t* before = c.Take<int32_t>(maxTrackCount + 2);
-  int64_t* claims = c.Take<int64_t>(maxTrackCount);
+  int32_t* rank = c.Carve<int32_t>(maxTrackCount);
+  int32_t* xs = c.Carve<int32_t>(maxTrackCount + 2);
+  int32_t* ys = c.Carve<int32_t>(maxTrackCount + 2);
+  int32_t* after = c.Carve<int32_t>(maxTrackCount + 2);
+  int32_t* before = c.Carve<int32_t>(maxTrackCount + 2);
+  int64_t* claims = c.Carve<int64_t>(maxTrackCount);
   if (c.Carving()) {
     *source = TrSource{0, face.input, 0, body.input};
     h->source = source;
@@ -213,11 +213,11 @@ int32_t TrDeleteHandle(TrackingHandle handle) {
 int32_t TrSetDetect(TrackingHandle handle, const TrSource* src) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   if (src == nullptr) return QOR_ERR_VALUE;
-  if (QOR_TrIsValidValue(src, handle->execFlags) == 0) return QOR_ERR_VALUE;
-  return TrTakeDetect(handle, src);
+  if (QOR_TrIsValidValue(src, handle->execFlags) != 1) return QOR_ERR_VALUE;
+  return TrSetDetectUnchecked(handle, src);
 }
 
-int32_t TrTakeDetect(TrackingHandle handle, const TrSource* src) {
+int32_t TrSetDetectUnchecked(TrackingHandle handle, const TrSource* src) {
   const bool faceOn = FlagOn(handle->execFlags->faceTracking);
   const bool bodyOn = FlagOn(handle->execFlags->bodyTracking);
   if ((faceOn && src->faceCount > handle->maxDetectCount) ||
@@ -260,7 +260,7 @@ int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies) {
   return QOR_OK;
 }
 
-const TrResult* TrTakeResult(TrackingHandle handle, bool faces) {
+const TrResult* TrResultInPlace(TrackingHandle handle, bool faces) {
   const TrResult* list = faces ? handle->faceResult : handle->bodyResult;
   // A kind that is off has no result list in the workspace.
   return list != nullptr ? list : &kNoResult;

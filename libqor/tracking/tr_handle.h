@@ -144,13 +144,13 @@ int32_t TrDeleteHandle(TrackingHandle handle);
 int32_t TrSetDetect(TrackingHandle handle, const TrSource* src);
 // TrSetDetect without the value check, for callers whose detections pass it
 // by construction; the capacities are still checked.
-int32_t TrTakeDetect(TrackingHandle handle, const TrSource* src);
+int32_t TrSetDetectUnchecked(TrackingHandle handle, const TrSource* src);
 int32_t TrExecute(TrackingHandle handle);
 int32_t TrGetResult(TrackingHandle handle, TrResult* faces, TrResult* bodies);
 // One kind's result list of the last TrExecute in place (faces, or bodies),
 // for a caller that reads only its first count entries before the next
 // TrExecute; a kind whose flag is off gives an empty list.
-const TrResult* TrTakeResult(TrackingHandle handle, bool faces);
+const TrResult* TrResultInPlace(TrackingHandle handle, bool faces);
 int32_t TrClear(TrackingHandle handle);
 int32_t TrSetRetryCount(TrackingHandle handle, int32_t retryCount);
 int32_t TrGetRetryCount(TrackingHandle handle, int32_t* retryCount);
@@ -163,10 +163,10 @@ int32_t TrGetLostShowCount(TrackingHandle handle, int32_t* frames);
 int32_t TrSetNewBeforeLost(TrackingHandle handle, int32_t on);
 int32_t TrGetNewBeforeLost(TrackingHandle handle, int32_t* on);
 
-// The places of TrTakeResult's list that the last TrExecute hid from
+// The places of TrResultInPlace's list that the last TrExecute hid from
 // TrGetResult, one bit per place (0 when the kind is off, which never
 // executes). Bits from the list's count on mean nothing.
-inline uint64_t TrTakeHidden(TrackingHandle handle, bool faces) {
+inline uint64_t TrHiddenMarks(TrackingHandle handle, bool faces) {
   return faces ? handle->faceHidden : handle->bodyHidden;
 }
 
