@@ -361,10 +361,23 @@ void PeAddWindow(const PeHistory& history, PeRunning* run, const DirWindow& w,
 
 }  // namespace
 
+namespace {
+
+// Whether every word of an entry is taken: the identity and the direction
+// always are, and every group whose words follow them is on.
+bool PeTakesEveryWord(const ExecuteFlags* flags) {
+#define QOR_GROUP_TAKEN(flag, faceFirst, faceWords, peFirst, peWords) \
+  (peWords == 0 || offsetof(PeInfo, peFirst) < offsetof(PeInfo, age) || FlagOn(flags->flag)) &&
+  return QOR_PROPERTY_GROUPS(QOR_GROUP_TAKEN) true;
+#undef QOR_GROUP_TAKEN
+}
+
+}  // namespace
+
 void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFlags* flags) {
   const bool gender = FlagOn(flags->gender);
   const bool age = FlagOn(flags->age);
-  if (gender && age && FlagOn(flags->expression) && FlagOn(flags->gaze) && FlagOn(flags->blink)) {
+  if (PeTakesEveryWord(flags)) {
     // Every property is on, so every word is taken: copy the entries whole.
     if (count > 0) memcpy(dst, src, sizeof(PeInfo) * static_cast<size_t>(count));
   } else {
