@@ -291,18 +291,6 @@ inline int32_t SampleMean(int32_t sum, int32_t n) {
 #endif
 }
 
-// The property and recognition histories keep their QOR_HISTORY_FRAMES frame
-// headers in a ring: frame 0, the newest, is at place `newest`, frame f the
-// f-th place after it (wrapping). A shift makes the oldest frame's place the
-// new frame 0's, so no header moves.
-inline int32_t HistoryPlace(int32_t newest, int32_t f) {
-  const int32_t p = newest + f;
-  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
-}
-inline int32_t HistoryShift(int32_t newest) {
-  return newest > 0 ? newest - 1 : QOR_HISTORY_FRAMES - 1;
-}
-
 // The settings that decide which entries of the property and recognition
 // histories count: the least direction confidence and the direction window,
 // bounds included, in the order of the setters' arguments.

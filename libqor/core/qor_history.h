@@ -13,6 +13,16 @@
 
 namespace qor {
 
+// The place of frame f in a ring whose frame 0 is at `newest`, and the place
+// of frame 0 after a turn (the oldest frame's).
+inline int32_t HistoryPlace(int32_t newest, int32_t f) {
+  const int32_t p = newest + f;
+  return p < QOR_HISTORY_FRAMES ? p : p - QOR_HISTORY_FRAMES;
+}
+inline int32_t HistoryShift(int32_t newest) {
+  return newest > 0 ? newest - 1 : QOR_HISTORY_FRAMES - 1;
+}
+
 // The QOR_HISTORY_FRAMES frame headers of a module form a ring: frame 0, the
 // newest, is at place `newest`, frame f the f-th place after it (wrapping).
 // A turn makes the oldest frame's place the new frame 0's, so no header and
