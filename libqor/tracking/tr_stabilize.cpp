@@ -108,9 +108,14 @@ namespace {
   if (position > positionLimit || size > sizeLimit) return kTrNoPair;
   // A small previous size against a far, large detection overflows int32;
   // the product is held just below the empty-cell mark so such a pair still
-  // matches, after every closer one.
-  const int64_t score = (static_cast<int64_t>(position) + 1) * (static_cast<int64_t>(size) + 1);
-  return score > kTrMaxScore ? kTrMaxScore : static_cast<int32_t>(score);
+  // matches, after every closer one. Neither percentage is negative, so
+  // both factors lie in 1 .. 2^31 as unsigned 32-bit values, and their
+  // unsigned 64-bit product is exact: one 32 x 32 -> 64 multiply, also on a
+  // 32-bit target.
+  QOR_ASSERT(position >= 0 && size >= 0);
+  const uint64_t score = static_cast<uint64_t>(static_cast<uint32_t>(position) + 1u) *
+                         (static_cast<uint32_t>(size) + 1u);
+  return score > static_cast<uint64_t>(kTrMaxScore) ? kTrMaxScore : static_cast<int32_t>(score);
 }
 
 // TrCheckSameROI under match limits.
@@ -183,13 +188,18 @@ namespace {
   // q >= k (1 + 6u) and r >= k (1 + 6u)(1 - 5u) > k for k > 0 (k = 0 holds
   // trivially): the truncated percentage is at least k. No value is near
   // the ends of the float range (q <= 100 x 8191 x sqrt 2).
-  const int64_t ks = static_cast<int64_t>(percent) * s2;
-  const int64_t reach100 = ks + 1 + (ks >> 21);
   // No two positions are kTrFar or more apart, so a reach beyond it is as
-  // good as none. Below that reach100 + 99 fits 32 bits, and the rounded-up
-  // quotient is the same in unsigned 32-bit arithmetic.
-  if (reach100 >= 100 * static_cast<int64_t>(kTrFar)) return kTrFar;
-  return static_cast<int32_t>((static_cast<uint32_t>(reach100) + 99u) / 100u);
+  // good as none: that is every k s2 of 100 kTrFar - 1 or more (reach100 is
+  // then at least 100 kTrFar). Neither is negative, so k s2 is exact as an
+  // unsigned 32 x 32 -> 64 product (one multiply on a 32-bit target); below
+  // the far reach k s2 < 2^21, so the margin is 1 and reach100 + 99 fits
+  // 32 bits.
+  QOR_ASSERT(percent >= 0 && s2 >= 0);
+  const uint64_t ks = static_cast<uint64_t>(static_cast<uint32_t>(percent)) *
+                      static_cast<uint32_t>(s2);
+  if (ks >= 100u * kTrFar - 1u) return kTrFar;
+  static_assert(100 * kTrFar - 1 <= 1 << 21, "below the far reach, ks >> 21 is 0");
+  return static_cast<int32_t>((static_cast<uint32_t>(ks) + 1u + 99u) / 100u);
 }
 
 }  // namespace
