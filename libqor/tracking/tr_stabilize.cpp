@@ -331,14 +331,19 @@ struct TrBest {
   int32_t c;
   int32_t runnerUp;  // lowest other detection of the same score
   int32_t reach;     // no detection this far away can do better
-  int32_t bands;     // of the pair with c
+  // The percentages of the pair with c: its dead bands are judged from them
+  // once the search is over, not for every pair scored on the way.
+  int32_t position;
+  int32_t size;
 
   // Keeps the smaller (score, index) of the best so far and detection `at`.
-  void Offer(int32_t offered, int32_t at, int32_t atBands, int32_t s2, int32_t positionLimit) {
+  void Offer(int32_t offered, int32_t at, int32_t atPosition, int32_t atSize, int32_t s2,
+             int32_t positionLimit) {
     if (offered < score) {
       score = offered;
       c = at;
-      bands = atBands;
+      position = atPosition;
+      size = atSize;
       runnerUp = kTrNoRunnerUp;
       const int32_t useless = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
       if (useless < reach) reach = useless;
@@ -348,7 +353,8 @@ struct TrBest {
       if (at < c) {
         runnerUp = c;
         c = at;
-        bands = atBands;
+        position = atPosition;
+        size = atSize;
       } else if (at < runnerUp) {
         runnerUp = at;
       }
@@ -389,8 +395,7 @@ struct TrSearch {
     const TrDetection& d = m->detections[c];
     const int32_t position = TrPosition(d.x, d.y, x2, y2, s2);
     const int32_t size = TrSize(d.size, s2);
-    b.Offer(TrPairScore(position, size, m->positionLimit, m->sizeLimit), c,
-            TrBands(position, size, m->positionSteadiness, m->sizeSteadiness), s2,
+    b.Offer(TrPairScore(position, size, m->positionLimit, m->sizeLimit), c, position, size, s2,
             m->positionLimit);
   }
 };
@@ -481,7 +486,7 @@ template <bool kLinked>
   // Without a size the previous object pairs with nothing.
   if (s2 <= 0) return TrClaim(kTrNoPair, 0, p, kTrNoRunnerUp, 0);
   TrSearch s{&m, m.prev->x[p], m.prev->y[p], s2,
-             TrBest{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0}};
+             TrBest{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0, 0}};
 
   // Last frame's detection of this object often is its best this frame:
   // scoring it first only narrows the reach sooner, and the visits
@@ -499,7 +504,12 @@ template <bool kLinked>
   // A best of at most kTrNearPercent was searched within its own reach,
   // which the near reach contains.
   if (near && s.b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending, 0);
-  return TrClaim(s.b.score, s.b.c, p, s.b.runnerUp, s.b.bands);
+  // Without a pair (kTrNoPair) the claim is never met and its bands are
+  // not known.
+  const int32_t bands = s.b.score == kTrNoPair ? 0
+                                               : TrBands(s.b.position, s.b.size,
+                                                         m.positionSteadiness, m.sizeSteadiness);
+  return TrClaim(s.b.score, s.b.c, p, s.b.runnerUp, bands);
 }
 
 // Inserts `claim` into claims[0 .. count-1], sorted, moving larger ones up.
