@@ -379,6 +379,12 @@ struct TrBest {
 // TrReach(kTrNearPercent, s2) for every size the input check lets through.
 constexpr int32_t kTrNearPercent = 100;
 
+#if defined(__arm__)
+#define QOR_TR_SCORE_ATTRIBUTES [[gnu::noinline]]
+#else
+#define QOR_TR_SCORE_ATTRIBUTES
+#endif
+
 // One previous object's search for its best free detection: the object's
 // position and size, and the best pair found so far.
 struct TrSearch {
@@ -389,9 +395,11 @@ struct TrSearch {
   TrBest b;
 
   // Scores detection c against the object and offers the pair to the best.
-  // Not forced inline: on 32-bit ARM one out-of-line copy lets the walks
-  // around it stay small enough to inline, which costs fewer instructions.
-  void Score(int32_t c) {
+  // On 32-bit ARM kept out of line: one out-of-line copy lets the walks
+  // around it stay small enough to inline, which costs fewer instructions;
+  // inlined everywhere it costs fewer still but about 2.7 KB more code,
+  // beyond the board's code budget. Elsewhere the compiler chooses.
+  QOR_TR_SCORE_ATTRIBUTES void Score(int32_t c) {
     const TrDetection& d = m->detections[c];
     const int32_t position = TrPosition(d.x, d.y, x2, y2, s2);
     const int32_t size = TrSize(d.size, s2);
