@@ -108,9 +108,14 @@ namespace {
   if (position > positionLimit || size > sizeLimit) return kTrNoPair;
   // A small previous size against a far, large detection overflows int32;
   // the product is held just below the empty-cell mark so such a pair still
-  // matches, after every closer one.
-  const int64_t score = (static_cast<int64_t>(position) + 1) * (static_cast<int64_t>(size) + 1);
-  return score > kTrMaxScore ? kTrMaxScore : static_cast<int32_t>(score);
+  // matches, after every closer one. Neither percentage is negative, so
+  // both factors lie in 1 .. 2^31 as unsigned 32-bit values, and their
+  // unsigned 64-bit product is exact: one 32 x 32 -> 64 multiply, also on a
+  // 32-bit target.
+  QOR_ASSERT(position >= 0 && size >= 0);
+  const uint64_t score = static_cast<uint64_t>(static_cast<uint32_t>(position) + 1u) *
+                         (static_cast<uint32_t>(size) + 1u);
+  return score > static_cast<uint64_t>(kTrMaxScore) ? kTrMaxScore : static_cast<int32_t>(score);
 }
 
 // TrCheckSameROI under match limits.
@@ -183,13 +188,18 @@ namespace {
   // q >= k (1 + 6u) and r >= k (1 + 6u)(1 - 5u) > k for k > 0 (k = 0 holds
   // trivially): the truncated percentage is at least k. No value is near
   // the ends of the float range (q <= 100 x 8191 x sqrt 2).
-  const int64_t ks = static_cast<int64_t>(percent) * s2;
-  const int64_t reach100 = ks + 1 + (ks >> 21);
   // No two positions are kTrFar or more apart, so a reach beyond it is as
-  // good as none. Below that reach100 + 99 fits 32 bits, and the rounded-up
-  // quotient is the same in unsigned 32-bit arithmetic.
-  if (reach100 >= 100 * static_cast<int64_t>(kTrFar)) return kTrFar;
-  return static_cast<int32_t>((static_cast<uint32_t>(reach100) + 99u) / 100u);
+  // good as none: that is every k s2 of 100 kTrFar - 1 or more (reach100 is
+  // then at least 100 kTrFar). Neither is negative, so k s2 is exact as an
+  // unsigned 32 x 32 -> 64 product (one multiply on a 32-bit target); below
+  // the far reach k s2 < 2^21, so the margin is 1 and reach100 + 99 fits
+  // 32 bits.
+  QOR_ASSERT(percent >= 0 && s2 >= 0);
+  const uint64_t ks = static_cast<uint64_t>(static_cast<uint32_t>(percent)) *
+                      static_cast<uint32_t>(s2);
+  if (ks >= 100u * kTrFar - 1u) return kTrFar;
+  static_assert(100 * kTrFar - 1 <= 1 << 21, "below the far reach, ks >> 21 is 0");
+  return static_cast<int32_t>((static_cast<uint32_t>(ks) + 1u + 99u) / 100u);
 }
 
 }  // namespace
@@ -321,14 +331,19 @@ struct TrBest {
   int32_t c;
   int32_t runnerUp;  // lowest other detection of the same score
   int32_t reach;     // no detection this far away can do better
-  int32_t bands;     // of the pair with c
+  // The percentages of the pair with c: its dead bands are judged from them
+  // once the search is over, not for every pair scored on the way.
+  int32_t position;
+  int32_t size;
 
   // Keeps the smaller (score, index) of the best so far and detection `at`.
-  void Offer(int32_t offered, int32_t at, int32_t atBands, int32_t s2, int32_t positionLimit) {
+  void Offer(int32_t offered, int32_t at, int32_t atPosition, int32_t atSize, int32_t s2,
+             int32_t positionLimit) {
     if (offered < score) {
       score = offered;
       c = at;
-      bands = atBands;
+      position = atPosition;
+      size = atSize;
       runnerUp = kTrNoRunnerUp;
       const int32_t useless = TrReachOf(TrUselessPercent(offered, positionLimit), s2);
       if (useless < reach) reach = useless;
@@ -338,7 +353,8 @@ struct TrBest {
       if (at < c) {
         runnerUp = c;
         c = at;
-        bands = atBands;
+        position = atPosition;
+        size = atSize;
       } else if (at < runnerUp) {
         runnerUp = at;
       }
@@ -363,6 +379,12 @@ struct TrBest {
 // TrReach(kTrNearPercent, s2) for every size the input check lets through.
 constexpr int32_t kTrNearPercent = 100;
 
+#if defined(__arm__)
+#define QOR_TR_SCORE_ATTRIBUTES [[gnu::noinline]]
+#else
+#define QOR_TR_SCORE_ATTRIBUTES
+#endif
+
 // One previous object's search for its best free detection: the object's
 // position and size, and the best pair found so far.
 struct TrSearch {
@@ -373,14 +395,15 @@ struct TrSearch {
   TrBest b;
 
   // Scores detection c against the object and offers the pair to the best.
-  // Not forced inline: on 32-bit ARM one out-of-line copy lets the walks
-  // around it stay small enough to inline, which costs fewer instructions.
-  void Score(int32_t c) {
+  // On 32-bit ARM kept out of line: one out-of-line copy lets the walks
+  // around it stay small enough to inline, which costs fewer instructions;
+  // inlined everywhere it costs fewer still but about 2.7 KB more code,
+  // beyond the board's code budget. Elsewhere the compiler chooses.
+  QOR_TR_SCORE_ATTRIBUTES void Score(int32_t c) {
     const TrDetection& d = m->detections[c];
     const int32_t position = TrPosition(d.x, d.y, x2, y2, s2);
     const int32_t size = TrSize(d.size, s2);
-    b.Offer(TrPairScore(position, size, m->positionLimit, m->sizeLimit), c,
-            TrBands(position, size, m->positionSteadiness, m->sizeSteadiness), s2,
+    b.Offer(TrPairScore(position, size, m->positionLimit, m->sizeLimit), c, position, size, s2,
             m->positionLimit);
   }
 };
@@ -471,7 +494,7 @@ template <bool kLinked>
   // Without a size the previous object pairs with nothing.
   if (s2 <= 0) return TrClaim(kTrNoPair, 0, p, kTrNoRunnerUp, 0);
   TrSearch s{&m, m.prev->x[p], m.prev->y[p], s2,
-             TrBest{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0}};
+             TrBest{kTrNoPair, 0, kTrNoRunnerUp, near ? s2 + 1 : kTrFar, 0, 0}};
 
   // Last frame's detection of this object often is its best this frame:
   // scoring it first only narrows the reach sooner, and the visits
@@ -489,7 +512,12 @@ template <bool kLinked>
   // A best of at most kTrNearPercent was searched within its own reach,
   // which the near reach contains.
   if (near && s.b.score > kTrNearPercent) return TrClaim(kTrNearPercent + 1, 0, p, kTrPending, 0);
-  return TrClaim(s.b.score, s.b.c, p, s.b.runnerUp, s.b.bands);
+  // Without a pair (kTrNoPair) the claim is never met and its bands are
+  // not known.
+  const int32_t bands = s.b.score == kTrNoPair ? 0
+                                               : TrBands(s.b.position, s.b.size,
+                                                         m.positionSteadiness, m.sizeSteadiness);
+  return TrClaim(s.b.score, s.b.c, p, s.b.runnerUp, bands);
 }
 
 // Inserts `claim` into claims[0 .. count-1], sorted, moving larger ones up.
