@@ -136,7 +136,9 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
   } else if (s.n < frameCount) {
     status = QOR_STATUS_COLLECTING;
   }
-  return PeCycle{status, combine(s), QOR_NONE, PeMean(s.confidence, s.n)};
+  // The mean confidence is stored only on settling.
+  const int32_t stored = status == QOR_STATUS_SETTLED ? PeMean(s.confidence, s.n) : QOR_NONE;
+  return PeCycle{status, combine(s), QOR_NONE, stored};
 }
 
 // Status of a property without memory: collecting while any sample exists.
@@ -157,10 +159,11 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each property's own condition as in PeSampleOf; code is the
-// entry's PeExpressID. Only the direction follows its flag: its words are
-// taken whatever the flags, while the words of any other disabled group hold
-// -1 from creation on (see PeCurFaces), so counting them keeps their sums
-// small, and sums of a disabled group are never reported.
+// entry's PeExpressID. The direction, age and gender follow `on`: the
+// direction's words are taken whatever the flags, and age and gender are left
+// out while their value is held (PeKept). The words of any other disabled
+// group hold -1 from creation on (see PeCurFaces), so counting them keeps
+// their sums small, and sums of a disabled group are never reported.
 template <int32_t kSign>
 void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   s->windowN += kSign;
@@ -170,8 +173,8 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
     s->dirUD += kSign * e.dirUD;
     s->dirRoll += kSign * e.dirRoll;
   }
-  PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
-  PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
+  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
   if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
   if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
   if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
@@ -182,18 +185,22 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   }
 }
 
-// Replaces the sample of an entry whose value and confidence were rewritten,
-// so that the running sums stay exactly the sums of the stored history, as
-// the frames that reuse them without a rebuild assume. No result depends on
-// it today: a value is written back only when it settles or is held, it is
-// then held for as long as the identifier is in every frame, and a held value
-// never reads the sums; a missed frame, a clear or new settings rebuild the
-// sums from the history.
-void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
-               int32_t oldConfidence) {
-  if (value == oldValue && confidence == oldConfidence) return;
-  PeCountPair<-1>(s, oldValue, oldConfidence);
-  PeCountPair<1>(s, value, confidence);
+// The groups whose kept sums an identifier maintains, given its status in
+// `entry`, its first entry in the frame before the one counted for (null
+// when there is none). An age or gender that settled or was held there is
+// held now and reads no sums, and it stays held in every following frame
+// that holds the identifier; a frame without it, a clear or new settings
+// rebuild its sums from the history. So the age (gender) sums of an
+// identifier are exact whenever its first frame-0 entry has an age (gender)
+// status other than 1 or 2, and are not kept otherwise: neither its
+// entries' samples nor a value written back are counted.
+FaceGroups PeKept(const FaceGroups& on, const PeInfo* entry) {
+  FaceGroups kept = on;
+  if (entry != nullptr) {
+    if (IsHeldStatus(entry->ageStatus)) kept.age = false;
+    if (IsHeldStatus(entry->genderStatus)) kept.gender = false;
+  }
+  return kept;
 }
 
 // The gathered samples of one property as a count and sums.
@@ -337,7 +344,7 @@ void PeLeaveOldest(const PeHistory& history, PeRunning* run, const DirWindow& w,
     const PeInfo& e = oldest.entries[i];
     if (!InDirWindow(e, w)) continue;
     const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
-    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], PeKept(on, &now.entries[s]));
   }
 }
 
@@ -498,18 +505,14 @@ void PeCarrySums(const PeHistory& history, PeRunning* run, PeLinks* k) {
 }
 
 // The result of the only frame-0 entry of its identifier from the sums of
-// frames 1..19 at `kept`, which then count the entry as written back.
+// frames 1..19 at `kept`, which then count the entry too.
 void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, int32_t code,
                     const DirWindow& w, int32_t frameCount, const FaceGroups& on, PeResult* r,
                     PeInfo* e0) {
-  const int32_t age = e0->age;
-  const int32_t ageConfidence = e0->ageConfidence;
-  const int32_t gender = e0->gender;
-  const int32_t genderConfidence = e0->genderConfidence;
   // Frame 0 holds no other entry of this identifier, so its sums of frames
-  // 1..19 plus this entry are all its samples.
-  const bool counted = InDirWindow(*e0, w);
-  if (counted) PeCount<1>(kept, *e0, code, on);
+  // 1..19 plus this entry are all its samples (those of a held age or
+  // gender are not kept, and not read).
+  if (InDirWindow(*e0, w)) PeCount<1>(kept, *e0, code, PeKept(on, e1));
   if (kept->windowN <= kPeMaxSamples) {
     PeReport(*kept, e1, frameCount, on, r, e0);
   } else {
@@ -519,18 +522,14 @@ void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, in
     PeGatherAbove(&samples, history, e0->trackingId, w, on, kPeMaxSamples);
     PeReport(samples, e1, frameCount, on, r, e0);
   }
-  // Only the age and gender words of e0 can have been written back.
-  if (counted) {
-    if (on.age) PeRecount(&kept->age, e0->age, e0->ageConfidence, age, ageConfidence);
-    if (on.gender) {
-      PeRecount(&kept->gender, e0->gender, e0->genderConfidence, gender, genderConfidence);
-    }
-  }
+  // A value written back to e0 settled or was held, so the sums of its group
+  // are no longer kept (PeKept) and need no recount.
 }
 
 #if defined(QOR_ASSERTS) && QOR_ASSERTS
 // The sums of each identifier of frame 0 (at its first entry) recounted from
-// every window entry of the history: what the kept sums must equal.
+// every window entry of the history: what the kept sums must equal, the age
+// and gender sums only where they are kept.
 bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const DirWindow& w,
                         const FaceGroups& on) {
   const PeInfoList& now = history[0];
@@ -540,12 +539,15 @@ bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const Di
     while (now.entries[first].trackingId != id) ++first;
     if (first != i) continue;
     PeSums recount{};
+    const FaceGroups kept = PeKept(on, &now.entries[i]);
+    if (!kept.age) recount.age = run->sums[0][i].age;
+    if (!kept.gender) recount.gender = run->sums[0][i].gender;
     for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
       const PeInfoList& frame = history[f];
       const int8_t* codes = PeCodesOf(run, frame);
       for (int32_t j = 0; j < frame.count; ++j) {
         const PeInfo& e = frame.entries[j];
-        if (e.trackingId == id && InDirWindow(e, w)) PeCount<1>(&recount, e, codes[j], on);
+        if (e.trackingId == id && InDirWindow(e, w)) PeCount<1>(&recount, e, codes[j], kept);
       }
     }
     if (memcmp(&recount, &run->sums[0][i], sizeof(recount)) != 0) return false;
