@@ -159,20 +159,17 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each property's own condition as in PeSampleOf; code is the
-// entry's PeExpressID. The direction, age and gender follow `on`: the
-// direction's words are taken whatever the flags, and age and gender are left
-// out while their value is held (PeKept). The words of any other disabled
-// group hold -1 from creation on (see PeCurFaces), so counting them keeps
-// their sums small, and sums of a disabled group are never reported.
+// entry's PeExpressID. Age and gender follow `on`: they are left out while
+// their value is held (PeKept). The direction's words are taken whatever the
+// flags, and the words of any other disabled group hold -1 from creation on
+// (see PeCurFaces), so counting them keeps their sums small; sums of a
+// disabled group are never reported.
 template <int32_t kSign>
 void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   s->windowN += kSign;
-  if (on.direction) {
-    s->dirN += kSign;
-    s->dirLR += kSign * e.dirLR;
-    s->dirUD += kSign * e.dirUD;
-    s->dirRoll += kSign * e.dirRoll;
-  }
+  s->dirLR += kSign * e.dirLR;
+  s->dirUD += kSign * e.dirUD;
+  s->dirRoll += kSign * e.dirRoll;
   if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
   if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
   if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
@@ -233,9 +230,10 @@ void PeGatherAbove(PeSums* s, const PeHistory& history, int32_t trackingId, cons
     gather(&s->blinkLeft, PeSample::kBlinkLeft);
     gather(&s->blinkRight, PeSample::kBlinkRight);
   }
-  if (on.direction && s->dirN > above) {
+  if (on.direction && s->windowN > above) {
+    // Every window entry is a direction sample.
     const PeSum lr = PeGatherSum(history, trackingId, w, PeSample::kDirLR);
-    s->dirN = lr.n;
+    s->windowN = lr.n;
     s->dirLR = lr.value;
     s->dirUD = PeGatherSum(history, trackingId, w, PeSample::kDirUD).value;
     s->dirRoll = PeGatherSum(history, trackingId, w, PeSample::kDirRoll).value;
@@ -299,11 +297,12 @@ void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceG
     r->blinkRight = PeMeanValue(s.blinkRight);
   }
   if (on.direction) {
-    r->dirStatus = PeWindowStatus(s.dirN);
+    // Every window entry is a direction sample.
+    r->dirStatus = PeWindowStatus(s.windowN);
     r->dirConfidence = QOR_NONE;
-    r->dirLR = PeMean(s.dirLR, s.dirN);
-    r->dirRoll = PeMean(s.dirRoll, s.dirN);
-    r->dirUD = PeMean(s.dirUD, s.dirN);
+    r->dirLR = PeMean(s.dirLR, s.windowN);
+    r->dirRoll = PeMean(s.dirRoll, s.windowN);
+    r->dirUD = PeMean(s.dirUD, s.windowN);
   }
 }
 
