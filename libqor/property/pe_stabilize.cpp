@@ -165,7 +165,8 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 // (see PeCurFaces), so counting them keeps their sums small; sums of a
 // disabled group are never reported.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
+[[gnu::always_inline]] inline void PeCountInline(PeSums* s, const PeInfo& e, int32_t code,
+                                                 const FaceGroups& on) {
   s->windowN += kSign;
   s->dirLR += kSign * e.dirLR;
   s->dirUD += kSign * e.dirUD;
@@ -180,6 +181,13 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
     s->expressionN += kSign;
     s->votes[code] += kSign;
   }
+}
+
+// PeCountInline where the compiler chooses; the per-face step of every frame
+// takes the inline form.
+template <int32_t kSign>
+void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
+  PeCountInline<kSign>(s, e, code, on);
 }
 
 // The groups whose kept sums an identifier maintains, given its status in
@@ -511,7 +519,7 @@ void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, in
   // Frame 0 holds no other entry of this identifier, so its sums of frames
   // 1..19 plus this entry are all its samples (those of a held age or
   // gender are not kept, and not read).
-  if (InDirWindow(*e0, w)) PeCount<1>(kept, *e0, code, PeKept(on, e1));
+  if (InDirWindow(*e0, w)) PeCountInline<1>(kept, *e0, code, PeKept(on, e1));
   if (kept->windowN <= kPeMaxSamples) {
     PeReport(*kept, e1, frameCount, on, r, e0);
   } else {
