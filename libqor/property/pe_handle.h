@@ -93,6 +93,7 @@ struct PeRunning {
   int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
   int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
   DirWindow window;     // the settings the sums were made with
+  FaceGroups groups;    // the groups of the flag copy, which never changes
   HistoryRing<PeInfoList> history;  // the handle's history headers in age order
   // PeExpressID of the scores of every history entry below its frame's
   // count, one byte per entry in the order of the history entry arrays.

@@ -567,7 +567,9 @@ bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const Di
 // `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, const PeHistory& history, const DirWindow& w,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
-  const FaceGroups on = GroupsOf(flags);
+  // The groups of the flags, read once at creation: the flag copy is fixed.
+  const FaceGroups on = run->groups;
+  (void)flags;
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
   int8_t* codes = PeCodesOf(run, now);
@@ -617,7 +619,7 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(run->history, run, w, GroupsOf(handle->execFlags));
+  if (run->valid != 0) PeLeaveOldest(run->history, run, w, run->groups);
   PeSlideFacesRec(run);
   // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
