@@ -25,16 +25,19 @@ inline int32_t PeExpressID(const int32_t* values) {
   static_assert(QOR_EXPRESSIONS == 5, "five expressions");
   int32_t bestValue = values[0] > 0 ? values[0] : 0;
   int32_t bestIndex = 0;
-  const auto take = [&](int32_t i) {
-    if (values[i] > bestValue) {
-      bestValue = values[i];
-      bestIndex = i;
-    }
-  };
-  take(1);
-  take(2);
-  take(3);
-  take(4);
+  if (values[1] > bestValue) {
+    bestValue = values[1];
+    bestIndex = 1;
+  }
+  if (values[2] > bestValue) {
+    bestValue = values[2];
+    bestIndex = 2;
+  }
+  if (values[3] > bestValue) {
+    bestValue = values[3];
+    bestIndex = 3;
+  }
+  if (values[4] > bestValue) bestIndex = 4;
   return bestIndex;
 }
 
