@@ -102,6 +102,7 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
   // whole, words of disabled properties included.
   for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->currentFaces.entries[i]);
   *h->execFlags = *flags;
+  h->running->groups = GroupsOf(h->execFlags);
   h->running->valid = 0;
   return h;
 }

@@ -62,8 +62,7 @@ struct PeSum {
 // Every sample of one identifier over a stretch of the history, counted in
 // full (no stop at QOR_HISTORY_FRAMES samples).
 struct PeSums {
-  int32_t windowN;  // entries that meet the window: no property has more samples
-  int32_t dirN;
+  int32_t windowN;  // entries that meet the window, each a direction sample
   int32_t dirLR;
   int32_t dirUD;
   int32_t dirRoll;
@@ -76,7 +75,7 @@ struct PeSums {
   int32_t expressionN;  // entries with an expression: the votes cast
   int32_t votes[QOR_EXPRESSIONS];
 };
-static_assert(sizeof(PeSums) == 29 * sizeof(int32_t), "PeSums is 29 words");
+static_assert(sizeof(PeSums) == 28 * sizeof(int32_t), "PeSums is 28 words");
 
 // State kept from frame to frame beside the history, in the workspace after
 // the flag copy. Slot [0] of index, indexed and distinct belongs to history
@@ -94,6 +93,7 @@ struct PeRunning {
   int32_t distinct[2];  // 1: frame k is known to hold no identifier twice
   int32_t valid;        // 0: sums must be rebuilt, the frame-1 state is unknown
   DirWindow window;     // the settings the sums were made with
+  FaceGroups groups;    // the groups of the flag copy, which never changes
   HistoryRing<PeInfoList> history;  // the handle's history headers in age order
   // PeExpressID of the scores of every history entry below its frame's
   // count, one byte per entry in the order of the history entry arrays.

@@ -136,7 +136,9 @@ PeCycle PeRunCycle(const PeSum& s, int32_t frameCount, int32_t (*combine)(const 
   } else if (s.n < frameCount) {
     status = QOR_STATUS_COLLECTING;
   }
-  return PeCycle{status, combine(s), QOR_NONE, PeMean(s.confidence, s.n)};
+  // The mean confidence is stored only on settling.
+  const int32_t stored = status == QOR_STATUS_SETTLED ? PeMean(s.confidence, s.n) : QOR_NONE;
+  return PeCycle{status, combine(s), QOR_NONE, stored};
 }
 
 // Status of a property without memory: collecting while any sample exists.
@@ -157,21 +159,20 @@ void PeCountPair(PeSum* s, int32_t value, int32_t confidence) {
 
 // Adds (kSign 1) or takes away (kSign -1) the samples of one entry that meets
 // the window: each property's own condition as in PeSampleOf; code is the
-// entry's PeExpressID. Only the direction follows its flag: its words are
-// taken whatever the flags, while the words of any other disabled group hold
-// -1 from creation on (see PeCurFaces), so counting them keeps their sums
-// small, and sums of a disabled group are never reported.
+// entry's PeExpressID. Age and gender follow `on`: they are left out while
+// their value is held (PeKept). The direction's words are taken whatever the
+// flags, and the words of any other disabled group hold -1 from creation on
+// (see PeCurFaces), so counting them keeps their sums small; sums of a
+// disabled group are never reported.
 template <int32_t kSign>
-void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
+[[gnu::always_inline]] inline void PeCountInline(PeSums* s, const PeInfo& e, int32_t code,
+                                                 const FaceGroups& on) {
   s->windowN += kSign;
-  if (on.direction) {
-    s->dirN += kSign;
-    s->dirLR += kSign * e.dirLR;
-    s->dirUD += kSign * e.dirUD;
-    s->dirRoll += kSign * e.dirRoll;
-  }
-  PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
-  PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
+  s->dirLR += kSign * e.dirLR;
+  s->dirUD += kSign * e.dirUD;
+  s->dirRoll += kSign * e.dirRoll;
+  if (on.age) PeCountPair<kSign>(&s->age, e.age, e.ageConfidence);
+  if (on.gender) PeCountPair<kSign>(&s->gender, e.gender, e.genderConfidence);
   if (e.gazeLR != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeLR, e.gazeLR, 0);
   if (e.gazeUD != QOR_NO_VALUE) PeCountSum<kSign>(&s->gazeUD, e.gazeUD, 0);
   if (e.blinkLeft != QOR_NO_VALUE) PeCountSum<kSign>(&s->blinkLeft, e.blinkLeft, 0);
@@ -182,18 +183,29 @@ void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
   }
 }
 
-// Replaces the sample of an entry whose value and confidence were rewritten,
-// so that the running sums stay exactly the sums of the stored history, as
-// the frames that reuse them without a rebuild assume. No result depends on
-// it today: a value is written back only when it settles or is held, it is
-// then held for as long as the identifier is in every frame, and a held value
-// never reads the sums; a missed frame, a clear or new settings rebuild the
-// sums from the history.
-void PeRecount(PeSum* s, int32_t value, int32_t confidence, int32_t oldValue,
-               int32_t oldConfidence) {
-  if (value == oldValue && confidence == oldConfidence) return;
-  PeCountPair<-1>(s, oldValue, oldConfidence);
-  PeCountPair<1>(s, value, confidence);
+// PeCountInline where the compiler chooses; the per-face step of every frame
+// takes the inline form.
+template <int32_t kSign>
+void PeCount(PeSums* s, const PeInfo& e, int32_t code, const FaceGroups& on) {
+  PeCountInline<kSign>(s, e, code, on);
+}
+
+// The groups whose kept sums an identifier maintains, given its status in
+// `entry`, its first entry in the frame before the one counted for (null
+// when there is none). An age or gender that settled or was held there is
+// held now and reads no sums, and it stays held in every following frame
+// that holds the identifier; a frame without it, a clear or new settings
+// rebuild its sums from the history. So the age (gender) sums of an
+// identifier are exact whenever its first frame-0 entry has an age (gender)
+// status other than 1 or 2, and are not kept otherwise: neither its
+// entries' samples nor a value written back are counted.
+FaceGroups PeKept(const FaceGroups& on, const PeInfo* entry) {
+  FaceGroups kept = on;
+  if (entry != nullptr) {
+    if (IsHeldStatus(entry->ageStatus)) kept.age = false;
+    if (IsHeldStatus(entry->genderStatus)) kept.gender = false;
+  }
+  return kept;
 }
 
 // The gathered samples of one property as a count and sums.
@@ -226,9 +238,10 @@ void PeGatherAbove(PeSums* s, const PeHistory& history, int32_t trackingId, cons
     gather(&s->blinkLeft, PeSample::kBlinkLeft);
     gather(&s->blinkRight, PeSample::kBlinkRight);
   }
-  if (on.direction && s->dirN > above) {
+  if (on.direction && s->windowN > above) {
+    // Every window entry is a direction sample.
     const PeSum lr = PeGatherSum(history, trackingId, w, PeSample::kDirLR);
-    s->dirN = lr.n;
+    s->windowN = lr.n;
     s->dirLR = lr.value;
     s->dirUD = PeGatherSum(history, trackingId, w, PeSample::kDirUD).value;
     s->dirRoll = PeGatherSum(history, trackingId, w, PeSample::kDirRoll).value;
@@ -292,11 +305,12 @@ void PeReport(const PeSums& s, const PeInfo* e1, int32_t frameCount, const FaceG
     r->blinkRight = PeMeanValue(s.blinkRight);
   }
   if (on.direction) {
-    r->dirStatus = PeWindowStatus(s.dirN);
+    // Every window entry is a direction sample.
+    r->dirStatus = PeWindowStatus(s.windowN);
     r->dirConfidence = QOR_NONE;
-    r->dirLR = PeMean(s.dirLR, s.dirN);
-    r->dirRoll = PeMean(s.dirRoll, s.dirN);
-    r->dirUD = PeMean(s.dirUD, s.dirN);
+    r->dirLR = PeMean(s.dirLR, s.windowN);
+    r->dirRoll = PeMean(s.dirRoll, s.windowN);
+    r->dirUD = PeMean(s.dirUD, s.windowN);
   }
 }
 
@@ -337,7 +351,7 @@ void PeLeaveOldest(const PeHistory& history, PeRunning* run, const DirWindow& w,
     const PeInfo& e = oldest.entries[i];
     if (!InDirWindow(e, w)) continue;
     const int32_t s = PeFirstEntry(run, 0, now, e.trackingId, i);
-    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], on);
+    if (s >= 0) PeCount<-1>(&run->sums[0][s], e, codes[i], PeKept(on, &now.entries[s]));
   }
 }
 
@@ -498,18 +512,14 @@ void PeCarrySums(const PeHistory& history, PeRunning* run, PeLinks* k) {
 }
 
 // The result of the only frame-0 entry of its identifier from the sums of
-// frames 1..19 at `kept`, which then count the entry as written back.
+// frames 1..19 at `kept`, which then count the entry too.
 void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, int32_t code,
                     const DirWindow& w, int32_t frameCount, const FaceGroups& on, PeResult* r,
                     PeInfo* e0) {
-  const int32_t age = e0->age;
-  const int32_t ageConfidence = e0->ageConfidence;
-  const int32_t gender = e0->gender;
-  const int32_t genderConfidence = e0->genderConfidence;
   // Frame 0 holds no other entry of this identifier, so its sums of frames
-  // 1..19 plus this entry are all its samples.
-  const bool counted = InDirWindow(*e0, w);
-  if (counted) PeCount<1>(kept, *e0, code, on);
+  // 1..19 plus this entry are all its samples (those of a held age or
+  // gender are not kept, and not read).
+  if (InDirWindow(*e0, w)) PeCountInline<1>(kept, *e0, code, PeKept(on, e1));
   if (kept->windowN <= kPeMaxSamples) {
     PeReport(*kept, e1, frameCount, on, r, e0);
   } else {
@@ -519,18 +529,14 @@ void PeReportSingle(const PeHistory& history, PeSums* kept, const PeInfo* e1, in
     PeGatherAbove(&samples, history, e0->trackingId, w, on, kPeMaxSamples);
     PeReport(samples, e1, frameCount, on, r, e0);
   }
-  // Only the age and gender words of e0 can have been written back.
-  if (counted) {
-    if (on.age) PeRecount(&kept->age, e0->age, e0->ageConfidence, age, ageConfidence);
-    if (on.gender) {
-      PeRecount(&kept->gender, e0->gender, e0->genderConfidence, gender, genderConfidence);
-    }
-  }
+  // A value written back to e0 settled or was held, so the sums of its group
+  // are no longer kept (PeKept) and need no recount.
 }
 
 #if defined(QOR_ASSERTS) && QOR_ASSERTS
 // The sums of each identifier of frame 0 (at its first entry) recounted from
-// every window entry of the history: what the kept sums must equal.
+// every window entry of the history: what the kept sums must equal, the age
+// and gender sums only where they are kept.
 bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const DirWindow& w,
                         const FaceGroups& on) {
   const PeInfoList& now = history[0];
@@ -540,12 +546,15 @@ bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const Di
     while (now.entries[first].trackingId != id) ++first;
     if (first != i) continue;
     PeSums recount{};
+    const FaceGroups kept = PeKept(on, &now.entries[i]);
+    if (!kept.age) recount.age = run->sums[0][i].age;
+    if (!kept.gender) recount.gender = run->sums[0][i].gender;
     for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
       const PeInfoList& frame = history[f];
       const int8_t* codes = PeCodesOf(run, frame);
       for (int32_t j = 0; j < frame.count; ++j) {
         const PeInfo& e = frame.entries[j];
-        if (e.trackingId == id && InDirWindow(e, w)) PeCount<1>(&recount, e, codes[j], on);
+        if (e.trackingId == id && InDirWindow(e, w)) PeCount<1>(&recount, e, codes[j], kept);
       }
     }
     if (memcmp(&recount, &run->sums[0][i], sizeof(recount)) != 0) return false;
@@ -558,7 +567,9 @@ bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const Di
 // `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, const PeHistory& history, const DirWindow& w,
                    int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
-  const FaceGroups on = GroupsOf(flags);
+  // The groups of the flags, read once at creation: the flag copy is fixed.
+  const FaceGroups on = run->groups;
+  (void)flags;
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
   int8_t* codes = PeCodesOf(run, now);
@@ -608,7 +619,7 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   const DirWindow w = WindowOf(handle);
   // Sums made under other settings count other samples: rebuild them.
   if (run->valid != 0 && !SameWindow(run->window, w)) run->valid = 0;
-  if (run->valid != 0) PeLeaveOldest(run->history, run, w, GroupsOf(handle->execFlags));
+  if (run->valid != 0) PeLeaveOldest(run->history, run, w, run->groups);
   PeSlideFacesRec(run);
   // What is known of frame 0 now belongs to frame 1.
   int8_t* index = run->index[0];
