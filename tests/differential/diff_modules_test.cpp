@@ -40,6 +40,7 @@ class TrackingRun {
   void CompareGetters();
   void Probe();
   void ProbeLimit();
+  void ProbeTie();
   void SetLimit();
   void SetShowCount();
   void SetNewBeforeLost();
@@ -234,6 +235,26 @@ void TrackingRun::ProbeLimit() {
   Frame({p.near, p.edge}, {p.near, p.edge}, false);
 }
 
+// Cleared handle, then two frames whose match turns on a tie of scores,
+// faces and bodies alike.
+void TrackingRun::ProbeTie() {
+  TieProbe p;
+  if (maxDetect_ < 3 || !FindTieProbe(rng_, &p)) return;
+  if (maxDetect_ < 3 + static_cast<int32_t>(p.fillers.size())) p.fillers.clear();
+  if (!ck_.Code("QOR_Tr_Clear", QOR_Tr_Clear(lib_), qor_ref::TrClear(ref_)) ||
+      !ck_.Code("QOR_Tr_SetStedinessParam",
+                QOR_Tr_SetStedinessParam(lib_, p.steady, p.sizeSteady),
+                qor_ref::TrSetStedinessParam(ref_, p.steady, p.sizeSteady))) {
+    return;
+  }
+  std::vector<Detection> first{p.far, p.prev};
+  std::vector<Detection> second{p.low, p.guess, p.far};
+  first.insert(first.end(), p.fillers.begin(), p.fillers.end());
+  second.insert(second.end(), p.fillers.begin(), p.fillers.end());
+  Frame(first, first, false);
+  Frame(second, second, false);
+}
+
 void TrackingRun::Run() {
   const Style styles[] = {Style::kSteady, Style::kCrowded, Style::kRestless, Style::kMixed};
   const Style style = rng_.Pick(styles);
@@ -326,6 +347,10 @@ void TrackingRun::Run() {
       }
       if (rng_.Chance(2)) {
         ProbeLimit();
+        continue;
+      }
+      if (rng_.Chance(2)) {
+        ProbeTie();
         continue;
       }
       faceScene.Step(rng_, w_, maxDetect_, &faces, &traits);

@@ -112,6 +112,7 @@ class PublicRun {
              const std::vector<const Traits*>& traits, bool allowBreak);
   void Probe();
   void ProbeLimit();
+  void ProbeTie();
   const Windows& AimedWindow() { return rng_.Chance(50) ? pe_ : fr_; }
 
   Rng rng_;
@@ -462,6 +463,26 @@ void PublicRun::Probe() {
   Frame({p.det}, {p.det}, none, false);
 }
 
+// Cleared handles, then two frames whose match turns on a tie of scores,
+// faces and bodies alike.
+void PublicRun::ProbeTie() {
+  TieProbe p;
+  if (!FindTieProbe(rng_, &p)) return;
+  if (!ck_.Code("QOR_ClearFrameResults", QOR_ClearFrameResults(lib_), qor_ref::Clear(ref_)) ||
+      !ck_.Code("QOR_SetTrSteadinessParam",
+                QOR_SetTrSteadinessParam(lib_, p.steady, p.sizeSteady),
+                qor_ref::SetTrackingSteadinessParam(ref_, p.steady, p.sizeSteady))) {
+    return;
+  }
+  const std::vector<const Traits*> none;
+  std::vector<Detection> first{p.far, p.prev};
+  std::vector<Detection> second{p.low, p.guess, p.far};
+  first.insert(first.end(), p.fillers.begin(), p.fillers.end());
+  second.insert(second.end(), p.fillers.begin(), p.fillers.end());
+  Frame(first, first, none, false);
+  Frame(second, second, none, false);
+}
+
 // Cleared handles, then two frames whose match turns on the bound of the
 // match limit.
 void PublicRun::ProbeLimit() {
@@ -526,6 +547,10 @@ void PublicRun::Run() {
       }
       if (rng_.Chance(2)) {
         ProbeLimit();
+        continue;
+      }
+      if (rng_.Chance(2)) {
+        ProbeTie();
         continue;
       }
       faceScene.Step(rng_, AimedWindow(), QOR_MAX_FACES, &faces, &traits);

@@ -1,6 +1,8 @@
 // Scenario generator of the differential test; see diff_scene.h.
 #include "diff_scene.h"
 
+#include <algorithm>
+
 #include <math.h>
 
 namespace diff {
@@ -279,6 +281,72 @@ bool FindLimitProbe(Rng& rng, LimitProbe* probe) {
     probe->near = Detection{x - dxNear, y, s1, rng.Range(0, 1000)};
     probe->edge = Detection{x + dx, y, s2, rng.Range(0, 1000)};
     probe->beyond = beyond;
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// The smallest distance along x from 1 on whose position percentage against
+// size s2 is p, or -1.
+int32_t DistanceFor(int32_t p, int32_t s2) {
+  for (int32_t dx = std::max(1, p * s2 / 100 - 2); dx <= p * s2 / 100 + s2 / 100 + 3; ++dx) {
+    if (PositionPercent(dx, 0, s2, 0) == p) return dx;
+  }
+  return -1;
+}
+
+// The smallest size above s2 whose size percentage against s2 is z, or -1.
+int32_t GrownSizeFor(int32_t z, int32_t s2) {
+  for (int32_t s1 = s2 + std::max(1, z * s2 / 100 - 2); s1 <= 8192; ++s1) {
+    const int32_t q = SizePercent(s1, s2);
+    if (q == z) return s1;
+    if (q > z) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool FindTieProbe(Rng& rng, TieProbe* probe) {
+  for (int32_t attempt = 0; attempt < 40; ++attempt) {
+    const int32_t s2 = rng.Range(100, 2000);
+    const int32_t pGuess = rng.Range(0, 40);
+    const int32_t zGuess = rng.Range(0, 40);
+    // Another split of the same score (p + 1)(z + 1).
+    const int32_t score = (pGuess + 1) * (zGuess + 1);
+    std::vector<int32_t> splits;
+    for (int32_t a = 1; a <= score; ++a) {
+      if (score % a == 0 && a != pGuess + 1) splits.push_back(a);
+    }
+    if (splits.empty()) continue;
+    const int32_t a = splits[static_cast<size_t>(rng.Range(0, static_cast<int32_t>(splits.size()) - 1))];
+    const int32_t pLow = a - 1;
+    const int32_t zLow = score / a - 1;
+    const int32_t dxGuess = DistanceFor(pGuess, s2);
+    const int32_t dxLow = DistanceFor(pLow, s2);
+    const int32_t sGuess = GrownSizeFor(zGuess, s2);
+    const int32_t sLow = GrownSizeFor(zLow, s2);
+    if (dxGuess < 0 || dxLow < 0 || sGuess < 0 || sLow < 0) continue;
+    if (dxGuess + dxLow > 3000) continue;
+    // prev in the middle band of the image, low to its left, guess to its
+    // right; far and the fillers along the top edge.
+    const int32_t x = rng.Range(dxLow, 8191 - dxGuess);
+    const int32_t y = rng.Range(2500, 8191);
+    probe->prev = Detection{x, y, s2, rng.Range(0, 1000)};
+    probe->low = Detection{x - dxLow, y, sLow, rng.Range(0, 1000)};
+    probe->guess = Detection{x + dxGuess, y, sGuess, rng.Range(0, 1000)};
+    probe->far = Detection{rng.Range(0, 8191), 0, rng.Range(20, 60), rng.Range(0, 1000)};
+    probe->fillers.clear();
+    if (rng.Chance(50)) {
+      for (int32_t k = 0; k < 6; ++k) {
+        probe->fillers.push_back(
+            Detection{100 + 1300 * k, 300, rng.Range(20, 60), rng.Range(0, 1000)});
+      }
+    }
+    probe->steady = std::min(pLow, pGuess);
+    probe->sizeSteady = std::min(zLow, zGuess);
     return true;
   }
   return false;

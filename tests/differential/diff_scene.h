@@ -115,4 +115,26 @@ struct LimitProbe {
 
 bool FindLimitProbe(Rng& rng, LimitProbe* probe);
 
+// Two frames that decide a match on a tie of scores. Frame A holds `far`,
+// `prev` and `fillers` more (new objects in this order, so prev's detection
+// is index 1); frame B `low` (index 0), `guess` (index 1, last frame's
+// detection of prev, which the search scores first), `far` and the fillers
+// again. low and guess score the same against prev from different position
+// and size percentages; low wins the tie by its index, and the dead bands
+// `steady` (position) and `sizeSteady` lie at the smaller percentage of
+// each, so the pair's own bands decide what is reported. far and the
+// fillers stay put, far from the three; with fillers the frame holds enough
+// detections for the search to walk them in order.
+struct TieProbe {
+  Detection far;
+  Detection prev;
+  Detection low;
+  Detection guess;
+  std::vector<Detection> fillers;
+  int32_t steady;
+  int32_t sizeSteady;
+};
+
+bool FindTieProbe(Rng& rng, TieProbe* probe);
+
 }  // namespace diff

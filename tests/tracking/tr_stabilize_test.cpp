@@ -372,6 +372,20 @@ TEST(TrackingMatch, PairPassedToRunnerUpHasItsOwnDeadBands) {
   EXPECT_EQ((TrackingObject{1, 0, 1000, 1000, 102, 500}), out[1]);
 }
 
+// Object 1's guess, detection 1, scores 6 (2 percent moved, 1 grown); so
+// does detection 0 (1 moved, 2 grown), which wins the tie by its lower index
+// and brings its own dead bands: the position kept, the new size reported.
+TEST(TrackingMatch, TieWonByALowerIndexHasItsOwnDeadBands) {
+  Tracker tr;
+  ASSERT_EQ(QOR_OK, QOR_Tr_SetStedinessParam(tr.get(), 1, 1));
+  tr.Faces({Det(5000, 5000, 100), Det(1000, 1000, 100)});
+  auto out = tr.Faces({Det(1001, 1000, 102), Det(1002, 1000, 101), Det(5000, 5000, 100)});
+  ASSERT_EQ(3u, out.size());
+  EXPECT_EQ((TrackingObject{2, 0, 5000, 5000, 100, 500}), out[0]);
+  EXPECT_EQ((TrackingObject{0, 1, 1000, 1000, 102, 500}), out[1]);
+  EXPECT_EQ((TrackingObject{1, 2, 1002, 1000, 101, 500}), out[2]);
+}
+
 // Two frames of a scene, matched once among few detections and once among
 // many (ahead of the scene's own, nine objects far off that stay put), where
 // the search walks the detections in x order: the scene's pairs and their
@@ -411,6 +425,10 @@ const ManyCase kManyCases[] = {
     {"runner_up_bands",
      {Det(1000, 1000, 100), Det(1002, 1000, 100)},
      {Det(1002, 1000, 100), Det(1000, 1000, 102)},
+     false},
+    {"tie_bands",
+     {Det(5000, 5000, 100), Det(1000, 1000, 100)},
+     {Det(1001, 1000, 102), Det(1002, 1000, 101), Det(5000, 5000, 100)},
      false},
     {"one_lost",
      {Det(100, 100, 50), Det(400, 100, 50), Det(700, 100, 50)},
