@@ -2,6 +2,9 @@
 // TrResult -> TrackingObject.
 #include "tracking_objects.h"
 
+#include <stddef.h>
+#include <string.h>
+
 namespace qor {
 
 namespace {
@@ -48,6 +51,29 @@ void SetSrcTrFace(int32_t count, const TrackingObject* objects, TrSource* src) {
 void SetSrcTrBody(int32_t count, const TrackingObject* objects, TrSource* src) {
   src->bodyCount = count;
   FillDetections(count, objects, src->bodies);
+}
+
+void SetSrcTrFrameFace(const FrameFaceList* faces, TrSource* src) {
+  src->faceCount = faces->faceCount;
+  for (int32_t i = 0; i < faces->faceCount; ++i) {
+    const FrameFace& f = faces->face[i];
+    src->faces[i] = TrDetection{f.x, f.y, f.size, f.confidence};
+  }
+}
+
+// A body is a detection word for word, so the list is one copy.
+static_assert(sizeof(FrameDetection) == sizeof(TrDetection) &&
+                  offsetof(FrameDetection, x) == offsetof(TrDetection, x) &&
+                  offsetof(FrameDetection, y) == offsetof(TrDetection, y) &&
+                  offsetof(FrameDetection, size) == offsetof(TrDetection, size) &&
+                  offsetof(FrameDetection, confidence) == offsetof(TrDetection, confidence),
+              "a frame's body and a tracker's detection share their layout");
+
+void SetSrcTrFrameBody(const FrameBodyList* bodies, TrSource* src) {
+  src->bodyCount = bodies->bodyCount;
+  if (bodies->bodyCount > 0) {
+    memcpy(src->bodies, bodies->body, sizeof(TrDetection) * static_cast<size_t>(bodies->bodyCount));
+  }
 }
 
 void SetTrackingInfoToFace(const TrResult* result, int32_t* count, TrackingObject* objects) {
