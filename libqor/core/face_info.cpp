@@ -132,29 +132,6 @@ void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const FaceGr
   if (next - 1 > place) ClearFace(faces, next - 1, g);
 }
 
-// Index of the first of the first count result entries with the identifier,
-// or -1.
-template <typename Result>
-int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId) {
-  for (int32_t k = 0; k < count; ++k) {
-    if (entries[k].trackingId == trackingId) return k;
-  }
-  return -1;
-}
-
-// The same, first trying the record's own place. Each module returns one
-// result per input entry in input order, so the result of record i sits at
-// i; while no two records share an identifier it is also the first one.
-template <typename Result>
-int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
-                   bool distinctIds) {
-  if (distinctIds && entries[own].trackingId == trackingId) {
-    QOR_ASSERT(FindFirstResult(count, entries, trackingId) == own);
-    return own;
-  }
-  return FindFirstResult(count, entries, trackingId);
-}
-
 // The identity pair and the direction, which both modules take whatever the
 // flags: every property and the vote select their samples by the direction.
 template <typename Entry>
@@ -244,34 +221,6 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
     CopyIdentityAndDirection(r, &e);
     e.userId = r.userId;
     e.recognitionScore = r.recognitionScore;
-  }
-}
-
-void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags, bool distinctIds) {
-  const FaceGroups g = GroupsOf(flags);
-  for (int32_t i = 0; i < count; ++i) {
-    FaceRecord& r = faces[i];
-    const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
-    if (k < 0) continue;
-    const PeResult& e = peResult->entries[k];
-#define QOR_COPY_RESULT(flag, field) \
-  if (g.flag) r.field = e.field;
-    QOR_PROPERTY_RESULT_FIELDS(QOR_COPY_RESULT)
-#undef QOR_COPY_RESULT
-  }
-}
-
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
-                     bool distinctIds) {
-  for (int32_t i = 0; i < count; ++i) {
-    FaceRecord& r = faces[i];
-    const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
-    if (k < 0) continue;
-    const FrResult& e = frResult->entries[k];
-#define QOR_COPY_RESULT(flag, field) r.field = e.field;
-    QOR_RECOGNITION_RESULT_FIELDS(QOR_COPY_RESULT)
-#undef QOR_COPY_RESULT
   }
 }
 

@@ -2,28 +2,30 @@
 // BodyResult from the body tracking objects.
 #include "make_result.h"
 
+#include <stddef.h>
+#include <string.h>
+
 #include "qor_common.h"
 
 namespace qor {
 
 namespace {
 
-// The first record with the identifier, or null.
-const FaceRecord* FindFirstFace(int32_t trackingCount, const FaceRecord* faces,
-                                int32_t trackingId) {
+// The place of the first record with the identifier, or -1.
+int32_t FindFirstFace(int32_t trackingCount, const FaceRecord* faces, int32_t trackingId) {
   for (int32_t i = 0; i < trackingCount; ++i) {
-    if (faces[i].trackingId == trackingId) return &faces[i];
+    if (faces[i].trackingId == trackingId) return i;
   }
-  return nullptr;
+  return -1;
 }
 
 // The same, first trying `guess`: while identifiers are distinct, a record
 // there that carries it is the only one.
-const FaceRecord* FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
-                           int32_t trackingId, bool distinctIds) {
+int32_t FindFace(int32_t trackingCount, const FaceRecord* faces, int32_t guess,
+                 int32_t trackingId, bool distinctIds) {
   if (distinctIds && guess < trackingCount && faces[guess].trackingId == trackingId) {
-    QOR_ASSERT(FindFirstFace(trackingCount, faces, trackingId) == &faces[guess]);
-    return &faces[guess];
+    QOR_ASSERT(FindFirstFace(trackingCount, faces, trackingId) == guess);
+    return guess;
   }
   return FindFirstFace(trackingCount, faces, trackingId);
 }
@@ -42,13 +44,141 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
 #undef QOR_GIVE_RESULT
 }
 
+// The groups of FaceResult that the property module returns, each a run of
+// words that PeResult holds in the same order, and the recognition group,
+// which FrResult holds the same way: X(flag, first field, words).
+#define QOR_PROPERTY_RUNS(X)                                                      \
+  X(direction, dirStatus, 5) X(age, ageStatus, 3) X(gender, genderStatus, 3)      \
+  X(gaze, gazeStatus, 4) X(blink, blinkStatus, 3) X(expression, expressionStatus, 3)
+#define QOR_RECOGNITION_RUNS(X) X(recognition, recognitionStatus, 3)
+
+template <typename Tag>
+struct Run;
+#define QOR_RUN(flag, first, words)                                        \
+  template <>                                                              \
+  struct Run<group::flag> {                                                \
+    static constexpr size_t result = offsetof(FaceResult, first);          \
+    static constexpr size_t bytes = sizeof(int32_t) * (words);             \
+  };
+QOR_PROPERTY_RUNS(QOR_RUN)
+QOR_RECOGNITION_RUNS(QOR_RUN)
+#undef QOR_RUN
+
+// Each stabilised field keeps its place within its group's run in both
+// records, so a run is one block copy.
+#define QOR_SAME_PLACE(Module, first, flag, field)                                      \
+  static_assert(offsetof(FaceResult, field) - Run<group::flag>::result ==               \
+                        offsetof(Module, field) - offsetof(Module, first) &&            \
+                    offsetof(FaceResult, field) - Run<group::flag>::result <            \
+                        Run<group::flag>::bytes,                                        \
+                #field " keeps its place in its run");
+#define QOR_SAME_PLACE_PE(flag, field) QOR_SAME_PLACE(PeResult, flag##_first, flag, field)
+#define QOR_SAME_PLACE_FR(flag, field) QOR_SAME_PLACE(FrResult, recognitionStatus, flag, field)
+// The first field of each run, by flag, for the checks above.
+#define direction_first dirStatus
+#define age_first ageStatus
+#define gender_first genderStatus
+#define gaze_first gazeStatus
+#define blink_first blinkStatus
+#define expression_first expressionStatus
+QOR_PROPERTY_RESULT_FIELDS(QOR_SAME_PLACE_PE)
+QOR_RECOGNITION_RESULT_FIELDS(QOR_SAME_PLACE_FR)
+#undef direction_first
+#undef age_first
+#undef gender_first
+#undef gaze_first
+#undef blink_first
+#undef expression_first
+#undef QOR_SAME_PLACE_PE
+#undef QOR_SAME_PLACE_FR
+#undef QOR_SAME_PLACE
+#define QOR_COUNT_FIELD(flag, field) +1
+#define QOR_COUNT_RUN(flag, first, words) +(words)
+static_assert(0 QOR_PROPERTY_RESULT_FIELDS(QOR_COUNT_FIELD) == 0 QOR_PROPERTY_RUNS(QOR_COUNT_RUN),
+              "the runs hold every stabilised field");
+#undef QOR_COUNT_FIELD
+#undef QOR_COUNT_RUN
+
+// The result the module returned for the record at `place`, or null.
+template <typename Entry>
+const Entry* ResultOf(const Entry* entries, int32_t count, int32_t place, int32_t trackingId,
+                      bool distinctIds) {
+  if (entries == nullptr) return nullptr;
+  const int32_t k = FindResult(count, entries, place, trackingId, distinctIds);
+  return k < 0 ? nullptr : &entries[k];
+}
+
+// The tracker's six fields, which lead FaceResult in TrackingObject's order.
+static_assert(offsetof(FaceResult, detectIndex) == offsetof(TrackingObject, detectIndex) &&
+                  offsetof(FaceResult, trackingId) == offsetof(TrackingObject, trackingId) &&
+                  offsetof(FaceResult, x) == offsetof(TrackingObject, x) &&
+                  offsetof(FaceResult, y) == offsetof(TrackingObject, y) &&
+                  offsetof(FaceResult, size) == offsetof(TrackingObject, size) &&
+                  offsetof(FaceResult, confidence) == offsetof(TrackingObject, confidence),
+              "FaceResult starts with a TrackingObject's fields");
+
+// A block copy of whole words between two records, at byte offsets into
+// each: with their alignment stated, the compiler moves the words with
+// multiple loads and stores.
+template <typename Dst, typename Src>
+inline void CopyRunWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
+                         size_t bytes) {
+  unsigned char* to = static_cast<unsigned char*>(static_cast<void*>(dst)) + dstOffset;
+  const unsigned char* from =
+      static_cast<const unsigned char*>(static_cast<const void*>(src)) + srcOffset;
+  memcpy(__builtin_assume_aligned(to, alignof(int32_t)),
+         __builtin_assume_aligned(from, alignof(int32_t)), bytes);
+}
+
+inline void GiveTracked(const TrackingObject& o, FaceResult* out) {
+  CopyRunWords(out, offsetof(FaceResult, detectIndex), &o, 0, sizeof(TrackingObject));
+}
+
+// The enabled groups of the record at `place` (found for identifier
+// trackingId) into `out`: a group the modules returned from their result of
+// the record (pe and fr: the result entries, or null), as the copies back
+// into the record would have left it, any other from the record itself.
+[[gnu::always_inline]] inline void GiveRecord(int32_t trackingCount, const FaceRecord* faces,
+                                              int32_t place, int32_t trackingId,
+                                              const PeResult* pe, const FrResult* fr,
+                                              bool distinctIds, const FaceGroups& g,
+                                              FaceResult* out) {
+  const PeResult* p = ResultOf(pe, trackingCount, place, trackingId, distinctIds);
+  const FrResult* q = ResultOf(fr, trackingCount, place, trackingId, distinctIds);
+  if (p == nullptr || (q == nullptr && g.recognition)) CopyGroups(faces[place], out, g);
+#define QOR_GIVE_RUN(flag, first, words)                                                 \
+  if (g.flag) {                                                                         \
+    CopyRunWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),            \
+                 Run<group::flag>::bytes);                                              \
+  }
+  if (p != nullptr) {
+    using Src = PeResult;
+    const Src* src = p;
+    QOR_PROPERTY_RUNS(QOR_GIVE_RUN)
+  }
+  if (q != nullptr) {
+    using Src = FrResult;
+    const Src* src = q;
+    QOR_RECOGNITION_RUNS(QOR_GIVE_RUN)
+  }
+#undef QOR_GIVE_RUN
+}
+
+// The result entries of a list, or null for none.
+template <typename List>
+auto EntriesOf(const List* list) -> decltype(list->entries) {
+  return list != nullptr ? list->entries : nullptr;
+}
+
 }  // namespace
 
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                     bool distinctIds) {
+                     bool distinctIds, const StabilisedLists& stabilised) {
   const bool anyProperty = AnyFaceProperty(flags);
   const FaceGroups g = GroupsOf(flags);
+  const PeResult* pe = EntriesOf(stabilised.property);
+  const FrResult* fr = EntriesOf(stabilised.recognition);
   // The places SetTrackingIDToFace gives the records when it drops no
   // detection: a detected face at its detection index, the kept objects
   // behind all detected faces, in tracking order. Counted at the first kept
@@ -57,17 +187,14 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   for (int32_t i = 0; i < trackingCount; ++i) {
     const TrackingObject& o = objects[i];
     FaceResult* out = &results[i];
-    out->detectIndex = o.detectIndex;
-    out->trackingId = o.trackingId;
-    out->x = o.x;
-    out->y = o.y;
-    out->size = o.size;
-    out->confidence = o.confidence;
+    GiveTracked(o, out);
     if (!anyProperty) continue;
     if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
-    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
-    if (r != nullptr) CopyGroups(*r, out, g);
+    const int32_t place = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
+    if (place >= 0) {
+      GiveRecord(trackingCount, faces, place, o.trackingId, pe, fr, distinctIds, g, out);
+    }
   }
 }
 
@@ -77,9 +204,11 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
 // records.
 void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                           const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden) {
+                          bool distinctIds, uint64_t hidden, const StabilisedLists& stabilised) {
   const bool anyProperty = AnyFaceProperty(flags);
   const FaceGroups g = GroupsOf(flags);
+  const PeResult* pe = EntriesOf(stabilised.property);
+  const FrResult* fr = EntriesOf(stabilised.recognition);
   int32_t keptPlace = -1;
   int32_t shown = 0;
   for (int32_t i = 0; i < trackingCount; ++i) {
@@ -88,15 +217,12 @@ void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
     if (((hidden >> i) & 1u) != 0) continue;
     FaceResult* out = &results[shown++];
-    out->detectIndex = o.detectIndex;
-    out->trackingId = o.trackingId;
-    out->x = o.x;
-    out->y = o.y;
-    out->size = o.size;
-    out->confidence = o.confidence;
+    GiveTracked(o, out);
     if (!anyProperty) continue;
-    const FaceRecord* r = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
-    if (r != nullptr) CopyGroups(*r, out, g);
+    const int32_t place = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
+    if (place >= 0) {
+      GiveRecord(trackingCount, faces, place, o.trackingId, pe, fr, distinctIds, g, out);
+    }
   }
 }
 

@@ -60,9 +60,9 @@ struct QorHandleRec {
   TrSource source;
   PeInfoList peInfo;
   FrInfoList frInfo;
-  // The modules' own result lists of the last Execute, read in place.
-  const PeResultList* peResult;
-  const FrResultList* frResult;
+  // The modules' own result lists of the last Execute, read in place by
+  // GetFaces; null until an Execute has run to its end.
+  qor::StabilisedLists stabilised;
 };
 
 namespace qor {
@@ -124,6 +124,7 @@ void ResetFaceList(QorHandleRec* h) {
   h->faceTrackingCount = 0;
   h->bodyTrackingCount = 0;
   h->faceIdsDistinct = true;
+  h->stabilised = StabilisedLists{nullptr, nullptr};
 }
 
 // The first count entries of a list; an empty list costs no call.
@@ -278,8 +279,8 @@ int32_t StabiliseProperties(QorHandleRec* h) {
   QOR_ASSERT(QOR_PeIsValidValue(&h->peInfo, &h->flags) == 1);
   int32_t rc = PeSetDetectUnchecked(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
-  // Read in place: Execute writes both results back before a module runs again.
-  if (rc == QOR_OK) h->peResult = PeResultInPlace(h->property);
+  // Read in place: the module runs again only in the next Execute.
+  if (rc == QOR_OK) h->stabilised.property = PeResultInPlace(h->property);
   return rc;
 }
 
@@ -288,7 +289,7 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
   QOR_ASSERT(QOR_FrIsValidValue(&h->frInfo) == 1);
   int32_t rc = FrSetDetectUnchecked(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
-  if (rc == QOR_OK) h->frResult = FrResultInPlace(h->recognition);
+  if (rc == QOR_OK) h->stabilised.recognition = FrResultInPlace(h->recognition);
   return rc;
 }
 
@@ -297,6 +298,9 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
+  // The results become the faces' only once the whole frame has run.
+  const StabilisedLists none = {nullptr, nullptr};
+  handle->stabilised = none;
   // Execute fails only where a module refuses its input, which the
   // stabiliser's own inputs never make it do (see TrackObjects).
   int32_t rc = TrackObjects(handle);
@@ -310,12 +314,14 @@ int32_t Execute(QorHandle handle) {
   // module refuses, so the recognition input must carry the direction the
   // camera module reported.
   if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
-  if (rc != QOR_OK) return rc;
-
-  const int32_t count = handle->faceTrackingCount;
-  const bool distinct = handle->faceIdsDistinct;
-  if (properties) SetPeInfoToFace(count, handle->peResult, handle->faceList, flags, distinct);
-  if (recognition) SetFrInfoToFace(count, handle->frResult, handle->faceList, distinct);
+  if (rc != QOR_OK) {
+    handle->stabilised = none;
+    return rc;
+  }
+  // The results stay in the modules' lists: GetFaces reads each record's
+  // groups from them (SetFaceToResult), the words that SetPeInfoToFace and
+  // SetFrInfoToFace would copy into the face list, which nothing else reads
+  // before the next frame rewrites it.
   return QOR_OK;
 }
 
@@ -330,11 +336,11 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   const int32_t n = handle->faceTrackingCount;
   if (hidden == 0) {
     SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                    handle->faceIdsDistinct);
+                    handle->faceIdsDistinct, handle->stabilised);
     *count = n;
   } else {
     SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                         handle->faceIdsDistinct, hidden);
+                         handle->faceIdsDistinct, hidden, handle->stabilised);
     *count = CountShown(n, hidden);
   }
   return QOR_OK;
