@@ -45,46 +45,64 @@ void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
 
 // The reported values of face `f` in every enabled group, statuses preset to
 // none. dirStatus and blinkStatus are preset too, so that no place carries a
-// status over from an earlier frame.
+// status over from an earlier frame. Each group reads its words before it
+// writes any: the compiler cannot tell the frame from the record, and would
+// otherwise keep every load behind the store before it, word by word.
 void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
   if (g.gender) {
+    const int32_t gender = f.gender;
+    const int32_t confidence = f.genderConfidence;
     r->genderStatus = QOR_STATUS_NONE;
-    r->genderConfidence = f.genderConfidence;
-    r->gender = f.gender;
+    r->genderConfidence = confidence;
+    r->gender = gender;
   }
   if (g.age) {
+    const int32_t age = f.age;
+    const int32_t confidence = f.ageConfidence;
     r->ageStatus = QOR_STATUS_NONE;
-    r->ageConfidence = f.ageConfidence;
-    r->age = f.age;
+    r->ageConfidence = confidence;
+    r->age = age;
   }
   if (g.recognition) {
+    const int32_t userId = f.userId;
+    const int32_t score = f.recognitionScore;
     r->recognitionStatus = QOR_STATUS_NONE;
-    r->recognitionScore = f.recognitionScore;
-    r->userId = f.userId;
+    r->recognitionScore = score;
+    r->userId = userId;
   }
   if (g.expression) {
+    CopyAlignedWords(r, offsetof(FaceRecord, expressionScore), &f,
+                     offsetof(FrameFace, expressionScore), sizeof(r->expressionScore));
     r->expressionStatus = QOR_STATUS_NONE;
     r->expression = QOR_NONE;
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r->expressionScore[k] = f.expressionScore[k];
     r->expressionConfidence = QOR_NONE;
   }
   if (g.gaze) {
-    r->gazeUD = f.gazeUD;
-    r->gazeLR = f.gazeLR;
-    r->gazeStatus = QOR_STATUS_NONE;
+    const int32_t lr = f.gazeLR;
+    const int32_t ud = f.gazeUD;
     // The camera module gives no gaze confidence; the direction's stands in.
-    r->gazeConfidence = f.dirConfidence;
+    const int32_t confidence = f.dirConfidence;
+    r->gazeUD = ud;
+    r->gazeLR = lr;
+    r->gazeStatus = QOR_STATUS_NONE;
+    r->gazeConfidence = confidence;
   }
   if (g.direction) {
-    r->dirRoll = f.dirRoll;
-    r->dirUD = f.dirUD;
-    r->dirLR = f.dirLR;
+    const int32_t lr = f.dirLR;
+    const int32_t ud = f.dirUD;
+    const int32_t roll = f.dirRoll;
+    const int32_t confidence = f.dirConfidence;
+    r->dirRoll = roll;
+    r->dirUD = ud;
+    r->dirLR = lr;
     r->dirStatus = QOR_STATUS_NONE;
-    r->dirConfidence = f.dirConfidence;
+    r->dirConfidence = confidence;
   }
   if (g.blink) {
-    r->blinkLeft = f.blinkLeft;
-    r->blinkRight = f.blinkRight;
+    const int32_t left = f.blinkLeft;
+    const int32_t right = f.blinkRight;
+    r->blinkLeft = left;
+    r->blinkRight = right;
     r->blinkStatus = QOR_STATUS_NONE;
   }
 }
@@ -149,12 +167,13 @@ void CopyIdentityAndDirection(const FaceRecord& r, Entry* e) {
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
                    int32_t usedPlaces) {
   const FaceGroups g = GroupsOf(flags);
-  for (int32_t j = 0; j < faceList->faceCount; ++j) {
+  const int32_t count = faceList->faceCount;
+  for (int32_t j = 0; j < count; ++j) {
     faces[j].detectIndex = j;
     faces[j].trackingId = QOR_NONE;
     FillFace(faceList->face[j], &faces[j], g);
   }
-  for (int32_t p = faceList->faceCount; p < usedPlaces; ++p) ClearFace(faces, p, g);
+  for (int32_t p = count; p < usedPlaces; ++p) ClearFace(faces, p, g);
 }
 
 void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity) {

@@ -117,21 +117,22 @@ static_assert(offsetof(FaceResult, detectIndex) == offsetof(TrackingObject, dete
                   offsetof(FaceResult, confidence) == offsetof(TrackingObject, confidence),
               "FaceResult starts with a TrackingObject's fields");
 
-// A block copy of whole words between two records, at byte offsets into
-// each: with their alignment stated, the compiler moves the words with
-// multiple loads and stores.
-template <typename Dst, typename Src>
-inline void CopyRunWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
-                         size_t bytes) {
-  unsigned char* to = static_cast<unsigned char*>(static_cast<void*>(dst)) + dstOffset;
-  const unsigned char* from =
-      static_cast<const unsigned char*>(static_cast<const void*>(src)) + srcOffset;
-  memcpy(__builtin_assume_aligned(to, alignof(int32_t)),
-         __builtin_assume_aligned(from, alignof(int32_t)), bytes);
+inline void GiveTracked(const TrackingObject& o, FaceResult* out) {
+  CopyAlignedWords(out, offsetof(FaceResult, detectIndex), &o, 0, sizeof(TrackingObject));
 }
 
-inline void GiveTracked(const TrackingObject& o, FaceResult* out) {
-  CopyRunWords(out, offsetof(FaceResult, detectIndex), &o, 0, sizeof(TrackingObject));
+// A body result is a TrackingObject word for word.
+static_assert(sizeof(BodyResult) == sizeof(TrackingObject) &&
+                  offsetof(BodyResult, detectIndex) == offsetof(TrackingObject, detectIndex) &&
+                  offsetof(BodyResult, trackingId) == offsetof(TrackingObject, trackingId) &&
+                  offsetof(BodyResult, x) == offsetof(TrackingObject, x) &&
+                  offsetof(BodyResult, y) == offsetof(TrackingObject, y) &&
+                  offsetof(BodyResult, size) == offsetof(TrackingObject, size) &&
+                  offsetof(BodyResult, confidence) == offsetof(TrackingObject, confidence),
+              "BodyResult is laid out as TrackingObject");
+
+inline void GiveBody(const TrackingObject& o, BodyResult* out) {
+  CopyAlignedWords(out, 0, &o, 0, sizeof(TrackingObject));
 }
 
 // The enabled groups of the record at `place` (found for identifier
@@ -148,7 +149,7 @@ inline void GiveTracked(const TrackingObject& o, FaceResult* out) {
   if (p == nullptr || (q == nullptr && g.recognition)) CopyGroups(faces[place], out, g);
 #define QOR_GIVE_RUN(flag, first, words)                                                 \
   if (g.flag) {                                                                         \
-    CopyRunWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),            \
+    CopyAlignedWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),            \
                  Run<group::flag>::bytes);                                              \
   }
   if (p != nullptr) {
@@ -234,8 +235,7 @@ int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
 
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
   for (int32_t i = 0; i < count; ++i) {
-    const TrackingObject& o = objects[i];
-    results[i] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
+    GiveBody(objects[i], &results[i]);
   }
 }
 
@@ -244,8 +244,7 @@ void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResu
   int32_t shown = 0;
   for (int32_t i = 0; i < count; ++i) {
     if (((hidden >> i) & 1u) != 0) continue;
-    const TrackingObject& o = objects[i];
-    results[shown++] = BodyResult{o.detectIndex, o.trackingId, o.x, o.y, o.size, o.confidence};
+    GiveBody(objects[i], &results[shown++]);
   }
 }
 

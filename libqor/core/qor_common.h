@@ -97,6 +97,18 @@ void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
          static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
          sizeof(int32_t) * static_cast<size_t>(words));
 }
+// The same between records of two types, with the words' alignment stated,
+// so that the compiler moves a few words inline with multiple loads and
+// stores instead of calling memcpy.
+template <typename Dst, typename Src>
+inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
+                             size_t bytes) {
+  unsigned char* to = static_cast<unsigned char*>(static_cast<void*>(dst)) + dstOffset;
+  const unsigned char* from =
+      static_cast<const unsigned char*>(static_cast<const void*>(src)) + srcOffset;
+  memcpy(__builtin_assume_aligned(to, alignof(int32_t)),
+         __builtin_assume_aligned(from, alignof(int32_t)), bytes);
+}
 template <typename Record>
 void ClearWords(Record* dst, size_t offset, int32_t words) {
   // All bits set is -1 in every int32_t word.
