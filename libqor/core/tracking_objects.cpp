@@ -2,6 +2,8 @@
 // TrResult -> TrackingObject.
 #include "tracking_objects.h"
 
+#include "qor_common.h"
+
 #include <stddef.h>
 #include <string.h>
 
@@ -53,11 +55,19 @@ void SetSrcTrBody(int32_t count, const TrackingObject* objects, TrSource* src) {
   FillDetections(count, objects, src->bodies);
 }
 
+// A face starts with a detection's words, so each face gives one block.
+static_assert(offsetof(FrameFace, x) == offsetof(TrDetection, x) &&
+                  offsetof(FrameFace, y) == offsetof(TrDetection, y) &&
+                  offsetof(FrameFace, size) == offsetof(TrDetection, size) &&
+                  offsetof(FrameFace, confidence) == offsetof(TrDetection, confidence),
+              "a frame's face starts with a tracker's detection");
+
 void SetSrcTrFrameFace(const FrameFaceList* faces, TrSource* src) {
-  src->faceCount = faces->faceCount;
-  for (int32_t i = 0; i < faces->faceCount; ++i) {
-    const FrameFace& f = faces->face[i];
-    src->faces[i] = TrDetection{f.x, f.y, f.size, f.confidence};
+  const int32_t count = faces->faceCount;
+  src->faceCount = count;
+  TrDetection* out = src->faces;
+  for (int32_t i = 0; i < count; ++i) {
+    CopyAlignedWords(&out[i], 0, &faces->face[i], 0, sizeof(TrDetection));
   }
 }
 
