@@ -171,12 +171,16 @@ auto EntriesOf(const List* list) -> decltype(list->entries) {
   return list != nullptr ? list->entries : nullptr;
 }
 
-}  // namespace
-
-void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                     bool distinctIds, const StabilisedLists& stabilised) {
+// The face results of both public forms: every entry whose bit in `hidden`
+// is clear, packed to the front (with no bit set, entry i at i). A hidden
+// entry, a kept object, still holds its place among the kept records. One
+// loop for both, so that the code exists once; an entry of a frame without
+// hidden entries pays one test of a truth value.
+void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceRecord* faces,
+               FaceResult* results, const ExecuteFlags* flags, bool distinctIds,
+               uint64_t hidden, const StabilisedLists& stabilised) {
   const bool anyProperty = AnyFaceProperty(flags);
+  const bool anyHidden = hidden != 0;
   const FaceGroups g = GroupsOf(flags);
   const PeResult* pe = EntriesOf(stabilised.property);
   const FrResult* fr = EntriesOf(stabilised.recognition);
@@ -185,38 +189,12 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   // behind all detected faces, in tracking order. Counted at the first kept
   // object, since a frame in which every object is detected needs no count.
   int32_t keptPlace = -1;
-  for (int32_t i = 0; i < trackingCount; ++i) {
-    const TrackingObject& o = objects[i];
-    FaceResult* out = &results[i];
-    GiveTracked(o, out);
-    if (!anyProperty) continue;
-    if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
-    const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
-    const int32_t place = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
-    if (place >= 0) {
-      GiveRecord(trackingCount, faces, place, o.trackingId, pe, fr, distinctIds, g, out);
-    }
-  }
-}
-
-// SetFaceToResult with the hidden entries left out. A loop of its own, so
-// that the loop of every frame without hidden entries stays as lean as it
-// was; a hidden entry, a kept object, still holds its place among the kept
-// records.
-void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden, const StabilisedLists& stabilised) {
-  const bool anyProperty = AnyFaceProperty(flags);
-  const FaceGroups g = GroupsOf(flags);
-  const PeResult* pe = EntriesOf(stabilised.property);
-  const FrResult* fr = EntriesOf(stabilised.recognition);
-  int32_t keptPlace = -1;
   int32_t shown = 0;
   for (int32_t i = 0; i < trackingCount; ++i) {
     const TrackingObject& o = objects[i];
     if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
-    if (((hidden >> i) & 1u) != 0) continue;
+    if (anyHidden && ((hidden >> i) & 1u) != 0) continue;
     FaceResult* out = &results[shown++];
     GiveTracked(o, out);
     if (!anyProperty) continue;
@@ -225,6 +203,20 @@ void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
       GiveRecord(trackingCount, faces, place, o.trackingId, pe, fr, distinctIds, g, out);
     }
   }
+}
+
+}  // namespace
+
+void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                     const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                     bool distinctIds, const StabilisedLists& stabilised) {
+  GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, 0, stabilised);
+}
+
+void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
+                          bool distinctIds, uint64_t hidden, const StabilisedLists& stabilised) {
+  GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, hidden, stabilised);
 }
 
 int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
