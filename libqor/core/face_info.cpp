@@ -116,12 +116,22 @@ int32_t FindDetection(int32_t trackingCount, const TrackingObject* objects,
   return -1;
 }
 
-// The first tracking entry of every detection index below QOR_MAX_FACES, or -1.
+// The first tracking entry of every detection index below `mapped`, or -1.
+// A short tracking list maps nothing (mapped 0) and is searched directly:
+// setting up the map would cost more than the few comparisons of a search.
+constexpr int32_t kFewTracked = 4;
+
 struct DetectionMap {
+  int32_t mapped;
   int32_t entry[QOR_MAX_FACES];
 };
 
 void MapDetections(int32_t trackingCount, const TrackingObject* objects, DetectionMap* map) {
+  if (trackingCount <= kFewTracked) {
+    map->mapped = 0;
+    return;
+  }
+  map->mapped = QOR_MAX_FACES;
   for (int32_t d = 0; d < QOR_MAX_FACES; ++d) map->entry[d] = -1;
   // Backwards, so that the first entry of a detection index is the one left.
   for (int32_t i = trackingCount - 1; i >= 0; --i) {
@@ -132,9 +142,9 @@ void MapDetections(int32_t trackingCount, const TrackingObject* objects, Detecti
 
 int32_t LookUpDetection(const DetectionMap& map, int32_t trackingCount,
                         const TrackingObject* objects, int32_t detectIndex) {
-  // A frame's detections are numbered below QOR_MAX_FACES; any other index is
-  // searched for.
-  if (detectIndex < QOR_MAX_FACES) return map.entry[detectIndex];
+  // A frame's detections are numbered below QOR_MAX_FACES; any other index,
+  // and every index of a short list, is searched for.
+  if (detectIndex < map.mapped) return map.entry[detectIndex];
   return FindDetection(trackingCount, objects, detectIndex);
 }
 
