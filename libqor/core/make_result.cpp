@@ -135,22 +135,18 @@ inline void GiveBody(const TrackingObject& o, BodyResult* out) {
   CopyAlignedWords(out, 0, &o, 0, sizeof(TrackingObject));
 }
 
-// The enabled groups of the record at `place` (found for identifier
-// trackingId) into `out`: a group the modules returned from their result of
-// the record (pe and fr: the result entries, or null), as the copies back
-// into the record would have left it, any other from the record itself.
-[[gnu::always_inline]] inline void GiveRecord(int32_t trackingCount, const FaceRecord* faces,
-                                              int32_t place, int32_t trackingId,
-                                              const PeResult* pe, const FrResult* fr,
-                                              bool distinctIds, const FaceGroups& g,
+// The enabled groups of record `r` into `out`: a group the modules returned
+// from their result of the record (p from the property module, q from the
+// recognition module, or null), as the copies back into the record would
+// have left it, any other from the record itself.
+[[gnu::always_inline]] inline void GiveGroups(const FaceRecord& r, const PeResult* p,
+                                              const FrResult* q, const FaceGroups& g,
                                               FaceResult* out) {
-  const PeResult* p = ResultOf(pe, trackingCount, place, trackingId, distinctIds);
-  const FrResult* q = ResultOf(fr, trackingCount, place, trackingId, distinctIds);
-  if (p == nullptr || (q == nullptr && g.recognition)) CopyGroups(faces[place], out, g);
+  if (p == nullptr || (q == nullptr && g.recognition)) CopyGroups(r, out, g);
 #define QOR_GIVE_RUN(flag, first, words)                                                 \
   if (g.flag) {                                                                         \
-    CopyAlignedWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),            \
-                 Run<group::flag>::bytes);                                              \
+    CopyAlignedWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),        \
+                     Run<group::flag>::bytes);                                          \
   }
   if (p != nullptr) {
     using Src = PeResult;
@@ -184,6 +180,7 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
   const FaceGroups g = GroupsOf(flags);
   const PeResult* pe = EntriesOf(stabilised.property);
   const FrResult* fr = EntriesOf(stabilised.recognition);
+  const bool bothLists = distinctIds && pe != nullptr && fr != nullptr;
   // The places SetTrackingIDToFace gives the records when it drops no
   // detection: a detected face at its detection index, the kept objects
   // behind all detected faces, in tracking order. Counted at the first kept
@@ -198,10 +195,19 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
     FaceResult* out = &results[shown++];
     GiveTracked(o, out);
     if (!anyProperty) continue;
-    const int32_t place = FindFace(trackingCount, faces, guess, o.trackingId, distinctIds);
-    if (place >= 0) {
-      GiveRecord(trackingCount, faces, place, o.trackingId, pe, fr, distinctIds, g, out);
+    const int32_t id = o.trackingId;
+    // The record at its place and both its results at the same place: while
+    // identifiers are distinct each is the first of its identifier (FindFace,
+    // FindResult), so the searches would find these.
+    if (bothLists && guess < trackingCount && faces[guess].trackingId == id &&
+        pe[guess].trackingId == id && fr[guess].trackingId == id) {
+      GiveGroups(faces[guess], &pe[guess], &fr[guess], g, out);
+      continue;
     }
+    const int32_t place = FindFace(trackingCount, faces, guess, id, distinctIds);
+    if (place < 0) continue;
+    GiveGroups(faces[place], ResultOf(pe, trackingCount, place, id, distinctIds),
+               ResultOf(fr, trackingCount, place, id, distinctIds), g, out);
   }
 }
 
