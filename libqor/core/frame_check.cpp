@@ -8,12 +8,18 @@ namespace {
 
 // The word tests of the frame check, each true when the word fails, so
 // that every test of a valid frame is a branch not taken. A range is one
-// unsigned comparison (InRange); a property that may hold no value is
-// compared with the marker only where its range fails.
+// unsigned comparison (InRange).
 inline bool Outside(int32_t v, int32_t lo, int32_t hi) { return !InRange(v, lo, hi); }
 
+// A property that may hold no value is compared with the marker only where
+// its range fails. The empty asm statement keeps that comparison on a branch
+// of its own: without it the compiler folds it into the range test as a
+// conditional compare (an IT block on Thumb-2), which costs every real
+// value two more instructions to spare the marker one.
 inline bool OutsideNorNoValue(int32_t v, int32_t lo, int32_t hi) {
-  return !InRange(v, lo, hi) && v != QOR_NO_VALUE;
+  if (InRange(v, lo, hi)) return false;
+  __asm__("");
+  return v != QOR_NO_VALUE;
 }
 
 // x and y share a range 0 to 2^k - 1: a negative word has its sign bit set,
