@@ -193,7 +193,6 @@ void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, 
 
 void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
                          FaceRecord* faces, const ExecuteFlags* flags) {
-  const FaceGroups g = GroupsOf(flags);
   DetectionMap map;
   MapDetections(trackingCount, objects, &map);
   int32_t p = 0;
@@ -207,13 +206,20 @@ void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const Tracking
       // the face that moved into it is matched next. The stabiliser's tracker
       // fills its list only under a match limit (QOR_SetTrMatchLimit);
       // without one, every detection has its tracking entry.
-      RemoveFace(faces, p, capacity, g);
+      RemoveFace(faces, p, capacity, GroupsOf(flags));
     }
   }
   // Objects kept while undetected follow as cleared records, so that the
   // modules can carry a held value over the frames in which they are missing.
+  // The groups are read at the first of them: most frames have none.
+  FaceGroups g = {};
+  bool groupsRead = false;
   for (int32_t i = 0; i < trackingCount && p < capacity; ++i) {
     if (objects[i].detectIndex >= 0) continue;
+    if (!groupsRead) {
+      g = GroupsOf(flags);
+      groupsRead = true;
+    }
     ClearFace(faces, p, g);
     faces[p].detectIndex = objects[i].detectIndex;
     faces[p].trackingId = objects[i].trackingId;
