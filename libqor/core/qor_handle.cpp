@@ -219,10 +219,17 @@ namespace {
 
 // Once a face carries INT32_MAX, the next new identifier wraps to 0 and may
 // meet one still tracked: from then until Clear every look-up searches.
+// A tracked identifier is 0 to INT32_MAX, so id + 1 has its sign bit set
+// for INT32_MAX alone (any other value that set it would only make every
+// look-up search, which finds the same records): one OR per face, one test.
 void NoteFaceIdWrap(QorHandleRec* h) {
+  if (!h->faceIdsDistinct) return;
+  const TrackingObject* objects = h->faceObjects;
+  uint32_t signs = 0;
   for (int32_t i = 0; i < h->faceTrackingCount; ++i) {
-    if (h->faceObjects[i].trackingId == INT32_MAX) h->faceIdsDistinct = false;
+    signs |= static_cast<uint32_t>(objects[i].trackingId) + 1u;
   }
+  if ((signs & 0x80000000u) != 0) h->faceIdsDistinct = false;
 }
 
 // Detections into the tracker, the tracked lists back, and their
