@@ -47,37 +47,38 @@ void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
 // none. dirStatus and blinkStatus are preset too, so that no place carries a
 // status over from an earlier frame. Each group reads its words before it
 // writes any: the compiler cannot tell the frame from the record, and would
-// otherwise keep every load behind the store before it, word by word.
-void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
-  if (g.gender) {
+// otherwise keep every load behind the store before it, word by word. The
+// groups come as bits (GroupBitsOf), which the loop keeps in one register.
+void FillFace(const FrameFace& f, FaceRecord* r, uint32_t bits) {
+  if ((bits & QOR_GROUP_BIT(gender)) != 0) {
     const int32_t gender = f.gender;
     const int32_t confidence = f.genderConfidence;
     r->genderStatus = QOR_STATUS_NONE;
     r->genderConfidence = confidence;
     r->gender = gender;
   }
-  if (g.age) {
+  if ((bits & QOR_GROUP_BIT(age)) != 0) {
     const int32_t age = f.age;
     const int32_t confidence = f.ageConfidence;
     r->ageStatus = QOR_STATUS_NONE;
     r->ageConfidence = confidence;
     r->age = age;
   }
-  if (g.recognition) {
+  if ((bits & QOR_GROUP_BIT(recognition)) != 0) {
     const int32_t userId = f.userId;
     const int32_t score = f.recognitionScore;
     r->recognitionStatus = QOR_STATUS_NONE;
     r->recognitionScore = score;
     r->userId = userId;
   }
-  if (g.expression) {
+  if ((bits & QOR_GROUP_BIT(expression)) != 0) {
     CopyAlignedWords(r, offsetof(FaceRecord, expressionScore), &f,
                      offsetof(FrameFace, expressionScore), sizeof(r->expressionScore));
     r->expressionStatus = QOR_STATUS_NONE;
     r->expression = QOR_NONE;
     r->expressionConfidence = QOR_NONE;
   }
-  if (g.gaze) {
+  if ((bits & QOR_GROUP_BIT(gaze)) != 0) {
     const int32_t lr = f.gazeLR;
     const int32_t ud = f.gazeUD;
     // The camera module gives no gaze confidence; the direction's stands in.
@@ -87,7 +88,7 @@ void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
     r->gazeStatus = QOR_STATUS_NONE;
     r->gazeConfidence = confidence;
   }
-  if (g.direction) {
+  if ((bits & QOR_GROUP_BIT(direction)) != 0) {
     const int32_t lr = f.dirLR;
     const int32_t ud = f.dirUD;
     const int32_t roll = f.dirRoll;
@@ -98,7 +99,7 @@ void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
     r->dirStatus = QOR_STATUS_NONE;
     r->dirConfidence = confidence;
   }
-  if (g.blink) {
+  if ((bits & QOR_GROUP_BIT(blink)) != 0) {
     const int32_t left = f.blinkLeft;
     const int32_t right = f.blinkRight;
     r->blinkLeft = left;
@@ -177,11 +178,12 @@ void CopyIdentityAndDirection(const FaceRecord& r, Entry* e) {
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
                    int32_t usedPlaces) {
   const FaceGroups g = GroupsOf(flags);
+  const uint32_t bits = GroupBitsOf(g);
   const int32_t count = faceList->faceCount;
   for (int32_t j = 0; j < count; ++j) {
     faces[j].detectIndex = j;
     faces[j].trackingId = QOR_NONE;
-    FillFace(faceList->face[j], &faces[j], g);
+    FillFace(faceList->face[j], &faces[j], bits);
   }
   for (int32_t p = count; p < usedPlaces; ++p) ClearFace(faces, p, g);
 }
