@@ -198,18 +198,20 @@ void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const Tracking
   DetectionMap map;
   MapDetections(trackingCount, objects, &map);
   int32_t p = 0;
-  while (p < capacity && faces[p].detectIndex >= 0) {
-    const int32_t entry = LookUpDetection(map, trackingCount, objects, faces[p].detectIndex);
-    if (entry >= 0) {
-      faces[p].trackingId = objects[entry].trackingId;
-      ++p;
-    } else {
-      // The tracker's list was full and dropped this detection. Stay at p:
-      // the face that moved into it is matched next. The stabiliser's tracker
-      // fills its list only under a match limit (QOR_SetTrMatchLimit);
-      // without one, every detection has its tracking entry.
-      RemoveFace(faces, p, capacity, GroupsOf(flags));
+  for (;;) {
+    // The detected records up to the first one without a tracking entry.
+    FaceRecord* r = &faces[p];
+    for (; p < capacity && r->detectIndex >= 0; ++p, ++r) {
+      const int32_t entry = LookUpDetection(map, trackingCount, objects, r->detectIndex);
+      if (entry < 0) break;
+      r->trackingId = objects[entry].trackingId;
     }
+    if (p >= capacity || r->detectIndex < 0) break;
+    // The tracker's list was full and dropped this detection. Stay at p:
+    // the face that moved into it is matched next. The stabiliser's tracker
+    // fills its list only under a match limit (QOR_SetTrMatchLimit);
+    // without one, every detection has its tracking entry.
+    RemoveFace(faces, p, capacity, GroupsOf(flags));
   }
   // Objects kept while undetected follow as cleared records, so that the
   // modules can carry a held value over the frames in which they are missing.
