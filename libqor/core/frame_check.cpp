@@ -110,8 +110,9 @@ inline bool BadFace(const FrameFace& f, const FaceChecks& c) {
 
 bool IsValidBodies(const FrameBodyList* list) {
   if (!InRange(list->bodyCount, 0, QOR_MAX_BODIES)) return false;
-  for (int32_t i = 0; i < list->bodyCount; ++i) {
-    if (BadDetection(list->body[i])) return false;
+  const FrameDetection* const end = list->body + list->bodyCount;
+  for (const FrameDetection* body = list->body; body < end; ++body) {
+    if (BadDetection(*body)) return false;
   }
   return true;
 }
@@ -139,10 +140,10 @@ int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
   // The verdict is one truth value, so each face is judged in every enabled
   // group at once: no order of the checks can change it. The walk stops at
   // the first face that fails; the verdict is read from where it stopped.
-  const int32_t count = faces->faceCount;
-  int32_t i = 0;
-  while (i < count && !qor::BadFace(faces->face[i], checks)) ++i;
-  return i == count ? 1 : 0;
+  const FrameFace* face = faces->face;
+  const FrameFace* const end = face + faces->faceCount;
+  while (face < end && !qor::BadFace(*face, checks)) ++face;
+  return face == end ? 1 : 0;
 }
 
 }  // extern "C"
