@@ -31,8 +31,12 @@ constexpr FaceRecord kClearedFace = {
 void CopyFace(const FaceRecord* src, FaceRecord* dst, const FaceGroups& g) {
   dst->detectIndex = src->detectIndex;
   dst->trackingId = src->trackingId;
-#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (g.flag) CopyWords(dst, src, offsetof(FaceRecord, faceFirst), faceWords);
+// Each group a few words moved inline (their alignment stated), not a call.
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords)                    \
+  if (g.flag) {                                                                         \
+    CopyAlignedWords(dst, offsetof(FaceRecord, faceFirst), src, offsetof(FaceRecord, faceFirst), \
+                     sizeof(int32_t) * (faceWords));                                    \
+  }
   QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
 #undef QOR_COPY_GROUP
 }
