@@ -31,8 +31,12 @@ constexpr FaceRecord kClearedFace = {
 void CopyFace(const FaceRecord* src, FaceRecord* dst, const FaceGroups& g) {
   dst->detectIndex = src->detectIndex;
   dst->trackingId = src->trackingId;
-#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (g.flag) CopyWords(dst, src, offsetof(FaceRecord, faceFirst), faceWords);
+// Each group a few words moved inline (their alignment stated), not a call.
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords)                    \
+  if (g.flag) {                                                                         \
+    CopyAlignedWords(dst, offsetof(FaceRecord, faceFirst), src, offsetof(FaceRecord, faceFirst), \
+                     sizeof(int32_t) * (faceWords));                                    \
+  }
   QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
 #undef QOR_COPY_GROUP
 }
@@ -45,46 +49,65 @@ void ClearFace(FaceRecord* faces, int32_t place, const FaceGroups& g) {
 
 // The reported values of face `f` in every enabled group, statuses preset to
 // none. dirStatus and blinkStatus are preset too, so that no place carries a
-// status over from an earlier frame.
-void FillFace(const FrameFace& f, FaceRecord* r, const FaceGroups& g) {
-  if (g.gender) {
+// status over from an earlier frame. Each group reads its words before it
+// writes any: the compiler cannot tell the frame from the record, and would
+// otherwise keep every load behind the store before it, word by word. The
+// groups come as bits (GroupBitsOf), which the loop keeps in one register.
+void FillFace(const FrameFace& f, FaceRecord* r, uint32_t bits) {
+  if ((bits & QOR_GROUP_BIT(gender)) != 0) {
+    const int32_t gender = f.gender;
+    const int32_t confidence = f.genderConfidence;
     r->genderStatus = QOR_STATUS_NONE;
-    r->genderConfidence = f.genderConfidence;
-    r->gender = f.gender;
+    r->genderConfidence = confidence;
+    r->gender = gender;
   }
-  if (g.age) {
+  if ((bits & QOR_GROUP_BIT(age)) != 0) {
+    const int32_t age = f.age;
+    const int32_t confidence = f.ageConfidence;
     r->ageStatus = QOR_STATUS_NONE;
-    r->ageConfidence = f.ageConfidence;
-    r->age = f.age;
+    r->ageConfidence = confidence;
+    r->age = age;
   }
-  if (g.recognition) {
+  if ((bits & QOR_GROUP_BIT(recognition)) != 0) {
+    const int32_t userId = f.userId;
+    const int32_t score = f.recognitionScore;
     r->recognitionStatus = QOR_STATUS_NONE;
-    r->recognitionScore = f.recognitionScore;
-    r->userId = f.userId;
+    r->recognitionScore = score;
+    r->userId = userId;
   }
-  if (g.expression) {
+  if ((bits & QOR_GROUP_BIT(expression)) != 0) {
+    CopyAlignedWords(r, offsetof(FaceRecord, expressionScore), &f,
+                     offsetof(FrameFace, expressionScore), sizeof(r->expressionScore));
     r->expressionStatus = QOR_STATUS_NONE;
     r->expression = QOR_NONE;
-    for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) r->expressionScore[k] = f.expressionScore[k];
     r->expressionConfidence = QOR_NONE;
   }
-  if (g.gaze) {
-    r->gazeUD = f.gazeUD;
-    r->gazeLR = f.gazeLR;
-    r->gazeStatus = QOR_STATUS_NONE;
+  if ((bits & QOR_GROUP_BIT(gaze)) != 0) {
+    const int32_t lr = f.gazeLR;
+    const int32_t ud = f.gazeUD;
     // The camera module gives no gaze confidence; the direction's stands in.
-    r->gazeConfidence = f.dirConfidence;
+    const int32_t confidence = f.dirConfidence;
+    r->gazeUD = ud;
+    r->gazeLR = lr;
+    r->gazeStatus = QOR_STATUS_NONE;
+    r->gazeConfidence = confidence;
   }
-  if (g.direction) {
-    r->dirRoll = f.dirRoll;
-    r->dirUD = f.dirUD;
-    r->dirLR = f.dirLR;
+  if ((bits & QOR_GROUP_BIT(direction)) != 0) {
+    const int32_t lr = f.dirLR;
+    const int32_t ud = f.dirUD;
+    const int32_t roll = f.dirRoll;
+    const int32_t confidence = f.dirConfidence;
+    r->dirRoll = roll;
+    r->dirUD = ud;
+    r->dirLR = lr;
     r->dirStatus = QOR_STATUS_NONE;
-    r->dirConfidence = f.dirConfidence;
+    r->dirConfidence = confidence;
   }
-  if (g.blink) {
-    r->blinkLeft = f.blinkLeft;
-    r->blinkRight = f.blinkRight;
+  if ((bits & QOR_GROUP_BIT(blink)) != 0) {
+    const int32_t left = f.blinkLeft;
+    const int32_t right = f.blinkRight;
+    r->blinkLeft = left;
+    r->blinkRight = right;
     r->blinkStatus = QOR_STATUS_NONE;
   }
 }
@@ -98,12 +121,22 @@ int32_t FindDetection(int32_t trackingCount, const TrackingObject* objects,
   return -1;
 }
 
-// The first tracking entry of every detection index below QOR_MAX_FACES, or -1.
+// The first tracking entry of every detection index below `mapped`, or -1.
+// A short tracking list maps nothing (mapped 0) and is searched directly:
+// setting up the map would cost more than the few comparisons of a search.
+constexpr int32_t kFewTracked = 4;
+
 struct DetectionMap {
+  int32_t mapped;
   int32_t entry[QOR_MAX_FACES];
 };
 
 void MapDetections(int32_t trackingCount, const TrackingObject* objects, DetectionMap* map) {
+  if (trackingCount <= kFewTracked) {
+    map->mapped = 0;
+    return;
+  }
+  map->mapped = QOR_MAX_FACES;
   for (int32_t d = 0; d < QOR_MAX_FACES; ++d) map->entry[d] = -1;
   // Backwards, so that the first entry of a detection index is the one left.
   for (int32_t i = trackingCount - 1; i >= 0; --i) {
@@ -114,9 +147,9 @@ void MapDetections(int32_t trackingCount, const TrackingObject* objects, Detecti
 
 int32_t LookUpDetection(const DetectionMap& map, int32_t trackingCount,
                         const TrackingObject* objects, int32_t detectIndex) {
-  // A frame's detections are numbered below QOR_MAX_FACES; any other index is
-  // searched for.
-  if (detectIndex < QOR_MAX_FACES) return map.entry[detectIndex];
+  // A frame's detections are numbered below QOR_MAX_FACES; any other index,
+  // and every index of a short list, is searched for.
+  if (detectIndex < map.mapped) return map.entry[detectIndex];
   return FindDetection(trackingCount, objects, detectIndex);
 }
 
@@ -130,29 +163,6 @@ void RemoveFace(FaceRecord* faces, int32_t place, int32_t capacity, const FaceGr
     ++next;
   }
   if (next - 1 > place) ClearFace(faces, next - 1, g);
-}
-
-// Index of the first of the first count result entries with the identifier,
-// or -1.
-template <typename Result>
-int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId) {
-  for (int32_t k = 0; k < count; ++k) {
-    if (entries[k].trackingId == trackingId) return k;
-  }
-  return -1;
-}
-
-// The same, first trying the record's own place. Each module returns one
-// result per input entry in input order, so the result of record i sits at
-// i; while no two records share an identifier it is also the first one.
-template <typename Result>
-int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
-                   bool distinctIds) {
-  if (distinctIds && entries[own].trackingId == trackingId) {
-    QOR_ASSERT(FindFirstResult(count, entries, trackingId) == own);
-    return own;
-  }
-  return FindFirstResult(count, entries, trackingId);
 }
 
 // The identity pair and the direction, which both modules take whatever the
@@ -172,12 +182,14 @@ void CopyIdentityAndDirection(const FaceRecord& r, Entry* e) {
 void SetFaceObject(const FrameFaceList* faceList, FaceRecord* faces, const ExecuteFlags* flags,
                    int32_t usedPlaces) {
   const FaceGroups g = GroupsOf(flags);
-  for (int32_t j = 0; j < faceList->faceCount; ++j) {
+  const uint32_t bits = GroupBitsOf(g);
+  const int32_t count = faceList->faceCount;
+  for (int32_t j = 0; j < count; ++j) {
     faces[j].detectIndex = j;
     faces[j].trackingId = QOR_NONE;
-    FillFace(faceList->face[j], &faces[j], g);
+    FillFace(faceList->face[j], &faces[j], bits);
   }
-  for (int32_t p = faceList->faceCount; p < usedPlaces; ++p) ClearFace(faces, p, g);
+  for (int32_t p = count; p < usedPlaces; ++p) ClearFace(faces, p, g);
 }
 
 void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, int32_t capacity) {
@@ -187,27 +199,35 @@ void ClearFaceList(FaceRecord* faces, const ExecuteFlags* flags, int32_t first, 
 
 void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const TrackingObject* objects,
                          FaceRecord* faces, const ExecuteFlags* flags) {
-  const FaceGroups g = GroupsOf(flags);
   DetectionMap map;
   MapDetections(trackingCount, objects, &map);
   int32_t p = 0;
-  while (p < capacity && faces[p].detectIndex >= 0) {
-    const int32_t entry = LookUpDetection(map, trackingCount, objects, faces[p].detectIndex);
-    if (entry >= 0) {
-      faces[p].trackingId = objects[entry].trackingId;
-      ++p;
-    } else {
-      // The tracker's list was full and dropped this detection. Stay at p:
-      // the face that moved into it is matched next. The stabiliser's tracker
-      // fills its list only under a match limit (QOR_SetTrMatchLimit);
-      // without one, every detection has its tracking entry.
-      RemoveFace(faces, p, capacity, g);
+  for (;;) {
+    // The detected records up to the first one without a tracking entry.
+    FaceRecord* r = &faces[p];
+    for (; p < capacity && r->detectIndex >= 0; ++p, ++r) {
+      const int32_t entry = LookUpDetection(map, trackingCount, objects, r->detectIndex);
+      if (entry < 0) break;
+      r->trackingId = objects[entry].trackingId;
     }
+    if (p >= capacity || r->detectIndex < 0) break;
+    // The tracker's list was full and dropped this detection. Stay at p:
+    // the face that moved into it is matched next. The stabiliser's tracker
+    // fills its list only under a match limit (QOR_SetTrMatchLimit);
+    // without one, every detection has its tracking entry.
+    RemoveFace(faces, p, capacity, GroupsOf(flags));
   }
   // Objects kept while undetected follow as cleared records, so that the
   // modules can carry a held value over the frames in which they are missing.
+  // The groups are read at the first of them: most frames have none.
+  FaceGroups g = {};
+  bool groupsRead = false;
   for (int32_t i = 0; i < trackingCount && p < capacity; ++i) {
     if (objects[i].detectIndex >= 0) continue;
+    if (!groupsRead) {
+      g = GroupsOf(flags);
+      groupsRead = true;
+    }
     ClearFace(faces, p, g);
     faces[p].detectIndex = objects[i].detectIndex;
     faces[p].trackingId = objects[i].trackingId;
@@ -244,34 +264,6 @@ void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo)
     CopyIdentityAndDirection(r, &e);
     e.userId = r.userId;
     e.recognitionScore = r.recognitionScore;
-  }
-}
-
-void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags, bool distinctIds) {
-  const FaceGroups g = GroupsOf(flags);
-  for (int32_t i = 0; i < count; ++i) {
-    FaceRecord& r = faces[i];
-    const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
-    if (k < 0) continue;
-    const PeResult& e = peResult->entries[k];
-#define QOR_COPY_RESULT(flag, field) \
-  if (g.flag) r.field = e.field;
-    QOR_PROPERTY_RESULT_FIELDS(QOR_COPY_RESULT)
-#undef QOR_COPY_RESULT
-  }
-}
-
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
-                     bool distinctIds) {
-  for (int32_t i = 0; i < count; ++i) {
-    FaceRecord& r = faces[i];
-    const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
-    if (k < 0) continue;
-    const FrResult& e = frResult->entries[k];
-#define QOR_COPY_RESULT(flag, field) r.field = e.field;
-    QOR_RECOGNITION_RESULT_FIELDS(QOR_COPY_RESULT)
-#undef QOR_COPY_RESULT
   }
 }
 

@@ -81,15 +81,65 @@ void SetTrackingIDToFace(int32_t trackingCount, int32_t capacity, const Tracking
 void SetFaceToPeInfo(int32_t count, const FaceRecord* faces, PeInfoList* peInfo);
 void SetFaceToFrInfo(int32_t count, const FaceRecord* faces, FrInfoList* frInfo);
 
+// Index of the first of the first count result entries with the identifier,
+// or -1.
+template <typename Result>
+int32_t FindFirstResult(int32_t count, const Result* entries, int32_t trackingId) {
+  for (int32_t k = 0; k < count; ++k) {
+    if (entries[k].trackingId == trackingId) return k;
+  }
+  return -1;
+}
+
+// The same for the record at place `own`, trying that place first. Each
+// module returns one result per input entry in input order, so the result
+// of record i sits at i; while no two records share an identifier
+// (distinctIds) it is also the first one.
+template <typename Result>
+int32_t FindResult(int32_t count, const Result* entries, int32_t own, int32_t trackingId,
+                   bool distinctIds) {
+  if (distinctIds && entries[own].trackingId == trackingId) {
+    QOR_ASSERT(FindFirstResult(count, entries, trackingId) == own);
+    return own;
+  }
+  return FindFirstResult(count, entries, trackingId);
+}
+
 // The modules' results back into the first count records, matched by
 // tracking identifier among the first count result entries (the first match);
 // a record without a match is left unchanged. Property results go only into
 // enabled groups. distinctIds promises that no two of the records share an
 // identifier, which lets a record find its own result without a search.
-void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
-                     const ExecuteFlags* flags, bool distinctIds);
-void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
-                     bool distinctIds);
+// The frame pipeline does not copy the results back: the result records
+// take them from the modules' lists directly (SetFaceToResult), which gives
+// the same words.
+inline void SetPeInfoToFace(int32_t count, const PeResultList* peResult, FaceRecord* faces,
+                            const ExecuteFlags* flags, bool distinctIds) {
+  const FaceGroups g = GroupsOf(flags);
+  for (int32_t i = 0; i < count; ++i) {
+    FaceRecord& r = faces[i];
+    const int32_t k = FindResult(count, peResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const PeResult& e = peResult->entries[k];
+#define QOR_COPY_RESULT(flag, field) \
+  if (g.flag) r.field = e.field;
+    QOR_PROPERTY_RESULT_FIELDS(QOR_COPY_RESULT)
+#undef QOR_COPY_RESULT
+  }
+}
+
+inline void SetFrInfoToFace(int32_t count, const FrResultList* frResult, FaceRecord* faces,
+                            bool distinctIds) {
+  for (int32_t i = 0; i < count; ++i) {
+    FaceRecord& r = faces[i];
+    const int32_t k = FindResult(count, frResult->entries, i, r.trackingId, distinctIds);
+    if (k < 0) continue;
+    const FrResult& e = frResult->entries[k];
+#define QOR_COPY_RESULT(flag, field) r.field = e.field;
+    QOR_RECOGNITION_RESULT_FIELDS(QOR_COPY_RESULT)
+#undef QOR_COPY_RESULT
+  }
+}
 
 }  // namespace qor
 

@@ -5,6 +5,8 @@
 #define QOR_CORE_MAKE_RESULT_H
 
 #include "face_info.h"
+#include "qor_property.h"
+#include "qor_recognition.h"
 #include "qor_result.h"
 #include "qor_tracking.h"
 
@@ -14,6 +16,14 @@ namespace qor {
 // place; bits from trackingCount on are not read) leaves to be reported.
 int32_t CountShown(int32_t trackingCount, uint64_t hidden);
 
+// The property and recognition results of the last Execute, as the modules
+// returned them for the first trackingCount face records (one per record, in
+// record order); a null list stands for none.
+struct StabilisedLists {
+  const PeResultList* property;
+  const FrResultList* recognition;
+};
+
 // One FaceResult per tracking entry, in tracking order: the tracker's six
 // fields, then every enabled group of the first face record with the same
 // tracking identifier (among the first trackingCount places). Fields of
@@ -21,15 +31,20 @@ int32_t CountShown(int32_t trackingCount, uint64_t hidden);
 // keep what the array held. distinctIds promises that no two of the records
 // share an identifier, which lets an entry try the place that
 // SetTrackingIDToFace gave it before searching.
+// With stabilised lists, a record's groups are read as SetPeInfoToFace and
+// SetFrInfoToFace would have copied them into it: from the record's result
+// where a module returned one, else from the record. So the pipeline writes
+// each stabilised word once, into the host's array.
 void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                     bool distinctIds);
+                     bool distinctIds, const StabilisedLists& stabilised = StabilisedLists{});
 // The same for the entries whose bit in `hidden` is clear (lost objects
 // beyond the tracker's lost-show count are hidden), packed to the front;
 // nothing is written past the entries reported.
 void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                           const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden);
+                          bool distinctIds, uint64_t hidden,
+                          const StabilisedLists& stabilised = StabilisedLists{});
 
 // A field-for-field copy of count tracked bodies; and of those whose bit in
 // `hidden` is clear, packed to the front.

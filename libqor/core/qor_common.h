@@ -83,6 +83,25 @@ inline FaceGroups GroupsOf(const ExecuteFlags* flags) {
   return g;
 }
 
+// The same as bits of one word, one per group in the order of the list, for
+// a loop that tests them for every record: in one register rather than
+// reloaded truth values.
+#define QOR_GROUP_INDEX(flag, faceFirst, faceWords, peFirst, peWords) kGroupIndex_##flag,
+enum GroupIndex : uint32_t { QOR_PROPERTY_GROUPS(QOR_GROUP_INDEX) };
+#undef QOR_GROUP_INDEX
+
+inline uint32_t GroupBitsOf(const FaceGroups& g) {
+  uint32_t bits = 0;
+#define QOR_GROUP_SET(flag, faceFirst, faceWords, peFirst, peWords) \
+  if (g.flag) bits |= 1u << kGroupIndex_##flag;
+  QOR_PROPERTY_GROUPS(QOR_GROUP_SET)
+#undef QOR_GROUP_SET
+  return bits;
+}
+
+// The bit of group `flag` (a group list name) in GroupBitsOf's word.
+#define QOR_GROUP_BIT(flag) (1u << ::qor::kGroupIndex_##flag)
+
 inline bool AnyGroup(const FaceGroups& g) {
 #define QOR_GROUP_ON(flag, faceFirst, faceWords, peFirst, peWords) g.flag ||
   return QOR_PROPERTY_GROUPS(QOR_GROUP_ON) false;
@@ -96,6 +115,18 @@ void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
   memcpy(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset,
          static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
          sizeof(int32_t) * static_cast<size_t>(words));
+}
+// The same between records of two types, with the words' alignment stated,
+// so that the compiler moves a few words inline with multiple loads and
+// stores instead of calling memcpy.
+template <typename Dst, typename Src>
+inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
+                             size_t bytes) {
+  unsigned char* to = static_cast<unsigned char*>(static_cast<void*>(dst)) + dstOffset;
+  const unsigned char* from =
+      static_cast<const unsigned char*>(static_cast<const void*>(src)) + srcOffset;
+  memcpy(__builtin_assume_aligned(to, alignof(int32_t)),
+         __builtin_assume_aligned(from, alignof(int32_t)), bytes);
 }
 template <typename Record>
 void ClearWords(Record* dst, size_t offset, int32_t words) {

@@ -18,6 +18,20 @@
 #include "tr_handle.h"
 #include "tracking_objects.h"
 
+// The last accepted frame, laid out as FrameResult so that each copy from
+// the host's record keeps its alignment, with the bodies as the tracker's
+// detections: they are read only by the tracker, which takes them from here
+// (the source's body array).
+struct FrameCopy {
+  int32_t bodyCount;  // its place only: the source holds the count
+  TrDetection body[QOR_MAX_BODIES];
+  FrameFaceList faces;
+};
+static_assert(sizeof(FrameCopy) == sizeof(FrameResult) &&
+                  offsetof(FrameCopy, body) == offsetof(FrameResult, bodies.body) &&
+                  offsetof(FrameCopy, faces) == offsetof(FrameResult, faces),
+              "the frame's copy is laid out as the frame");
+
 // The handle record stays in the global namespace: the public header names
 // it as the opaque QorHandle.
 struct QorHandleRec {
@@ -27,7 +41,7 @@ struct QorHandleRec {
   PropertyHandle property;
   RecognitionHandle recognition;
 
-  FrameResult* frame;  // the last accepted frame (a copy of what Execute reads)
+  FrameCopy* frame;  // the last accepted frame (a copy of what Execute reads)
   qor::FaceRecord* faceList;
   // Leading places of the face list that may differ from a cleared record;
   // every place behind them is cleared.
@@ -36,17 +50,19 @@ struct QorHandleRec {
   // one by one from 0 and wraps to 0 only after INT32_MAX; until a face has
   // carried INT32_MAX since the last Clear, every identifier is issued once.
   bool faceIdsDistinct;
-  TrackingObject* faceObjects;
-  TrackingObject* bodyObjects;
+  // The tracked lists of the last Execute: the tracker's own result entries,
+  // read in place up to their counts (the tracker runs only in Execute).
+  const TrackingObject* faceObjects;
+  const TrackingObject* bodyObjects;
   int32_t faceTrackingCount;
   int32_t bodyTrackingCount;
 
   TrSource source;
   PeInfoList peInfo;
   FrInfoList frInfo;
-  // The modules' own result lists of the last Execute, read in place.
-  const PeResultList* peResult;
-  const FrResultList* frResult;
+  // The modules' own result lists of the last Execute, read in place by
+  // GetFaces; null until an Execute has run to its end.
+  qor::StabilisedLists stabilised;
 };
 
 namespace qor {
@@ -69,21 +85,16 @@ static_assert(kTrackCapacity >= QOR_MAX_FACES && kTrackCapacity >= QOR_MAX_BODIE
 // same code, so the size always matches the carving.
 size_t LayOutWorkspace(QorHandleRec* h, void* block) {
   WorkspaceCarver c(block);
-  FrameResult* frame = c.Carve<FrameResult>(1);
+  FrameCopy* frame = c.Carve<FrameCopy>(1);
   FaceRecord* faceList = c.Carve<FaceRecord>(kFaceListCapacity);
-  TrackingObject* faceObjects = c.Carve<TrackingObject>(kTrackCapacity);
-  TrackingObject* bodyObjects = c.Carve<TrackingObject>(kTrackCapacity);
   TrDetection* faceDetections = c.Carve<TrDetection>(QOR_MAX_FACES);
-  TrDetection* bodyDetections = c.Carve<TrDetection>(QOR_MAX_BODIES);
   PeInfo* peInfo = c.Carve<PeInfo>(kTrackCapacity);
   FrInfo* frInfo = c.Carve<FrInfo>(kTrackCapacity);
   if (c.Carving()) {
     h->frame = frame;
+    h->source.bodies = frame->body;
     h->faceList = faceList;
-    h->faceObjects = faceObjects;
-    h->bodyObjects = bodyObjects;
     h->source.faces = faceDetections;
-    h->source.bodies = bodyDetections;
     h->peInfo.entries = peInfo;
     h->frInfo.entries = frInfo;
   }
@@ -113,6 +124,7 @@ void ResetFaceList(QorHandleRec* h) {
   h->faceTrackingCount = 0;
   h->bodyTrackingCount = 0;
   h->faceIdsDistinct = true;
+  h->stabilised = StabilisedLists{nullptr, nullptr};
 }
 
 // The first count entries of a list; an empty list costs no call.
@@ -179,17 +191,17 @@ int32_t SetFrameResult(QorHandle handle, const FrameResult* frame) {
   if (QOR_IsValidValue(frame, flags) != 1) return QOR_ERR_VALUE;
   // A copy, so the host may reuse its record at once. Execute reads a list
   // only under its tracking flag, and then no entry beyond its count, which
-  // the check has held to its range.
-  FrameResult* copy = handle->frame;
+  // the check has held to its range. The bodies are read only by the
+  // tracker, so they go straight into its source.
   if (FlagOn(flags->bodyTracking)) {
     QOR_ASSERT(InRange(frame->bodies.bodyCount, 0, QOR_MAX_BODIES));
-    CopyEntries(copy->bodies.body, frame->bodies.body, frame->bodies.bodyCount);
-    copy->bodies.bodyCount = frame->bodies.bodyCount;
+    SetSrcTrFrameBody(&frame->bodies, &handle->source);
   }
   if (FlagOn(flags->faceTracking)) {
     QOR_ASSERT(InRange(frame->faces.faceCount, 0, QOR_MAX_FACES));
-    CopyEntries(copy->faces.face, frame->faces.face, frame->faces.faceCount);
-    copy->faces.faceCount = frame->faces.faceCount;
+    FrameFaceList* copy = &handle->frame->faces;
+    CopyEntries(copy->face, frame->faces.face, frame->faces.faceCount);
+    copy->faceCount = frame->faces.faceCount;
   }
   return QOR_OK;
 }
@@ -207,29 +219,32 @@ namespace {
 
 // Once a face carries INT32_MAX, the next new identifier wraps to 0 and may
 // meet one still tracked: from then until Clear every look-up searches.
+// A tracked identifier is 0 to INT32_MAX, so id + 1 has its sign bit set
+// for INT32_MAX alone (any other value that set it would only make every
+// look-up search, which finds the same records): one OR per face, one test.
 void NoteFaceIdWrap(QorHandleRec* h) {
+  if (!h->faceIdsDistinct) return;
+  const TrackingObject* objects = h->faceObjects;
+  uint32_t signs = 0;
   for (int32_t i = 0; i < h->faceTrackingCount; ++i) {
-    if (h->faceObjects[i].trackingId == INT32_MAX) h->faceIdsDistinct = false;
+    signs |= static_cast<uint32_t>(objects[i].trackingId) + 1u;
   }
+  if ((signs & 0x80000000u) != 0) h->faceIdsDistinct = false;
 }
 
 // Detections into the tracker, the tracked lists back, and their
 // identifiers onto the face records.
 int32_t TrackObjects(QorHandleRec* h) {
   const ExecuteFlags* flags = &h->flags;
-  const FrameResult* frame = h->frame;
+  const FrameFaceList* frameFaces = &h->frame->faces;
   if (FlagOn(flags->faceTracking)) {
     // Places from faceListUsed on are cleared records already.
     QOR_ASSERT(InRange(h->faceListUsed, 0, kFaceListCapacity));
-    SetFaceObject(&frame->faces, h->faceList, flags, h->faceListUsed);
-    h->faceListUsed = frame->faces.faceCount;
-    SetTrackingObjectFace(&frame->faces, h->faceObjects);
-    SetSrcTrFace(frame->faces.faceCount, h->faceObjects, &h->source);
+    SetFaceObject(frameFaces, h->faceList, flags, h->faceListUsed);
+    h->faceListUsed = frameFaces->faceCount;
+    SetSrcTrFrameFace(frameFaces, &h->source);
   }
-  if (FlagOn(flags->bodyTracking)) {
-    SetTrackingObjectBody(&frame->bodies, h->bodyObjects);
-    SetSrcTrBody(frame->bodies.bodyCount, h->bodyObjects, &h->source);
-  }
+  // The body half of the source is the accepted frame's (SetFrameResult).
   // The module calls below cannot fail from the API: the frame passed
   // QOR_IsValidValue under the same flags, its counts are within the
   // capacities the modules were created with, and every pointer is the
@@ -242,9 +257,12 @@ int32_t TrackObjects(QorHandleRec* h) {
   int32_t rc = TrSetDetectUnchecked(h->tracking, &h->source);
   if (rc == QOR_OK) rc = QOR_Tr_Execute(h->tracking);
   if (rc != QOR_OK) return rc;
-  SetTrackingInfoToFace(TrResultInPlace(h->tracking, true), &h->faceTrackingCount, h->faceObjects);
-  SetTrackingInfoToBody(TrResultInPlace(h->tracking, false), &h->bodyTrackingCount,
-                        h->bodyObjects);
+  const TrResult* faces = TrResultInPlace(h->tracking, true);
+  const TrResult* bodies = TrResultInPlace(h->tracking, false);
+  h->faceTrackingCount = faces->count;
+  h->faceObjects = faces->entries;
+  h->bodyTrackingCount = bodies->count;
+  h->bodyObjects = bodies->entries;
   QOR_ASSERT(InRange(h->faceTrackingCount, 0, kFaceListCapacity));
   QOR_ASSERT(InRange(h->bodyTrackingCount, 0, kTrackCapacity));
   NoteFaceIdWrap(h);
@@ -268,8 +286,8 @@ int32_t StabiliseProperties(QorHandleRec* h) {
   QOR_ASSERT(QOR_PeIsValidValue(&h->peInfo, &h->flags) == 1);
   int32_t rc = PeSetDetectUnchecked(h->property, &h->peInfo);
   if (rc == QOR_OK) rc = QOR_Pe_Execute(h->property);
-  // Read in place: Execute writes both results back before a module runs again.
-  if (rc == QOR_OK) h->peResult = PeResultInPlace(h->property);
+  // Read in place: the module runs again only in the next Execute.
+  if (rc == QOR_OK) h->stabilised.property = PeResultInPlace(h->property);
   return rc;
 }
 
@@ -278,7 +296,7 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
   QOR_ASSERT(QOR_FrIsValidValue(&h->frInfo) == 1);
   int32_t rc = FrSetDetectUnchecked(h->recognition, &h->frInfo);
   if (rc == QOR_OK) rc = QOR_Fr_Execute(h->recognition);
-  if (rc == QOR_OK) h->frResult = FrResultInPlace(h->recognition);
+  if (rc == QOR_OK) h->stabilised.recognition = FrResultInPlace(h->recognition);
   return rc;
 }
 
@@ -287,6 +305,9 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
+  // The results become the faces' only once the whole frame has run.
+  const StabilisedLists none = {nullptr, nullptr};
+  handle->stabilised = none;
   // Execute fails only where a module refuses its input, which the
   // stabiliser's own inputs never make it do (see TrackObjects).
   int32_t rc = TrackObjects(handle);
@@ -300,12 +321,14 @@ int32_t Execute(QorHandle handle) {
   // module refuses, so the recognition input must carry the direction the
   // camera module reported.
   if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
-  if (rc != QOR_OK) return rc;
-
-  const int32_t count = handle->faceTrackingCount;
-  const bool distinct = handle->faceIdsDistinct;
-  if (properties) SetPeInfoToFace(count, handle->peResult, handle->faceList, flags, distinct);
-  if (recognition) SetFrInfoToFace(count, handle->frResult, handle->faceList, distinct);
+  if (rc != QOR_OK) {
+    handle->stabilised = none;
+    return rc;
+  }
+  // The results stay in the modules' lists: GetFaces reads each record's
+  // groups from them (SetFaceToResult), the words that SetPeInfoToFace and
+  // SetFrInfoToFace would copy into the face list, which nothing else reads
+  // before the next frame rewrites it.
   return QOR_OK;
 }
 
@@ -320,11 +343,11 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   const int32_t n = handle->faceTrackingCount;
   if (hidden == 0) {
     SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                    handle->faceIdsDistinct);
+                    handle->faceIdsDistinct, handle->stabilised);
     *count = n;
   } else {
     SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                         handle->faceIdsDistinct, hidden);
+                         handle->faceIdsDistinct, hidden, handle->stabilised);
     *count = CountShown(n, hidden);
   }
   return QOR_OK;

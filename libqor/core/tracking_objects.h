@@ -20,6 +20,13 @@ void SetTrackingObjectFace(const FrameFaceList* faces, TrackingObject* objects);
 void SetSrcTrFace(int32_t count, const TrackingObject* objects, TrSource* src);
 void SetSrcTrBody(int32_t count, const TrackingObject* objects, TrSource* src);
 
+// The frame's detections straight into one half of the source, as
+// SetTrackingObjectFace (or Body) and then SetSrcTrFace (or Body) with the
+// frame's count leave it: the pipeline's path, without the TrackingObject
+// array between the two.
+void SetSrcTrFrameFace(const FrameFaceList* faces, TrSource* src);
+void SetSrcTrFrameBody(const FrameBodyList* bodies, TrSource* src);
+
 // *count = result->count, then the tracked entries, all six fields.
 void SetTrackingInfoToFace(const TrResult* result, int32_t* count, TrackingObject* objects);
 void SetTrackingInfoToBody(const TrResult* result, int32_t* count, TrackingObject* objects);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core_test_support.h"
 #include "qor_api.h"
@@ -185,6 +186,112 @@ TEST(Validation, FullFrameWithEveryFlagIsValid) {
   FrameResult frame = MakeFrame(QOR_MAX_FACES, QOR_MAX_BODIES);
   ExecuteFlags flags = MakeFlags(kAll);
   EXPECT_EQ(QOR_IsValidValue(&frame, &flags), 1);
+}
+
+// Every word the check reads, set in turn to each value near a bound of any
+// range (and the markers, and the extremes of int32) in the second of two
+// faces or bodies, under each flag alone and all of them: the verdict is the
+// table's, read literally, word by word.
+struct WordRule {
+  int32_t lo;
+  int32_t hi;
+  bool noValue;  // -128 accepted
+  bool user;     // -1 and -127 accepted too
+  bool score;    // -127 accepted too
+};
+
+bool Accepts(const WordRule& r, int32_t v) {
+  if (v >= r.lo && v <= r.hi) return true;
+  if (r.noValue && v == QOR_NO_VALUE) return true;
+  if (r.user && (v == QOR_NONE || v == QOR_NOT_RECOGNISED)) return true;
+  return r.score && v == QOR_NOT_RECOGNISED;
+}
+
+struct FaceWord {
+  size_t word;    // index of the int32 in FrameFace
+  unsigned flag;  // the flag that brings the word in (any property: the direction)
+  WordRule rule;
+};
+
+const FaceWord kFaceWords[] = {
+    {0, kFace, {0, 8191, false, false, false}},     {1, kFace, {0, 8191, false, false, false}},
+    {2, kFace, {20, 8192, false, false, false}},    {3, kFace, {0, 1000, false, false, false}},
+    {4, kDirection, {-180, 179, false, false, false}},
+    {5, kDirection, {-180, 179, false, false, false}},
+    {6, kDirection, {-180, 179, false, false, false}},
+    {7, kDirection, {0, 1000, false, false, false}}, {8, kAge, {0, 75, true, false, false}},
+    {9, kAge, {0, 1000, true, false, false}},        {10, kGender, {0, 1, true, false, false}},
+    {11, kGender, {0, 1000, true, false, false}},    {12, kGaze, {-90, 90, true, false, false}},
+    {13, kGaze, {-90, 90, true, false, false}},      {14, kBlink, {1, 1000, true, false, false}},
+    {15, kBlink, {1, 1000, true, false, false}},     {16, kExpression, {0, 100, true, false, false}},
+    {17, kExpression, {0, 100, true, false, false}}, {18, kExpression, {0, 100, true, false, false}},
+    {19, kExpression, {0, 100, true, false, false}}, {20, kExpression, {0, 100, true, false, false}},
+    {21, kExpression, {-100, 100, true, false, false}},
+    {22, kRecognition, {0, 499, true, true, false}},
+    {23, kRecognition, {0, 1000, true, false, true}},
+};
+
+const int32_t kProbes[] = {INT32_MIN, INT32_MIN + 1, -8193, -8192, -1001, -1000, -256, -182,
+                           -181, -180, -179, -129, -128, -127, -126, -102, -101, -100, -99,
+                           -92, -91, -90, -89, -2, -1, 0, 1, 2, 19, 20, 21, 74, 75, 76, 89,
+                           90, 91, 99, 100, 101, 128, 178, 179, 180, 181, 255, 256, 498, 499,
+                           500, 501, 999, 1000, 1001, 1024, 8190, 8191, 8192, 8193, 16383,
+                           16384, 65536, INT32_MAX - 1, INT32_MAX};
+
+int32_t* FaceWordAt(FrameFace& f, size_t word) {
+  return reinterpret_cast<int32_t*>(&f) + word;
+}
+
+TEST(Validation, EveryFaceWordAtEveryBound) {
+  const unsigned masks[] = {kFace, kDirection, kAge, kGender, kGaze, kBlink,
+                            kExpression, kRecognition, kAll};
+  for (unsigned mask : masks) {
+    const ExecuteFlags flags = MakeFlags(mask);
+    for (const FaceWord& w : kFaceWords) {
+      // The direction is read under any property flag.
+      const unsigned gate = w.flag == kDirection ? (kAllProperties & mask) : (w.flag & mask);
+      for (int32_t v : kProbes) {
+        FrameResult frame = MakeFrame(2, 2);
+        *FaceWordAt(frame.faces.face[1], w.word) = v;
+        const int32_t expected = gate == 0 || Accepts(w.rule, v) ? 1 : 0;
+        EXPECT_EQ(QOR_IsValidValue(&frame, &flags), expected)
+            << "mask " << mask << " word " << w.word << " value " << v;
+      }
+    }
+  }
+}
+
+TEST(Validation, EveryBodyWordAtEveryBound) {
+  const WordRule rules[] = {{0, 8191, false, false, false},
+                            {0, 8191, false, false, false},
+                            {20, 8192, false, false, false},
+                            {0, 1000, false, false, false}};
+  const ExecuteFlags flags = MakeFlags(kBody);
+  for (size_t word = 0; word < 4; ++word) {
+    for (int32_t v : kProbes) {
+      FrameResult frame = MakeFrame(2, 2);
+      reinterpret_cast<int32_t*>(&frame.bodies.body[1])[word] = v;
+      EXPECT_EQ(QOR_IsValidValue(&frame, &flags), Accepts(rules[word], v) ? 1 : 0)
+          << "word " << word << " value " << v;
+    }
+  }
+}
+
+// x and y are judged as a pair: one of them out of range fails the pair,
+// whatever the other holds.
+TEST(Validation, PositionPairFailsOnEitherWord) {
+  const ExecuteFlags flags = MakeFlags(kFace | kBody);
+  const int32_t pairs[][2] = {{8191, 8191}, {0, 8192}, {8192, 0}, {-1, 0}, {4096, 4096},
+                              {8191, -8192}, {INT32_MIN, 0}, {16384, 1}};
+  for (const auto& p : pairs) {
+    FrameResult frame = MakeFrame(2, 2);
+    frame.faces.face[1].x = p[0];
+    frame.faces.face[1].y = p[1];
+    frame.bodies.body[0].x = p[1];
+    frame.bodies.body[0].y = p[0];
+    const bool ok = p[0] >= 0 && p[0] <= 8191 && p[1] >= 0 && p[1] <= 8191;
+    EXPECT_EQ(QOR_IsValidValue(&frame, &flags), ok ? 1 : 0) << p[0] << ", " << p[1];
+  }
 }
 
 // The host fills these records by position: every field keeps its place.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "core_test_support.h"
 #include "make_result.h"
@@ -198,6 +200,91 @@ TEST(MakeResult, BodiesAreCopiedFieldForField) {
   }
   EXPECT_EQ(results[2].detectIndex, 0x11111111);
 }
+
+// With the modules' result lists, each entry receives what copying the
+// results back into the records (SetPeInfoToFace, SetFrInfoToFace) and then
+// making the results from the records gives: for every set of groups,
+// distinct or repeated identifiers, results out of record order, missing
+// results and a kept entry whose record is missing; shown entries alike.
+struct StabilisedCase {
+  const char* name;
+  int32_t recordIds[4];
+  int32_t peIds[4];
+  int32_t frIds[4];
+  bool distinct;
+};
+
+const StabilisedCase kStabilisedCases[] = {
+    {"in_order", {5, 6, 7, 8}, {5, 6, 7, 8}, {5, 6, 7, 8}, true},
+    {"out_of_order", {5, 6, 7, 8}, {6, 5, 8, 7}, {8, 7, 6, 5}, true},
+    {"missing_results", {5, 6, 7, 8}, {5, 9, 7, 9}, {9, 6, 9, 8}, true},
+    {"repeated_ids", {5, 5, 7, 7}, {5, 5, 7, 7}, {7, 5, 7, 5}, false},
+    {"record_missing", {5, 6, 9, 8}, {5, 6, 9, 8}, {5, 6, 9, 8}, true},
+};
+
+void Number(void* record, size_t bytes, int32_t base) {
+  int32_t* w = static_cast<int32_t*>(record);
+  for (size_t k = 0; k < bytes / sizeof(int32_t); ++k) w[k] = base + static_cast<int32_t>(k);
+}
+
+class StabilisedResults : public ::testing::TestWithParam<StabilisedCase> {};
+
+TEST_P(StabilisedResults, EqualCopyingTheResultsBackFirst) {
+  const StabilisedCase& c = GetParam();
+  // Two detected entries, then two kept ones, each with the identifier of
+  // the record at its place (one kept entry has none when a record is
+  // missing).
+  const TrackingObject objects[4] = {{0, 5, 1, 2, 3, 4}, {1, c.recordIds[1], 5, 6, 7, 8},
+                                     {-1, 7, 9, 10, 11, 12}, {-1, 8, 13, 14, 15, 16}};
+  FaceRecord records[4];
+  PeResult pe[4];
+  FrResult fr[4];
+  for (int32_t i = 0; i < 4; ++i) {
+    Number(&records[i], sizeof(FaceRecord), 100 * (i + 1));
+    records[i].trackingId = c.recordIds[i];
+    Number(&pe[i], sizeof(PeResult), 1000 + 100 * i);
+    pe[i].trackingId = c.peIds[i];
+    Number(&fr[i], sizeof(FrResult), 5000 + 100 * i);
+    fr[i].trackingId = c.frIds[i];
+  }
+  const PeResultList peList = {4, pe};
+  const FrResultList frList = {4, fr};
+  const unsigned masks[] = {kAll,  kFace | kDirection, kFace | kAge | kDirection,
+                            kFace | kRecognition | kDirection,
+                            kFace | kGaze | kBlink | kExpression | kDirection, kFace | kBody};
+  for (unsigned mask : masks) {
+    const ExecuteFlags flags = MakeFlags(mask);
+    FaceRecord copied[4];
+    std::memcpy(copied, records, sizeof(records));
+    SetPeInfoToFace(4, &peList, copied, &flags, c.distinct);
+    SetFrInfoToFace(4, &frList, copied, c.distinct);
+    const StabilisedLists lists = {&peList, &frList};
+    for (uint64_t hidden : {uint64_t{0}, uint64_t{0x4}}) {
+      FaceResult expected[4];
+      FaceResult actual[4];
+      FillResults(expected, 4);
+      FillResults(actual, 4);
+      if (hidden == 0) {
+        SetFaceToResult(4, objects, copied, expected, &flags, c.distinct);
+        SetFaceToResult(4, objects, records, actual, &flags, c.distinct, lists);
+      } else {
+        SetShownFaceToResult(4, objects, copied, expected, &flags, c.distinct, hidden);
+        SetShownFaceToResult(4, objects, records, actual, &flags, c.distinct, hidden, lists);
+      }
+      for (int32_t i = 0; i < 4; ++i) {
+        for (int32_t k = 0; k < kResultWords; ++k) {
+          EXPECT_EQ(Words(actual[i])[k], Words(expected[i])[k])
+              << "mask " << mask << " hidden " << hidden << " entry " << i << " word " << k;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MakeResult, StabilisedResults, ::testing::ValuesIn(kStabilisedCases),
+                         [](const ::testing::TestParamInfo<StabilisedCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 // The host reads these records by position: every field keeps its place.
 #define EXPECT_WORD(Type, field, index) \

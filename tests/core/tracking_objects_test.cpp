@@ -2,6 +2,8 @@
 // tracker's source, and tracked lists back.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core_test_support.h"
 #include "tracking_objects.h"
 
@@ -85,6 +87,43 @@ TEST(TrackingObjects, SourceHalvesAreFilledSeparately) {
   EXPECT_EQ(faces[0].confidence, 40);
   EXPECT_EQ(src.bodyCount, 7);
   EXPECT_EQ(src.bodies, bodies);
+}
+
+// The direct path from the frame fills a source half exactly as the two
+// steps through a TrackingObject array do, and leaves the other half and
+// every entry beyond the count alone.
+TEST(TrackingObjects, FrameStraightIntoSourceEqualsTheTwoSteps) {
+  for (int32_t n : {0, 1, 3, QOR_MAX_FACES}) {
+    FrameResult frame = MakeFrame(n, n);
+    for (int32_t i = 0; i < n; ++i) {
+      frame.faces.face[i].confidence = 100 + i;
+      frame.bodies.body[i].size = 300 + i;
+    }
+    TrackingObject objects[QOR_MAX_FACES];
+    TrDetection viaFaces[QOR_MAX_FACES + 1];
+    TrDetection viaBodies[QOR_MAX_BODIES + 1];
+    TrDetection faces[QOR_MAX_FACES + 1];
+    TrDetection bodies[QOR_MAX_BODIES + 1];
+    for (TrDetection* d : {viaFaces, viaBodies, faces, bodies}) {
+      for (int32_t i = 0; i <= QOR_MAX_FACES; ++i) d[i] = TrDetection{-9, -9, -9, -9};
+    }
+    TrSource via = {-1, viaFaces, -1, viaBodies};
+    SetTrackingObjectFace(&frame.faces, objects);
+    SetSrcTrFace(frame.faces.faceCount, objects, &via);
+    SetTrackingObjectBody(&frame.bodies, objects);
+    SetSrcTrBody(frame.bodies.bodyCount, objects, &via);
+
+    TrSource direct = {-1, faces, -2, bodies};
+    SetSrcTrFrameFace(&frame.faces, &direct);
+    EXPECT_EQ(direct.faceCount, n);
+    EXPECT_EQ(direct.bodyCount, -2);
+    SetSrcTrFrameBody(&frame.bodies, &direct);
+    EXPECT_EQ(direct.bodyCount, n);
+    EXPECT_EQ(direct.faces, faces);
+    EXPECT_EQ(direct.bodies, bodies);
+    EXPECT_EQ(std::memcmp(faces, viaFaces, sizeof(faces)), 0) << n;
+    EXPECT_EQ(std::memcmp(bodies, viaBodies, sizeof(bodies)), 0) << n;
+  }
 }
 
 TEST(TrackingObjects, TrackedListsComeBackWholeWithTheirCount) {
