@@ -13,8 +13,9 @@ namespace {
 
 // The one description of the workspace, region by region in carving order:
 // the entries of currentFaces, the history headers, their entries (frame 0
-// first), the entries of resultFaces, then the vote's state, its slots, the
-// hold and first-entry tables of frame 0 and the identifier index. Measuring
+// first), the entries of resultFaces, then the vote's state, the links of
+// every history entry, the slots, the previous-entry and first-entry tables of
+// frame 0 and the identifier index. Measuring
 // (no block) and carving both run it, so CalcFrSize always matches the
 // layout; carving stores every region in the handle. Returns the bytes used.
 size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
@@ -25,8 +26,12 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   FrResult* results = c.Carve<FrResult>(maxFaces);
   FrVoteTables t;
   t.state = c.Carve<FrState>(1);
+  t.seen = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.head = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.tail = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.stride = maxFaces;
   t.slots = c.Carve<FrSlot>(maxFaces);
-  t.holdFrom = c.Carve<int32_t>(maxFaces);
+  t.previous = c.Carve<int32_t>(maxFaces);
   t.first = c.Carve<int8_t>(maxFaces);
   t.indexBits = IdIndexBits(maxFaces);
   t.index = c.Carve<int8_t>(1 << t.indexBits);

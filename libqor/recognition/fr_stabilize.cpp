@@ -30,25 +30,65 @@ const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const Dir
 // A face whose previous entry settled or was held holds its user.
 bool FrHolds(const FrInfo& previous) { return IsHeldStatus(previous.recognitionStatus); }
 
-// ---- the vote masks: which entries of a history frame qualify ---------------
+// ---- references to history entries ------------------------------------------
 
-void FrMakeMask(const FrInfoList& frame, const DirWindow& w, uint32_t* mask) {
-  for (int32_t k = 0; k < kFrMaskWords; ++k) mask[k] = 0;
-  for (int32_t i = 0; i < frame.count; ++i) {
-    if (FrQualifies(frame.entries[i], w)) mask[i / kFrMaskBits] |= 1u << (i % kFrMaskBits);
-  }
+int32_t FrEntryRef(uint32_t stamp, int32_t i) {
+  return static_cast<int32_t>((stamp & kFrStampMask) << kFrEntryBits) | i;
 }
 
-// The mask of the frame at place p (not frame 0's), made on first use: frames
-// 1..19 never change once they have left frame 0, so a mask stays right until
-// the window changes (FrGatherVotes then forgets every mask) or its place
-// passes to a new frame 0 (FrSlideFacesRec).
-const uint32_t* FrVoteMask(int32_t p, FrState* s) {
-  if ((s->masksMade >> p & 1u) == 0) {
-    FrMakeMask(s->history.headers[p], s->maskWindow, s->masks[p]);
-    s->masksMade |= 1u << p;
+// The ring place of the frame that ref points into, or -1 when it points to
+// nothing: kFrNoEntry, or a frame beyond the 19 older ones, whose place a newer
+// frame has taken. References point only into frames older than frame 0, and
+// at most 38 frames back (an entry of frame 19 naming one of its own frame 19),
+// far below the stamp's wrap.
+int32_t FrPlaceOf(const FrState& s, int32_t ref) {
+  if (ref < 0) return -1;
+  const uint32_t age = (s.stamp - static_cast<uint32_t>(ref >> kFrEntryBits)) & kFrStampMask;
+  return age < QOR_HISTORY_FRAMES ? HistoryPlace(s.history.newest, static_cast<int32_t>(age)) : -1;
+}
+
+// The slot of ref's entry in the per-entry tables, or -1 as FrPlaceOf.
+int32_t FrCellOf(const FrVoteTables& t, int32_t ref) {
+  const int32_t p = FrPlaceOf(*t.state, ref);
+  return p < 0 ? -1 : p * t.stride + (ref & kFrEntryMask);
+}
+
+// Where an identifier absent from frame 1 was seen last: its first entry in
+// the newest of frames 2..19 that holds it.
+int32_t FrSeenBefore(const FrState& s, int32_t trackingId) {
+  for (int32_t f = 2; f < QOR_HISTORY_FRAMES; ++f) {
+    const FrInfoList& frame = s.history[f];
+    for (int32_t i = 0; i < frame.count; ++i) {
+      if (frame.entries[i].trackingId == trackingId) return FrEntryRef(s.stamp - static_cast<uint32_t>(f), i);
+    }
   }
-  return s->masks[p];
+  return kFrNoEntry;
+}
+
+// The chains of frame f: per entry, the newest vote of its identifier in the
+// frames older than f (the head where it was last seen), and in f itself or
+// older. A frame whose identifiers are known to be distinct has each entry as
+// the only candidate of its identifier; otherwise the first qualifying entry
+// of the identifier is searched.
+void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
+  const FrState& s = *t.state;
+  const int32_t p = s.history.Place(f);
+  const FrInfoList& frame = s.history.headers[p];
+  const bool distinct = (s.distinct >> p & 1u) != 0;
+  const int32_t base = p * t.stride;
+  for (int32_t i = 0; i < frame.count; ++i) {
+    const int32_t cell = FrCellOf(t, t.seen[base + i]);
+    int32_t head = cell < 0 ? kFrNoEntry : t.head[cell];
+    t.tail[base + i] = head;
+    const int32_t id = frame.entries[i].trackingId;
+    for (int32_t j = distinct ? i : 0; j < (distinct ? i + 1 : frame.count); ++j) {
+      if (frame.entries[j].trackingId == id && FrQualifies(frame.entries[j], w)) {
+        head = FrEntryRef(s.stamp - static_cast<uint32_t>(f), j);
+        break;
+      }
+    }
+    t.head[base + i] = head;
+  }
 }
 
 // ---- the identifier index of frame 0 ----------------------------------------
@@ -58,157 +98,114 @@ int32_t FrSlotOf(const FrVoteTables& t, const FrInfoList& frame0, int32_t id) {
   return IdIndexFind(t.index, t.indexBits, frame0, id);
 }
 
-// Indexes frame 0 and starts one slot per distinct identifier, at its first
-// entry. Returns the number of slots.
-int32_t FrIndexFrame0(const FrInfoList& frame0, const FrVoteTables& t) {
-  const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
-  for (int32_t r = 0; r < frame0.count; ++r) {
-    FrSlot& slot = t.slots[t.first[r]];
-    if (t.first[r] == r) {
-      slot.frame0Entries = 0;
-      slot.previous = QOR_NONE;
-      slot.collecting = 0;
-      slot.voteCount = 0;
-      slot.lastVotePlace = QOR_NONE;
-    }
-    ++slot.frame0Entries;
-  }
-  return slots;
-}
-
-// For every entry of frame 0, the entry of frame 1 it holds from (the first
-// one of its identifier, when that settled or was held), into t.holdFrom, and
-// whether an identifier repeats in frame 0. Returns whether frame 0 was
-// indexed.
+// For every entry of frame 0, the first entry of its identifier in frame 1
+// (t.previous) and where it was seen before (t.seen); whether an identifier
+// repeats in frame 0, and how often (the slots, when frame 0 was indexed).
+// Returns whether frame 0 was indexed.
 bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
-  if (SamePlaces(s.distinct[1] != 0, frame0, frame1)) {
+  const uint32_t bit0 = 1u << s.history.Place(0);
+  bool indexed = false;
+  if (SamePlaces((s.distinct >> s.history.Place(1) & 1u) != 0, frame0, frame1)) {
+    for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = r;
+    s.distinct |= bit0;
+  } else {
+    const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
+    if (slots == frame0.count) s.distinct |= bit0;
     for (int32_t r = 0; r < frame0.count; ++r) {
-      t.holdFrom[r] = FrHolds(frame1.entries[r]) ? r : QOR_NONE;
-    }
-    s.distinct[0] = 1;
-    return false;
-  }
-  const int32_t slots = FrIndexFrame0(frame0, t);
-  s.distinct[0] = slots == frame0.count ? 1 : 0;
-  for (int32_t i = 0; i < frame1.count; ++i) {
-    const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
-    if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
-  }
-  for (int32_t r = 0; r < frame0.count; ++r) {
-    const int32_t p = t.slots[t.first[r]].previous;
-    t.holdFrom[r] = p >= 0 && FrHolds(frame1.entries[p]) ? p : QOR_NONE;
-  }
-  return true;
-}
-
-// The votes of frames 1..19 for every identifier that has a face to vote for
-// from entry first on, in one pass over the qualifying entries, newest frame
-// first. The entries before first do not vote (they hold or were not
-// recognised), and an identifier holds in all its entries or in none, so every
-// identifier that votes has an entry from first on. Each identifier stops at
-// frameCount votes (a frame count of 0 runs over every frame), and takes from
-// each frame its first qualifying entry only.
-void FrGatherVotes(const FrInfoList& frame0, int32_t first, const DirWindow& w,
-                   int32_t frameCount, const FrVoteTables& t) {
-  FrState& s = *t.state;
-  if (!SameWindow(w, s.maskWindow)) {
-    s.masksMade = 0;
-    s.maskWindow = w;
-  }
-  int32_t active = 0;
-  for (int32_t r = first; r < frame0.count; ++r) {
-    FrSlot& slot = t.slots[t.first[r]];
-    if (slot.collecting == 0 && frame0.entries[r].userId != QOR_NOT_RECOGNISED &&
-        t.holdFrom[r] < 0) {
-      slot.collecting = 1;
-      ++active;
-    }
-  }
-  const int32_t limit = frameCount > 0 ? frameCount : kFrOlderFrames;
-  for (int32_t f = 1; f < QOR_HISTORY_FRAMES && active > 0; ++f) {
-    const int32_t p = s.history.Place(f);
-    const FrInfo* entries = s.history.headers[p].entries;
-    const uint32_t* mask = FrVoteMask(p, &s);
-    for (int32_t k = 0; k < kFrMaskWords; ++k) {
-      for (uint32_t bits = mask[k]; bits != 0; bits &= bits - 1) {
-        const int32_t i = k * kFrMaskBits + __builtin_ctz(bits);
-        const int32_t n = FrSlotOf(t, frame0, entries[i].trackingId);
-        if (n < 0) continue;
-        FrSlot& slot = t.slots[n];
-        if (slot.collecting == 0 || slot.lastVotePlace == p) continue;
-        QOR_ASSERT(slot.voteCount < kFrOlderFrames);
-        slot.votes[slot.voteCount] = p << kFrVotePlaceShift | i;
-        ++slot.voteCount;
-        slot.lastVotePlace = p;
-        if (slot.voteCount == limit) {
-          slot.collecting = 0;
-          --active;
-        }
+      FrSlot& slot = t.slots[t.first[r]];
+      if (t.first[r] == r) {
+        slot.frame0Entries = 0;
+        slot.previous = QOR_NONE;
       }
+      ++slot.frame0Entries;
     }
+    for (int32_t i = 0; i < frame1.count; ++i) {
+      const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
+      if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
+    }
+    for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.first[r]].previous;
+    indexed = true;
   }
+  int32_t* seen = t.seen + s.history.Place(0) * t.stride;
+  for (int32_t r = 0; r < frame0.count; ++r) {
+    seen[r] = t.previous[r] >= 0 ? FrEntryRef(s.stamp - 1, t.previous[r])
+                                 : FrSeenBefore(s, frame0.entries[r].trackingId);
+  }
+  return indexed;
 }
 
-// The votes of one face, newest frame first (one per frame at most), tallied
-// as they come: users in the order they first occur, with their counts, and
-// the leader so far. Only a strictly greater count takes the lead, and on
-// equal counts the user listed first keeps it, so a tie goes to the user voted
-// for most recently.
+// Makes the chains of the frames that lack them, oldest first so that each
+// frame finds those of the older ones; all of them after a change of window.
+void FrChainHistory(const DirWindow& w, const FrVoteTables& t) {
+  FrState& s = *t.state;
+  if (!SameWindow(w, s.chainWindow)) {
+    s.chainWindow = w;
+    s.pending = kFrOlderFrames;
+  }
+  for (int32_t f = s.pending; f >= 1; --f) FrMakeChains(f, w, t);
+  s.pending = 0;
+}
+
+// The votes of one face, newest frame first (one per frame at most).
 struct FrVotes {
   int32_t count;
   int32_t scoreSum;
-  int32_t distinct;
-  int32_t leader;  // index into users, or -1 without votes
   int32_t users[QOR_HISTORY_FRAMES];
-  int32_t counts[QOR_HISTORY_FRAMES];
 };
 
 void FrAddVote(FrVotes* votes, const FrInfo& e) {
+  votes->users[votes->count] = e.userId;
   ++votes->count;
   votes->scoreSum += e.recognitionScore;
-  int32_t k = 0;
-  while (k < votes->distinct && votes->users[k] != e.userId) ++k;
-  if (k == votes->distinct) {
-    votes->users[k] = e.userId;
-    votes->counts[k] = 0;
-    ++votes->distinct;
+}
+
+// The leader of the votes and its count (0 without votes): walking the users
+// in the order they first occur, only a strictly greater count takes the
+// lead, so a tie goes to the user voted for most recently. The votes from a
+// user's first one on are all its votes, and a later one counts fewer, which
+// the first already beat; once the lead is at least the votes left, nothing
+// behind can take it.
+int32_t FrLeader(const FrVotes& votes, int32_t* leaderId) {
+  int32_t best = 0;
+  for (int32_t k = 0; k < votes.count && best < votes.count - k; ++k) {
+    int32_t n = 1;
+    for (int32_t j = k + 1; j < votes.count; ++j) n += votes.users[j] == votes.users[k] ? 1 : 0;
+    if (n > best) {
+      best = n;
+      *leaderId = votes.users[k];
+    }
   }
-  ++votes->counts[k];
-  // The leader of a walk over the final counts: the first of the largest.
-  if (votes->leader < 0 || votes->counts[k] > votes->counts[votes->leader] ||
-      (votes->counts[k] == votes->counts[votes->leader] && k < votes->leader)) {
-    votes->leader = k;
-  }
+  return best;
 }
 
 // The votes of frame 0 entry r: the first qualifying entry of its identifier
 // in frame 0 as it stands now (an earlier entry of the same identifier may
-// already carry its decision), then the votes of frames 1..19 gathered for its
-// identifier, up to frameCount in all.
-void FrCollectVotes(const FrInfoList& frame0, int32_t r, const DirWindow& w, int32_t frameCount,
-                    const FrVoteTables& t, FrVotes* votes) {
+// already carry its decision), then its chain through frames 1..19, up to
+// frameCount in all.
+void FrCollectVotes(const FrInfoList& frame0, int32_t r, bool single, const DirWindow& w,
+                    int32_t frameCount, const FrVoteTables& t, FrVotes* votes) {
   const FrInfo& entry = frame0.entries[r];
-  const FrSlot& slot = t.slots[t.first[r]];
+  const FrState& s = *t.state;
   votes->count = 0;
   votes->scoreSum = 0;
-  votes->distinct = 0;
-  votes->leader = -1;
   // An identifier with one entry in frame 0 has the face itself as its only
   // candidate there.
-  const FrInfo* current = slot.frame0Entries == 1
-                              ? (FrQualifies(entry, w) ? &entry : nullptr)
-                              : FrFirstVote(frame0, entry.trackingId, w);
+  const FrInfo* current = single ? (FrQualifies(entry, w) ? &entry : nullptr)
+                                 : FrFirstVote(frame0, entry.trackingId, w);
   if (current != nullptr) FrAddVote(votes, *current);
   // The count is checked after each frame, so a frameCount of 0 that frame 0
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
-  int32_t n = slot.voteCount;
-  if (frameCount > 0 && frameCount - votes->count < n) n = frameCount - votes->count;
-  for (int32_t k = 0; k < n; ++k) {
-    const int32_t p = slot.votes[k] >> kFrVotePlaceShift;
-    const int32_t i = slot.votes[k] & ((1 << kFrVotePlaceShift) - 1);
-    FrAddVote(votes, t.state->history.headers[p].entries[i]);
+  const int32_t limit = frameCount > 0 ? frameCount : QOR_HISTORY_FRAMES;
+  const int32_t seen = FrCellOf(t, t.seen[s.history.Place(0) * t.stride + r]);
+  int32_t ref = seen < 0 ? kFrNoEntry : t.head[seen];
+  while (votes->count < limit) {
+    const int32_t p = FrPlaceOf(s, ref);
+    if (p < 0) return;
+    const int32_t i = ref & kFrEntryMask;
+    FrAddVote(votes, s.history.headers[p].entries[i]);
+    ref = t.tail[p * t.stride + i];
   }
 }
 
@@ -226,11 +223,10 @@ void FrSlideFacesRec(FrState* s) {
   // first count entries of a frame are ever read, so the array that comes
   // with the place serves the new frame 0 as well as a copy would.
   s->history.Turn();
-  // Its mask was the dropped frame's; the new frame 0 has none until it is
-  // needed.
-  s->masksMade &= ~(1u << s->history.Place(0));
-  s->distinct[1] = s->distinct[0];
-  s->distinct[0] = 0;
+  ++s->stamp;
+  // The new frame 1 has no chains yet; the new frame 0 is not known.
+  if (s->pending < kFrOlderFrames) ++s->pending;
+  s->distinct &= ~(1u << s->history.Place(0));
 }
 
 // Copies the current frame into history frame 0, every status -1. The status
@@ -251,9 +247,9 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   FrInfoList& frame0 = history[0];
   const FrInfoList& frame1 = history[1];
   resultFaces->count = frame0.count;
-  bool indexed = FrLinkPrevious(frame0, frame1, *tables);
-  bool gathered = false;
-  int32_t required = 0;  // the votes the leader needs, once there is a vote
+  const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
+  bool chained = false;
+  const int32_t required = frameCount * minRatio / kFrPercent;
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
     FrResult& result = resultFaces->entries[r];
@@ -270,8 +266,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    const int32_t p = tables->holdFrom[r];
-    if (p >= 0) {
+    const int32_t p = tables->previous[r];
+    if (p >= 0 && FrHolds(frame1.entries[p])) {
       const int32_t userId = frame1.entries[p].userId;
       const int32_t score = frame1.entries[p].recognitionScore;
       FrSetResult(&result, userId, score, QOR_STATUS_HELD);
@@ -281,26 +277,23 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
       continue;
     }
 
-    // The first face that votes gathers the votes of all that follow; the
-    // older frames do not change while frame 0 is decided.
-    if (!gathered) {
-      if (!indexed) {
-        FrIndexFrame0(frame0, *tables);
-        indexed = true;
-      }
-      FrGatherVotes(frame0, r, window, frameCount, *tables);
-      required = frameCount * minRatio / kFrPercent;
-      gathered = true;
+    // The first face that votes completes the chains; the older frames do
+    // not change while frame 0 is decided.
+    if (!chained) {
+      FrChainHistory(window, *tables);
+      chained = true;
     }
+    const bool single = !indexed || tables->slots[tables->first[r]].frame0Entries == 1;
     FrVotes votes;
-    FrCollectVotes(frame0, r, window, frameCount, *tables, &votes);
+    FrCollectVotes(frame0, r, single, window, frameCount, *tables, &votes);
+    int32_t leaderId = QOR_NONE;
+    const int32_t lead = FrLeader(votes, &leaderId);
     if (votes.count == 0) {
       FrSetResult(&result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
       entry.recognitionStatus = QOR_STATUS_NONE;
       continue;
     }
-    const int32_t leaderId = votes.users[votes.leader];
-    if (votes.counts[votes.leader] < required) {
+    if (lead < required) {
       FrSetResult(&result, leaderId, QOR_NONE, QOR_STATUS_COLLECTING);
       entry.recognitionStatus = QOR_STATUS_COLLECTING;
       continue;
@@ -320,15 +313,17 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
 }  // namespace
 
 void FrForgetVoteState(FrState* state) {
-  state->masksMade = 0;
-  state->distinct[0] = 0;
-  state->distinct[1] = 0;
+  // Every frame is empty: whatever the window, the chains are remade as the
+  // frames fill.
+  state->pending = kFrOlderFrames;
+  state->distinct = 0;
 }
 
 void FrInitVoteState(FrState* state, FrInfoList* headers) {
   FrForgetVoteState(state);
   state->history = HistoryRing<FrInfoList>{headers, 0};
-  state->maskWindow = DirWindow{};
+  state->stamp = 0;
+  state->chainWindow = DirWindow{};
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {

@@ -14,51 +14,62 @@ namespace qor {
 
 // Votes come from history frames 1 to 19 once frame 0 has been looked at.
 constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
-// A frame's vote mask: one bit per entry, in 32-bit words.
-constexpr int32_t kFrMaskBits = 32;
-constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits;
-// A gathered vote is kept as the ring place of its frame << kFrVotePlaceShift
-// | entry index.
-constexpr int32_t kFrVotePlaceShift = 8;
-static_assert(QOR_MAX_FACES <= (1 << kFrVotePlaceShift), "an entry index must fit below the place");
 
-// One distinct tracking identifier of history frame 0 while one execution
-// gathers the votes of its faces; kept at the identifier's first entry.
+// A reference to a history entry that stays right while the ring turns: the
+// stamp of the entry's frame (frames entered so far, modulo 2^kFrStampBits)
+// above the entry's index. A reference to a frame that has left the history
+// (FrPlaceOf) or kFrNoEntry refers to nothing.
+constexpr int32_t kFrEntryBits = 6;
+constexpr int32_t kFrStampBits = 31 - kFrEntryBits;
+constexpr uint32_t kFrStampMask = (1u << kFrStampBits) - 1u;
+constexpr int32_t kFrEntryMask = (1 << kFrEntryBits) - 1;
+constexpr int32_t kFrNoEntry = -1;
+static_assert(QOR_MAX_FACES <= (1 << kFrEntryBits), "an entry index must fit below the stamp");
+
+// One distinct tracking identifier of history frame 0 while its faces are
+// linked to frame 1; kept at the identifier's first entry.
 struct FrSlot {
   int32_t frame0Entries;  // entries of frame 0 that carry it
   int32_t previous;       // its first entry in frame 1, or -1
-  int32_t collecting;     // 1 while it gathers votes from frames 1..19
-  int32_t voteCount;      // votes gathered so far
-  int32_t lastVotePlace;  // the place of its newest vote's frame: one vote per frame
-  // Its votes, newest first, as place << kFrVotePlaceShift | entry index.
-  int32_t votes[kFrOlderFrames];
 };
-static_assert(sizeof(FrSlot) == (5 + kFrOlderFrames) * sizeof(int32_t),
-              "FrSlot is 5 + kFrOlderFrames int32");
+static_assert(sizeof(FrSlot) == 2 * sizeof(int32_t), "FrSlot is 2 int32");
 
-// What the vote keeps from one execution to the next.
+// What the vote keeps from one execution to the next. Per history entry
+// (the arrays of FrVoteTables, maxFaces per ring place) it keeps where its
+// identifier was last seen before its frame, and, under chainWindow, the
+// identifier's newest vote in its frame or older (head) and in the frames
+// older than its own (tail). An identifier's votes, newest first, are so a
+// chain: head, then the tail of each vote in turn. Frames 1..19 never change,
+// so their chains stay right until the window changes; they are made when a
+// face first votes, for the frames that entered since (pending).
 struct FrState {
   // The history frames in age order (the handle's headers as a ring).
   HistoryRing<FrInfoList> history;
-  // Per place, the entries of its frame that qualify as votes under
-  // maskWindow; bit p of masksMade tells that the mask at place p is made.
-  uint32_t masks[QOR_HISTORY_FRAMES][kFrMaskWords];
-  uint32_t masksMade;
-  DirWindow maskWindow;
-  // Per history frame 0 and 1: 1 when no tracking identifier repeats in it,
-  // 0 when one does or that is not known.
-  int32_t distinct[2];
+  uint32_t stamp;  // the stamp of frame 0; frame f has stamp - f
+  // Frames 1..pending have no chains yet; those older have them under
+  // chainWindow.
+  int32_t pending;
+  DirWindow chainWindow;
+  // Bit p: the frame at ring place p holds no tracking identifier twice.
+  // Clear when one does or that is not known.
+  uint32_t distinct;
 };
 
 // The workspace regions that follow the result entries, each kept by the
-// carving (fr_handle): the state, then the scratch of one execution.
+// carving (fr_handle): the state, the entry links, then the scratch of one
+// execution.
 struct FrVoteTables {
   FrState* state;
-  FrSlot* slots;       // maxFaces: per first entry of an identifier of frame 0
-  int32_t* holdFrom;   // maxFaces: per entry of frame 0, the entry of frame 1 it
-                       // holds from, or -1 when it votes
-  int8_t* first;       // maxFaces: per entry of frame 0, its identifier's first entry
-  int8_t* index;       // 2^indexBits: the identifier index of frame 0
+  int32_t* seen;   // per place and entry: the first entry of its identifier in
+                   // the newest older frame that holds it, or kFrNoEntry
+  int32_t* head;   // per place and entry: see FrState
+  int32_t* tail;   // per place and entry: see FrState
+  int32_t stride;  // entries per place in the three above: maxFaces
+  FrSlot* slots;   // maxFaces: per first entry of an identifier of frame 0
+  int32_t* previous;  // maxFaces: per entry of frame 0, its identifier's
+                      // first entry in frame 1, or -1
+  int8_t* first;   // maxFaces: per entry of frame 0, its identifier's first entry
+  int8_t* index;   // 2^indexBits: the identifier index of frame 0
   int32_t indexBits;
 };
 
@@ -79,7 +90,7 @@ inline void FrCopyReport(FrInfo* dst, const FrInfo* src) {
   dst->recognitionScore = src->recognitionScore;
 }
 
-// The state for a history without entries: no mask made, nothing known of
+// The state for a history without entries: no chain made, nothing known of
 // its identifiers.
 void FrForgetVoteState(FrState* state);
 // The whole state at creation: the above, and frame 0 at place 0 of the
