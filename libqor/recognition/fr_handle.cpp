@@ -26,6 +26,7 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   FrResult* results = c.Carve<FrResult>(maxFaces);
   FrVoteTables t;
   t.state = c.Carve<FrState>(1);
+  t.entries = frames;
   t.seen = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.head = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.tail = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);

@@ -32,34 +32,36 @@ bool FrHolds(const FrInfo& previous) { return IsHeldStatus(previous.recognitionS
 
 // ---- references to history entries ------------------------------------------
 
-int32_t FrEntryRef(uint32_t stamp, int32_t i) {
-  return static_cast<int32_t>((stamp & kFrStampMask) << kFrEntryBits) | i;
+// The reference to the entry in `cell` (FrVoteTables) of the frame stamped
+// `stamp`.
+int32_t FrEntryRef(uint32_t stamp, int32_t cell) {
+  return static_cast<int32_t>((stamp & kFrStampMask) << kFrCellBits) | cell;
 }
 
-// The ring place of the frame that ref points into, or -1 when it points to
-// nothing: kFrNoEntry, or a frame beyond the 19 older ones, whose place a newer
-// frame has taken. References point only into frames older than frame 0, and
-// at most 38 frames back (an entry of frame 19 naming one of its own frame 19),
+// The cell of the entry that ref points to, or -1 when it points to nothing:
+// kFrNoEntry, or a frame beyond the 19 older ones, whose place a newer frame
+// has taken. References point only into frames older than frame 0, and at
+// most 38 frames back (an entry of frame 19 naming one of its own frame 19),
 // far below the stamp's wrap.
-int32_t FrPlaceOf(const FrState& s, int32_t ref) {
+int32_t FrCellOf(const FrState& s, int32_t ref) {
   if (ref < 0) return -1;
-  const uint32_t age = (s.stamp - static_cast<uint32_t>(ref >> kFrEntryBits)) & kFrStampMask;
-  return age < QOR_HISTORY_FRAMES ? HistoryPlace(s.history.newest, static_cast<int32_t>(age)) : -1;
+  const uint32_t age = (s.stamp - static_cast<uint32_t>(ref >> kFrCellBits)) & kFrStampMask;
+  return age < QOR_HISTORY_FRAMES ? (ref & kFrCellMask) : -1;
 }
 
-// The slot of ref's entry in the per-entry tables, or -1 as FrPlaceOf.
-int32_t FrCellOf(const FrVoteTables& t, int32_t ref) {
-  const int32_t p = FrPlaceOf(*t.state, ref);
-  return p < 0 ? -1 : p * t.stride + (ref & kFrEntryMask);
+// The reference to entry 0 of frame f; entry i is i above it.
+int32_t FrFrameRef(const FrVoteTables& t, int32_t f) {
+  const FrState& s = *t.state;
+  return FrEntryRef(s.stamp - static_cast<uint32_t>(f), s.history.Place(f) * t.stride);
 }
 
 // Where an identifier absent from frame 1 was seen last: its first entry in
 // the newest of frames 2..19 that holds it.
-int32_t FrSeenBefore(const FrState& s, int32_t trackingId) {
+int32_t FrSeenBefore(const FrVoteTables& t, int32_t trackingId) {
   for (int32_t f = 2; f < QOR_HISTORY_FRAMES; ++f) {
-    const FrInfoList& frame = s.history[f];
+    const FrInfoList& frame = t.state->history[f];
     for (int32_t i = 0; i < frame.count; ++i) {
-      if (frame.entries[i].trackingId == trackingId) return FrEntryRef(s.stamp - static_cast<uint32_t>(f), i);
+      if (frame.entries[i].trackingId == trackingId) return FrFrameRef(t, f) + i;
     }
   }
   return kFrNoEntry;
@@ -76,15 +78,20 @@ void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
   const FrInfoList& frame = s.history.headers[p];
   const bool distinct = (s.distinct >> p & 1u) != 0;
   const int32_t base = p * t.stride;
+  const int32_t here = FrFrameRef(t, f);
   for (int32_t i = 0; i < frame.count; ++i) {
-    const int32_t cell = FrCellOf(t, t.seen[base + i]);
+    const int32_t cell = FrCellOf(s, t.seen[base + i]);
     int32_t head = cell < 0 ? kFrNoEntry : t.head[cell];
     t.tail[base + i] = head;
-    const int32_t id = frame.entries[i].trackingId;
-    for (int32_t j = distinct ? i : 0; j < (distinct ? i + 1 : frame.count); ++j) {
-      if (frame.entries[j].trackingId == id && FrQualifies(frame.entries[j], w)) {
-        head = FrEntryRef(s.stamp - static_cast<uint32_t>(f), j);
-        break;
+    if (distinct) {
+      if (FrQualifies(frame.entries[i], w)) head = here + i;
+    } else {
+      const int32_t id = frame.entries[i].trackingId;
+      for (int32_t j = 0; j < frame.count; ++j) {
+        if (frame.entries[j].trackingId == id && FrQualifies(frame.entries[j], w)) {
+          head = here + j;
+          break;
+        }
       }
     }
     t.head[base + i] = head;
@@ -98,41 +105,34 @@ int32_t FrSlotOf(const FrVoteTables& t, const FrInfoList& frame0, int32_t id) {
   return IdIndexFind(t.index, t.indexBits, frame0, id);
 }
 
-// For every entry of frame 0, the first entry of its identifier in frame 1
-// (t.previous) and where it was seen before (t.seen); whether an identifier
-// repeats in frame 0, and how often (the slots, when frame 0 was indexed).
-// Returns whether frame 0 was indexed.
+// Links frame 0 to frame 1. When frame 0 holds its identifiers at the places
+// they have in frame 1 (SamePlaces), entry r's identifier starts at entry r of
+// frame 1; otherwise frame 0 is indexed, and t.previous gets per entry the
+// first entry of its identifier in frame 1, or -1, and the slots tell how
+// often each identifier occurs in frame 0. Returns whether frame 0 was indexed.
 bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
   const uint32_t bit0 = 1u << s.history.Place(0);
-  bool indexed = false;
   if (SamePlaces((s.distinct >> s.history.Place(1) & 1u) != 0, frame0, frame1)) {
-    for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = r;
     s.distinct |= bit0;
-  } else {
-    const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
-    if (slots == frame0.count) s.distinct |= bit0;
-    for (int32_t r = 0; r < frame0.count; ++r) {
-      FrSlot& slot = t.slots[t.first[r]];
-      if (t.first[r] == r) {
-        slot.frame0Entries = 0;
-        slot.previous = QOR_NONE;
-      }
-      ++slot.frame0Entries;
-    }
-    for (int32_t i = 0; i < frame1.count; ++i) {
-      const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
-      if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
-    }
-    for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.first[r]].previous;
-    indexed = true;
+    return false;
   }
-  int32_t* seen = t.seen + s.history.Place(0) * t.stride;
+  const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
+  if (slots == frame0.count) s.distinct |= bit0;
   for (int32_t r = 0; r < frame0.count; ++r) {
-    seen[r] = t.previous[r] >= 0 ? FrEntryRef(s.stamp - 1, t.previous[r])
-                                 : FrSeenBefore(s, frame0.entries[r].trackingId);
+    FrSlot& slot = t.slots[t.first[r]];
+    if (t.first[r] == r) {
+      slot.frame0Entries = 0;
+      slot.previous = QOR_NONE;
+    }
+    ++slot.frame0Entries;
   }
-  return indexed;
+  for (int32_t i = 0; i < frame1.count; ++i) {
+    const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
+    if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
+  }
+  for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.first[r]].previous;
+  return true;
 }
 
 // Makes the chains of the frames that lack them, oldest first so that each
@@ -198,14 +198,13 @@ void FrCollectVotes(const FrInfoList& frame0, int32_t r, bool single, const DirW
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
   const int32_t limit = frameCount > 0 ? frameCount : QOR_HISTORY_FRAMES;
-  const int32_t seen = FrCellOf(t, t.seen[s.history.Place(0) * t.stride + r]);
+  const int32_t seen = FrCellOf(s, t.seen[s.history.Place(0) * t.stride + r]);
   int32_t ref = seen < 0 ? kFrNoEntry : t.head[seen];
   while (votes->count < limit) {
-    const int32_t p = FrPlaceOf(s, ref);
-    if (p < 0) return;
-    const int32_t i = ref & kFrEntryMask;
-    FrAddVote(votes, s.history.headers[p].entries[i]);
-    ref = t.tail[p * t.stride + i];
+    const int32_t cell = FrCellOf(s, ref);
+    if (cell < 0) return;
+    FrAddVote(votes, t.entries[cell]);
+    ref = t.tail[cell];
   }
 }
 
@@ -250,10 +249,16 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
   const int32_t required = frameCount * minRatio / kFrPercent;
+  // Where each face's identifier was seen before: in frame 1 when it is
+  // there, else searched in the older frames.
+  int32_t* seen = tables->seen + history.Place(0) * tables->stride;
+  const int32_t frame1Ref = FrFrameRef(*tables, 1);
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
     FrResult& result = resultFaces->entries[r];
     result.trackingId = entry.trackingId;
+    const int32_t p = indexed ? tables->previous[r] : r;
+    seen[r] = p >= 0 ? frame1Ref + p : FrSeenBefore(*tables, entry.trackingId);
 
     // The camera module's "not recognised" ends any hold at once; the face
     // votes again from the next frame on.
@@ -266,7 +271,6 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    const int32_t p = tables->previous[r];
     if (p >= 0 && FrHolds(frame1.entries[p])) {
       const int32_t userId = frame1.entries[p].userId;
       const int32_t score = frame1.entries[p].recognitionScore;

@@ -17,14 +17,16 @@ constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
 
 // A reference to a history entry that stays right while the ring turns: the
 // stamp of the entry's frame (frames entered so far, modulo 2^kFrStampBits)
-// above the entry's index. A reference to a frame that has left the history
-// (FrPlaceOf) or kFrNoEntry refers to nothing.
-constexpr int32_t kFrEntryBits = 6;
-constexpr int32_t kFrStampBits = 31 - kFrEntryBits;
+// above the entry's cell in the per-entry tables (place * maxFaces + index).
+// A reference to a frame that has left the history (FrCellOf) or kFrNoEntry
+// refers to nothing.
+constexpr int32_t kFrCellBits = 10;
+constexpr int32_t kFrStampBits = 31 - kFrCellBits;
 constexpr uint32_t kFrStampMask = (1u << kFrStampBits) - 1u;
-constexpr int32_t kFrEntryMask = (1 << kFrEntryBits) - 1;
+constexpr int32_t kFrCellMask = (1 << kFrCellBits) - 1;
 constexpr int32_t kFrNoEntry = -1;
-static_assert(QOR_MAX_FACES <= (1 << kFrEntryBits), "an entry index must fit below the stamp");
+static_assert(QOR_HISTORY_FRAMES * QOR_MAX_FACES <= (1 << kFrCellBits),
+              "a cell must fit below the stamp");
 
 // One distinct tracking identifier of history frame 0 while its faces are
 // linked to frame 1; kept at the identifier's first entry.
@@ -60,11 +62,12 @@ struct FrState {
 // execution.
 struct FrVoteTables {
   FrState* state;
+  FrInfo* entries;  // the entries of every history frame, per place and entry
   int32_t* seen;   // per place and entry: the first entry of its identifier in
                    // the newest older frame that holds it, or kFrNoEntry
   int32_t* head;   // per place and entry: see FrState
   int32_t* tail;   // per place and entry: see FrState
-  int32_t stride;  // entries per place in the three above: maxFaces
+  int32_t stride;  // entries per place in the four above: maxFaces
   FrSlot* slots;   // maxFaces: per first entry of an identifier of frame 0
   int32_t* previous;  // maxFaces: per entry of frame 0, its identifier's
                       // first entry in frame 1, or -1
