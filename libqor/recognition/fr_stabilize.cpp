@@ -79,8 +79,12 @@ void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
   const bool distinct = (s.distinct >> p & 1u) != 0;
   const int32_t base = p * t.stride;
   const int32_t here = FrFrameRef(t, f);
+  // A frame at the places of the one before it saw entry i's identifier at
+  // entry i there (FrLinkPrevious), and frame 19's before it is gone.
+  const bool same = (s.samePlaces >> p & 1u) != 0;
+  const int32_t older = same && f < kFrOlderFrames ? FrFrameRef(t, f + 1) : kFrNoEntry;
   for (int32_t i = 0; i < frame.count; ++i) {
-    const int32_t cell = FrCellOf(s, t.seen[base + i]);
+    const int32_t cell = FrCellOf(s, same ? (older < 0 ? older : older + i) : t.seen[base + i]);
     int32_t head = cell < 0 ? kFrNoEntry : t.head[cell];
     t.tail[base + i] = head;
     if (distinct) {
@@ -105,16 +109,20 @@ int32_t FrSlotOf(const FrVoteTables& t, const FrInfoList& frame0, int32_t id) {
   return IdIndexFind(t.index, t.indexBits, frame0, id);
 }
 
-// Links frame 0 to frame 1. When frame 0 holds its identifiers at the places
-// they have in frame 1 (SamePlaces), entry r's identifier starts at entry r of
-// frame 1; otherwise frame 0 is indexed, and t.previous gets per entry the
-// first entry of its identifier in frame 1, or -1, and the slots tell how
-// often each identifier occurs in frame 0. Returns whether frame 0 was indexed.
+// Where each entry of frame 0 saw its identifier before (t.seen): the first
+// entry of it in frame 1, else in the newest older frame that holds it. When
+// frame 0 holds its identifiers at the places they have in frame 1
+// (SamePlaces), entry r's is entry r of frame 1, which FrSeenOf knows without
+// t.seen; otherwise frame 0 is indexed, and the slots tell how often each
+// identifier occurs in it. Returns whether frame 0 was indexed.
 bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
   const uint32_t bit0 = 1u << s.history.Place(0);
+  int32_t* seen = t.seen + s.history.Place(0) * t.stride;
+  const int32_t frame1Ref = FrFrameRef(t, 1);
   if (SamePlaces((s.distinct >> s.history.Place(1) & 1u) != 0, frame0, frame1)) {
     s.distinct |= bit0;
+    s.samePlaces |= bit0;
     return false;
   }
   const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
@@ -131,7 +139,10 @@ bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const Fr
     const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
     if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
   }
-  for (int32_t r = 0; r < frame0.count; ++r) t.previous[r] = t.slots[t.first[r]].previous;
+  for (int32_t r = 0; r < frame0.count; ++r) {
+    const int32_t p = t.slots[t.first[r]].previous;
+    seen[r] = p >= 0 ? frame1Ref + p : FrSeenBefore(t, frame0.entries[r].trackingId);
+  }
   return true;
 }
 
@@ -183,8 +194,9 @@ int32_t FrLeader(const FrVotes& votes, int32_t* leaderId) {
 // in frame 0 as it stands now (an earlier entry of the same identifier may
 // already carry its decision), then its chain through frames 1..19, up to
 // frameCount in all.
-void FrCollectVotes(const FrInfoList& frame0, int32_t r, bool single, const DirWindow& w,
-                    int32_t frameCount, const FrVoteTables& t, FrVotes* votes) {
+void FrCollectVotes(const FrInfoList& frame0, int32_t r, int32_t seenRef, bool single,
+                    const DirWindow& w, int32_t frameCount, const FrVoteTables& t,
+                    FrVotes* votes) {
   const FrInfo& entry = frame0.entries[r];
   const FrState& s = *t.state;
   votes->count = 0;
@@ -198,7 +210,7 @@ void FrCollectVotes(const FrInfoList& frame0, int32_t r, bool single, const DirW
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
   const int32_t limit = frameCount > 0 ? frameCount : QOR_HISTORY_FRAMES;
-  const int32_t seen = FrCellOf(s, t.seen[s.history.Place(0) * t.stride + r]);
+  const int32_t seen = FrCellOf(s, seenRef);
   int32_t ref = seen < 0 ? kFrNoEntry : t.head[seen];
   while (votes->count < limit) {
     const int32_t cell = FrCellOf(s, ref);
@@ -226,6 +238,7 @@ void FrSlideFacesRec(FrState* s) {
   // The new frame 1 has no chains yet; the new frame 0 is not known.
   if (s->pending < kFrOlderFrames) ++s->pending;
   s->distinct &= ~(1u << s->history.Place(0));
+  s->samePlaces &= ~(1u << s->history.Place(0));
 }
 
 // Copies the current frame into history frame 0, every status -1. The status
@@ -249,16 +262,19 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
   const int32_t required = frameCount * minRatio / kFrPercent;
-  // Where each face's identifier was seen before: in frame 1 when it is
-  // there, else searched in the older frames.
-  int32_t* seen = tables->seen + history.Place(0) * tables->stride;
+  const int32_t* seen = tables->seen + history.Place(0) * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
   for (int32_t r = 0; r < frame0.count; ++r) {
     FrInfo& entry = frame0.entries[r];
     FrResult& result = resultFaces->entries[r];
     result.trackingId = entry.trackingId;
-    const int32_t p = indexed ? tables->previous[r] : r;
-    seen[r] = p >= 0 ? frame1Ref + p : FrSeenBefore(*tables, entry.trackingId);
+    // The entry of frame 1 it was seen in: a reference into an other frame
+    // differs from frame 1's by a whole stamp, beyond every entry index.
+    int32_t p = r;
+    if (indexed) {
+      p = seen[r] - frame1Ref;
+      if (!InRange(p, 0, tables->stride - 1)) p = QOR_NONE;
+    }
 
     // The camera module's "not recognised" ends any hold at once; the face
     // votes again from the next frame on.
@@ -289,7 +305,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
     }
     const bool single = !indexed || tables->slots[tables->first[r]].frame0Entries == 1;
     FrVotes votes;
-    FrCollectVotes(frame0, r, single, window, frameCount, *tables, &votes);
+    const int32_t seenRef = indexed ? seen[r] : frame1Ref + r;
+    FrCollectVotes(frame0, r, seenRef, single, window, frameCount, *tables, &votes);
     int32_t leaderId = QOR_NONE;
     const int32_t lead = FrLeader(votes, &leaderId);
     if (votes.count == 0) {
@@ -321,6 +338,7 @@ void FrForgetVoteState(FrState* state) {
   // frames fill.
   state->pending = kFrOlderFrames;
   state->distinct = 0;
+  state->samePlaces = 0;
 }
 
 void FrInitVoteState(FrState* state, FrInfoList* headers) {

@@ -55,6 +55,10 @@ struct FrState {
   // Bit p: the frame at ring place p holds no tracking identifier twice.
   // Clear when one does or that is not known.
   uint32_t distinct;
+  // Bit p: the frame at ring place p holds its identifiers at the places they
+  // have in the frame before it, so each entry saw its identifier at its own
+  // index there; its entries of FrVoteTables::seen are not written.
+  uint32_t samePlaces;
 };
 
 // The workspace regions that follow the result entries, each kept by the
@@ -69,8 +73,6 @@ struct FrVoteTables {
   int32_t* tail;   // per place and entry: see FrState
   int32_t stride;  // entries per place in the four above: maxFaces
   FrSlot* slots;   // maxFaces: per first entry of an identifier of frame 0
-  int32_t* previous;  // maxFaces: per entry of frame 0, its identifier's
-                      // first entry in frame 1, or -1
   int8_t* first;   // maxFaces: per entry of frame 0, its identifier's first entry
   int8_t* index;   // 2^indexBits: the identifier index of frame 0
   int32_t indexBits;
