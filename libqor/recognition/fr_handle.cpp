@@ -14,7 +14,7 @@ namespace {
 // The one description of the workspace, region by region in carving order:
 // the entries of currentFaces, the history headers, their entries (frame 0
 // first), the entries of resultFaces, then the vote's state, the links of
-// every history entry, the slots and the first-entry table of frame 0 and the identifier index. Measuring
+// every history entry and the identifier map. Measuring
 // (no block) and carving both run it, so CalcFrSize always matches the
 // layout; carving stores every region in the handle. Returns the bytes used.
 size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
@@ -30,10 +30,10 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   t.head = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.tail = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.stride = maxFaces;
-  t.slots = c.Carve<FrSlot>(maxFaces);
-  t.first = c.Carve<int8_t>(maxFaces);
-  t.indexBits = IdIndexBits(maxFaces);
-  t.index = c.Carve<int8_t>(1 << t.indexBits);
+  // Every identifier of a full history in at most half the slots.
+  t.mapBits = IdIndexBits(QOR_HISTORY_FRAMES * maxFaces);
+  t.mapIds = c.Carve<int32_t>(1 << t.mapBits);
+  t.mapRefs = c.Carve<int32_t>(1 << t.mapBits);
   if (c.Carving()) {
     h->currentFaces.entries = current;
     h->history = headers;

@@ -55,18 +55,6 @@ int32_t FrFrameRef(const FrVoteTables& t, int32_t f) {
   return FrEntryRef(s.stamp - static_cast<uint32_t>(f), s.history.Place(f) * t.stride);
 }
 
-// Where an identifier absent from frame 1 was seen last: its first entry in
-// the newest of frames 2..19 that holds it.
-int32_t FrSeenBefore(const FrVoteTables& t, int32_t trackingId) {
-  for (int32_t f = 2; f < QOR_HISTORY_FRAMES; ++f) {
-    const FrInfoList& frame = t.state->history[f];
-    for (int32_t i = 0; i < frame.count; ++i) {
-      if (frame.entries[i].trackingId == trackingId) return FrFrameRef(t, f) + i;
-    }
-  }
-  return kFrNoEntry;
-}
-
 // The chains of frame f: per entry, the newest vote of its identifier in the
 // frames older than f (the head where it was last seen), and in f itself or
 // older. A frame whose identifiers are known to be distinct has each entry as
@@ -102,47 +90,80 @@ void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
   }
 }
 
-// ---- the identifier index of frame 0 ----------------------------------------
+// ---- the identifier map -----------------------------------------------------
 
-// The slot of the identifier of `id` in frame 0 (its first entry), or -1.
-int32_t FrSlotOf(const FrVoteTables& t, const FrInfoList& frame0, int32_t id) {
-  return IdIndexFind(t.index, t.indexBits, frame0, id);
+// The map's slot of `id`, or the empty slot where it would go. At most half
+// the slots are used (FrMapCatchUp), so a probe meets an empty one soon.
+uint32_t FrMapSlot(const FrVoteTables& t, int32_t id) {
+  const uint32_t mask = (1u << t.mapBits) - 1u;
+  uint32_t slot = IdHome(id, t.mapBits);
+  while (t.mapRefs[slot] != kFrNoEntry && t.mapIds[slot] != id) slot = (slot + 1u) & mask;
+  return slot;
+}
+
+// Enters frame f into the map, its entries in order, so that each identifier
+// names its first entry there. With `seen`, each entry also gets where its
+// identifier was seen before (kFrNoEntry when not in the history), a repeated
+// identifier the same as its first entry. Returns whether no identifier
+// repeats in the frame.
+bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
+  FrState& s = *t.state;
+  const FrInfoList& frame = s.history[f];
+  const int32_t here = FrFrameRef(t, f);
+  bool distinct = true;
+  for (int32_t i = 0; i < frame.count; ++i) {
+    const uint32_t slot = FrMapSlot(t, frame.entries[i].trackingId);
+    const int32_t last = t.mapRefs[slot];
+    if (last >= 0 && (last >> kFrCellBits) == (here >> kFrCellBits)) {
+      distinct = false;
+      if (seen != nullptr) seen[i] = seen[last - here];
+      continue;
+    }
+    if (last == kFrNoEntry) {
+      t.mapIds[slot] = frame.entries[i].trackingId;
+      ++s.mapUsed;
+    }
+    t.mapRefs[slot] = here + i;
+    if (seen != nullptr) seen[i] = FrCellOf(s, last) >= 0 ? last : kFrNoEntry;
+  }
+  return distinct;
+}
+
+// Brings the map up to frame 0: enters the frames that passed by at the
+// places of the one before them (FrLinkPrevious), oldest first, then frame 0.
+// The map is emptied and made again from the whole history when that is as
+// cheap, when it might fill beyond half its slots, and before the stamps of
+// identifiers long gone could wrap and look recent.
+bool FrMapCatchUp(const FrVoteTables& t, int32_t* seen) {
+  FrState& s = *t.state;
+  const int32_t slots = 1 << t.mapBits;
+  if (s.mapLag == kFrOlderFrames || s.mapUsed + (s.mapLag + 1) * t.stride > slots / 2 ||
+      s.mapAge == kFrMapRenewal) {
+    for (int32_t k = 0; k < slots; ++k) t.mapRefs[k] = kFrNoEntry;
+    s.mapUsed = 0;
+    s.mapAge = 0;
+    s.mapLag = kFrOlderFrames;
+  }
+  for (int32_t f = s.mapLag; f >= 1; --f) FrMapEnter(t, f, nullptr);
+  s.mapLag = 0;
+  return FrMapEnter(t, 0, seen);
 }
 
 // Where each entry of frame 0 saw its identifier before (t.seen): the first
 // entry of it in frame 1, else in the newest older frame that holds it. When
 // frame 0 holds its identifiers at the places they have in frame 1
-// (SamePlaces), entry r's is entry r of frame 1, which FrSeenOf knows without
-// t.seen; otherwise frame 0 is indexed, and the slots tell how often each
-// identifier occurs in it. Returns whether frame 0 was indexed.
+// (SamePlaces), entry r's is entry r of frame 1, known without t.seen or the
+// map; otherwise the map tells. Returns whether the map was asked.
 bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
   const uint32_t bit0 = 1u << s.history.Place(0);
-  int32_t* seen = t.seen + s.history.Place(0) * t.stride;
-  const int32_t frame1Ref = FrFrameRef(t, 1);
   if (SamePlaces((s.distinct >> s.history.Place(1) & 1u) != 0, frame0, frame1)) {
     s.distinct |= bit0;
     s.samePlaces |= bit0;
+    if (s.mapLag < kFrOlderFrames) ++s.mapLag;
     return false;
   }
-  const int32_t slots = IdIndexBuild(t.index, t.indexBits, frame0, t.first);
-  if (slots == frame0.count) s.distinct |= bit0;
-  for (int32_t r = 0; r < frame0.count; ++r) {
-    FrSlot& slot = t.slots[t.first[r]];
-    if (t.first[r] == r) {
-      slot.frame0Entries = 0;
-      slot.previous = QOR_NONE;
-    }
-    ++slot.frame0Entries;
-  }
-  for (int32_t i = 0; i < frame1.count; ++i) {
-    const int32_t k = FrSlotOf(t, frame0, frame1.entries[i].trackingId);
-    if (k >= 0 && t.slots[k].previous < 0) t.slots[k].previous = i;
-  }
-  for (int32_t r = 0; r < frame0.count; ++r) {
-    const int32_t p = t.slots[t.first[r]].previous;
-    seen[r] = p >= 0 ? frame1Ref + p : FrSeenBefore(t, frame0.entries[r].trackingId);
-  }
+  if (FrMapCatchUp(t, t.seen + s.history.Place(0) * t.stride)) s.distinct |= bit0;
   return true;
 }
 
@@ -237,6 +258,7 @@ void FrSlideFacesRec(FrState* s) {
   ++s->stamp;
   // The new frame 1 has no chains yet; the new frame 0 is not known.
   if (s->pending < kFrOlderFrames) ++s->pending;
+  if (s->mapAge < kFrMapRenewal) ++s->mapAge;
   s->distinct &= ~(1u << s->history.Place(0));
   s->samePlaces &= ~(1u << s->history.Place(0));
 }
@@ -303,7 +325,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
       FrChainHistory(window, *tables);
       chained = true;
     }
-    const bool single = !indexed || tables->slots[tables->first[r]].frame0Entries == 1;
+    const bool single = (tables->state->distinct >> history.Place(0) & 1u) != 0;
     FrVotes votes;
     const int32_t seenRef = indexed ? seen[r] : frame1Ref + r;
     FrCollectVotes(frame0, r, seenRef, single, window, frameCount, *tables, &votes);
@@ -339,13 +361,17 @@ void FrForgetVoteState(FrState* state) {
   state->pending = kFrOlderFrames;
   state->distinct = 0;
   state->samePlaces = 0;
+  // Every identifier in the map is gone: it is made anew.
+  state->mapLag = kFrOlderFrames;
 }
 
 void FrInitVoteState(FrState* state, FrInfoList* headers) {
+  state->stamp = 0;
   FrForgetVoteState(state);
   state->history = HistoryRing<FrInfoList>{headers, 0};
-  state->stamp = 0;
   state->chainWindow = DirWindow{};
+  state->mapUsed = 0;
+  state->mapAge = 0;
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {

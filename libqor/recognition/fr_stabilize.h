@@ -28,13 +28,11 @@ constexpr int32_t kFrNoEntry = -1;
 static_assert(QOR_HISTORY_FRAMES * QOR_MAX_FACES <= (1 << kFrCellBits),
               "a cell must fit below the stamp");
 
-// One distinct tracking identifier of history frame 0 while its faces are
-// linked to frame 1; kept at the identifier's first entry.
-struct FrSlot {
-  int32_t frame0Entries;  // entries of frame 0 that carry it
-  int32_t previous;       // its first entry in frame 1, or -1
-};
-static_assert(sizeof(FrSlot) == 2 * sizeof(int32_t), "FrSlot is 2 int32");
+// The identifier map is emptied and made again at least this often (in
+// frames), far within the wrap of the stamps.
+constexpr int32_t kFrMapRenewal = 1 << 19;
+static_assert(kFrMapRenewal < static_cast<int32_t>(kFrStampMask / 2),
+              "renewed well before the stamps wrap");
 
 // What the vote keeps from one execution to the next. Per history entry
 // (the arrays of FrVoteTables, maxFaces per ring place) it keeps where its
@@ -59,11 +57,15 @@ struct FrState {
   // have in the frame before it, so each entry saw its identifier at its own
   // index there; its entries of FrVoteTables::seen are not written.
   uint32_t samePlaces;
+  // The identifier map holds every frame but 1..mapLag, in mapUsed slots; it
+  // was emptied mapAge frames ago (counted up to kFrMapRenewal).
+  int32_t mapLag;
+  int32_t mapAge;
+  int32_t mapUsed;
 };
 
 // The workspace regions that follow the result entries, each kept by the
-// carving (fr_handle): the state, the entry links, then the scratch of one
-// execution.
+// carving (fr_handle): the state, the entry links and the identifier map.
 struct FrVoteTables {
   FrState* state;
   FrInfo* entries;  // the entries of every history frame, per place and entry
@@ -72,10 +74,12 @@ struct FrVoteTables {
   int32_t* head;   // per place and entry: see FrState
   int32_t* tail;   // per place and entry: see FrState
   int32_t stride;  // entries per place in the four above: maxFaces
-  FrSlot* slots;   // maxFaces: per first entry of an identifier of frame 0
-  int8_t* first;   // maxFaces: per entry of frame 0, its identifier's first entry
-  int8_t* index;   // 2^indexBits: the identifier index of frame 0
-  int32_t indexBits;
+  // The identifier map: open addressing over 2^mapBits slots, per
+  // identifier met in the history the first entry of it in the newest frame
+  // that holds it (mapRefs; kFrNoEntry marks an empty slot).
+  int32_t* mapIds;
+  int32_t* mapRefs;
+  int32_t mapBits;
 };
 
 // Enters currentFaces into the history and decides every face of it into
