@@ -247,6 +247,54 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
   r->recognitionStatus = status;
 }
 
+// How a vote decides: the window of a vote, the votes collected at most
+// and the votes the leader needs to settle.
+struct FrRule {
+  DirWindow window;
+  int32_t frameCount;
+  int32_t required;
+};
+
+// Out of line on 32-bit ARM, so that the loop over the faces, where most
+// faces hold, keeps its registers.
+#if defined(__arm__)
+#define QOR_FR_VOTE_ATTRIBUTES [[gnu::noinline]]
+#else
+#define QOR_FR_VOTE_ATTRIBUTES
+#endif
+
+// Decides frame 0 entry r by its votes; seenRef is where its identifier was
+// seen before.
+QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int32_t seenRef,
+                                       const FrRule& rule, const FrVoteTables& t,
+                                       FrResult* result) {
+  FrInfo& entry = frame0.entries[r];
+  const bool single = (t.state->distinct >> t.state->history.Place(0) & 1u) != 0;
+  FrVotes votes;
+  FrCollectVotes(frame0, r, seenRef, single, rule.window, rule.frameCount, t, &votes);
+  int32_t leaderId = QOR_NONE;
+  const int32_t lead = FrLeader(votes, &leaderId);
+  if (votes.count == 0) {
+    FrSetResult(result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
+    entry.recognitionStatus = QOR_STATUS_NONE;
+    return;
+  }
+  if (lead < rule.required) {
+    FrSetResult(result, leaderId, QOR_NONE, QOR_STATUS_COLLECTING);
+    entry.recognitionStatus = QOR_STATUS_COLLECTING;
+    return;
+  }
+  // The decided user and score replace the report in the history, so a
+  // later re-vote of this face finds them.
+  // The mean covers every vote, whichever user it names; at most
+  // QOR_HISTORY_FRAMES votes are collected.
+  const int32_t mean = SampleMean(votes.scoreSum, votes.count);
+  FrSetResult(result, leaderId, mean, QOR_STATUS_SETTLED);
+  entry.userId = leaderId;
+  entry.recognitionScore = mean;
+  entry.recognitionStatus = QOR_STATUS_SETTLED;
+}
+
 // Moves every history frame one older; the oldest frame is lost and its
 // entry array becomes frame 0's.
 void FrSlideFacesRec(FrState* s) {
@@ -283,7 +331,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   resultFaces->count = frame0.count;
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
-  const int32_t required = frameCount * minRatio / kFrPercent;
+  const FrRule rule{window, frameCount, frameCount * minRatio / kFrPercent};
   const int32_t* seen = tables->seen + history.Place(0) * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
   for (int32_t r = 0; r < frame0.count; ++r) {
@@ -325,31 +373,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
       FrChainHistory(window, *tables);
       chained = true;
     }
-    const bool single = (tables->state->distinct >> history.Place(0) & 1u) != 0;
-    FrVotes votes;
-    const int32_t seenRef = indexed ? seen[r] : frame1Ref + r;
-    FrCollectVotes(frame0, r, seenRef, single, window, frameCount, *tables, &votes);
-    int32_t leaderId = QOR_NONE;
-    const int32_t lead = FrLeader(votes, &leaderId);
-    if (votes.count == 0) {
-      FrSetResult(&result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
-      entry.recognitionStatus = QOR_STATUS_NONE;
-      continue;
-    }
-    if (lead < required) {
-      FrSetResult(&result, leaderId, QOR_NONE, QOR_STATUS_COLLECTING);
-      entry.recognitionStatus = QOR_STATUS_COLLECTING;
-      continue;
-    }
-    // The decided user and score replace the report in the history, so a
-    // later re-vote of this face finds them.
-    // The mean covers every vote, whichever user it names; at most
-    // QOR_HISTORY_FRAMES votes are collected.
-    const int32_t mean = SampleMean(votes.scoreSum, votes.count);
-    FrSetResult(&result, leaderId, mean, QOR_STATUS_SETTLED);
-    entry.userId = leaderId;
-    entry.recognitionScore = mean;
-    entry.recognitionStatus = QOR_STATUS_SETTLED;
+    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, rule, *tables, &result);
   }
 }
 
