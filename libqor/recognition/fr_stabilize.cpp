@@ -14,7 +14,7 @@ constexpr int32_t kFrPercent = 100;
 
 // A vote needs an entry inside the direction window and a reported user:
 // -128 and -127 are no answers.
-bool FrQualifies(const FrInfo& e, const DirWindow& w) {
+[[gnu::always_inline]] inline bool FrQualifies(const FrInfo& e, const DirWindow& w) {
   return InDirWindow(e, w) && e.userId != QOR_NO_VALUE && e.userId != QOR_NOT_RECOGNISED;
 }
 
