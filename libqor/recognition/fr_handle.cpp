@@ -29,6 +29,8 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   t.seen = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.head = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.tail = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.leader = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.oldest = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
   t.stride = maxFaces;
   // Every identifier of a full history in at most half the slots.
   t.mapBits = IdIndexBits(QOR_HISTORY_FRAMES * maxFaces);

@@ -38,14 +38,15 @@ int32_t FrEntryRef(uint32_t stamp, int32_t cell) {
   return static_cast<int32_t>((stamp & kFrStampMask) << kFrCellBits) | cell;
 }
 
-// The cell of the entry that ref points to, or -1 when it points to nothing:
+// The cell of the entry that ref points to, frame 0 stamped `stamp`, or -1
+// when it points to nothing:
 // kFrNoEntry, or a frame beyond the 19 older ones, whose place a newer frame
 // has taken. References point only into frames older than frame 0, and at
 // most 38 frames back (an entry of frame 19 naming one of its own frame 19),
 // far below the stamp's wrap.
-int32_t FrCellOf(const FrState& s, int32_t ref) {
+int32_t FrCellOf(uint32_t stamp, int32_t ref) {
   if (ref < 0) return -1;
-  const uint32_t age = (s.stamp - static_cast<uint32_t>(ref >> kFrCellBits)) & kFrStampMask;
+  const uint32_t age = (stamp - static_cast<uint32_t>(ref >> kFrCellBits)) & kFrStampMask;
   return age < QOR_HISTORY_FRAMES ? (ref & kFrCellMask) : -1;
 }
 
@@ -60,33 +61,39 @@ int32_t FrFrameRef(const FrVoteTables& t, int32_t f) {
 // older. A frame whose identifiers are known to be distinct has each entry as
 // the only candidate of its identifier; otherwise the first qualifying entry
 // of the identifier is searched.
-void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
+void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
+  // Locals, which the stores into the tables cannot change.
+  const DirWindow w = window;
   const FrState& s = *t.state;
+  const uint32_t stamp = s.stamp;
   const int32_t p = s.history.Place(f);
-  const FrInfoList& frame = s.history.headers[p];
+  const FrInfo* entries = s.history.headers[p].entries;
+  const int32_t count = s.history.headers[p].count;
   const bool distinct = (s.distinct >> p & 1u) != 0;
   const int32_t base = p * t.stride;
+  const int32_t* seen = t.seen + base;
+  int32_t* heads = t.head;
+  int32_t* tails = t.tail + base;
   const int32_t here = FrFrameRef(t, f);
   // A frame at the places of the one before it saw entry i's identifier at
   // entry i there (FrLinkPrevious), and frame 19's before it is gone.
   const bool same = (s.samePlaces >> p & 1u) != 0;
   const int32_t older = same && f < kFrOlderFrames ? FrFrameRef(t, f + 1) : kFrNoEntry;
-  for (int32_t i = 0; i < frame.count; ++i) {
-    const int32_t cell = FrCellOf(s, same ? (older < 0 ? older : older + i) : t.seen[base + i]);
-    int32_t head = cell < 0 ? kFrNoEntry : t.head[cell];
-    t.tail[base + i] = head;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t cell = FrCellOf(stamp, same ? (older < 0 ? older : older + i) : seen[i]);
+    int32_t head = cell < 0 ? kFrNoEntry : heads[cell];
+    tails[i] = head;
     if (distinct) {
-      if (FrQualifies(frame.entries[i], w)) head = here + i;
+      if (FrQualifies(entries[i], w)) head = here + i;
     } else {
-      const int32_t id = frame.entries[i].trackingId;
-      for (int32_t j = 0; j < frame.count; ++j) {
-        if (frame.entries[j].trackingId == id && FrQualifies(frame.entries[j], w)) {
+      for (int32_t j = 0; j < count; ++j) {
+        if (entries[j].trackingId == entries[i].trackingId && FrQualifies(entries[j], w)) {
           head = here + j;
           break;
         }
       }
     }
-    t.head[base + i] = head;
+    heads[base + i] = head;
   }
 }
 
@@ -94,10 +101,10 @@ void FrMakeChains(int32_t f, const DirWindow& w, const FrVoteTables& t) {
 
 // The map's slot of `id`, or the empty slot where it would go. At most half
 // the slots are used (FrMapCatchUp), so a probe meets an empty one soon.
-uint32_t FrMapSlot(const FrVoteTables& t, int32_t id) {
-  const uint32_t mask = (1u << t.mapBits) - 1u;
-  uint32_t slot = IdHome(id, t.mapBits);
-  while (t.mapRefs[slot] != kFrNoEntry && t.mapIds[slot] != id) slot = (slot + 1u) & mask;
+uint32_t FrMapSlot(const int32_t* ids, const int32_t* refs, int32_t bits, int32_t id) {
+  const uint32_t mask = (1u << bits) - 1u;
+  uint32_t slot = IdHome(id, bits);
+  while (refs[slot] != kFrNoEntry && ids[slot] != id) slot = (slot + 1u) & mask;
   return slot;
 }
 
@@ -107,25 +114,34 @@ uint32_t FrMapSlot(const FrVoteTables& t, int32_t id) {
 // identifier the same as its first entry. Returns whether no identifier
 // repeats in the frame.
 bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
+  // Locals, which the stores into the map cannot change.
   FrState& s = *t.state;
-  const FrInfoList& frame = s.history[f];
+  const uint32_t stamp = s.stamp;
+  const FrInfo* entries = s.history[f].entries;
+  const int32_t count = s.history[f].count;
+  int32_t* ids = t.mapIds;
+  int32_t* refs = t.mapRefs;
+  const int32_t bits = t.mapBits;
   const int32_t here = FrFrameRef(t, f);
   bool distinct = true;
-  for (int32_t i = 0; i < frame.count; ++i) {
-    const uint32_t slot = FrMapSlot(t, frame.entries[i].trackingId);
-    const int32_t last = t.mapRefs[slot];
+  int32_t added = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t id = entries[i].trackingId;
+    const uint32_t slot = FrMapSlot(ids, refs, bits, id);
+    const int32_t last = refs[slot];
     if (last >= 0 && (last >> kFrCellBits) == (here >> kFrCellBits)) {
       distinct = false;
       if (seen != nullptr) seen[i] = seen[last - here];
       continue;
     }
     if (last == kFrNoEntry) {
-      t.mapIds[slot] = frame.entries[i].trackingId;
-      ++s.mapUsed;
+      ids[slot] = id;
+      ++added;
     }
-    t.mapRefs[slot] = here + i;
-    if (seen != nullptr) seen[i] = FrCellOf(s, last) >= 0 ? last : kFrNoEntry;
+    refs[slot] = here + i;
+    if (seen != nullptr) seen[i] = FrCellOf(stamp, last) >= 0 ? last : kFrNoEntry;
   }
+  s.mapUsed += added;
   return distinct;
 }
 
@@ -183,6 +199,7 @@ void FrChainHistory(const DirWindow& w, const FrVoteTables& t) {
 struct FrVotes {
   int32_t count;
   int32_t scoreSum;
+  int32_t oldest;  // the reference of the oldest vote from frames 1..19, or -1
   int32_t users[QOR_HISTORY_FRAMES];
 };
 
@@ -216,27 +233,29 @@ int32_t FrLeader(const FrVotes& votes, int32_t* leaderId) {
 // already carry its decision), then its chain through frames 1..19, up to
 // frameCount in all.
 void FrCollectVotes(const FrInfoList& frame0, int32_t r, int32_t seenRef, bool single,
-                    const DirWindow& w, int32_t frameCount, const FrVoteTables& t,
-                    FrVotes* votes) {
+                    bool qualifies, const DirWindow& w, int32_t frameCount,
+                    const FrVoteTables& t, FrVotes* votes) {
   const FrInfo& entry = frame0.entries[r];
   const FrState& s = *t.state;
   votes->count = 0;
   votes->scoreSum = 0;
+  votes->oldest = -1;
   // An identifier with one entry in frame 0 has the face itself as its only
   // candidate there.
-  const FrInfo* current = single ? (FrQualifies(entry, w) ? &entry : nullptr)
+  const FrInfo* current = single ? (qualifies ? &entry : nullptr)
                                  : FrFirstVote(frame0, entry.trackingId, w);
   if (current != nullptr) FrAddVote(votes, *current);
   // The count is checked after each frame, so a frameCount of 0 that frame 0
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;
   const int32_t limit = frameCount > 0 ? frameCount : QOR_HISTORY_FRAMES;
-  const int32_t seen = FrCellOf(s, seenRef);
+  const int32_t seen = FrCellOf(s.stamp, seenRef);
   int32_t ref = seen < 0 ? kFrNoEntry : t.head[seen];
   while (votes->count < limit) {
-    const int32_t cell = FrCellOf(s, ref);
+    const int32_t cell = FrCellOf(s.stamp, ref);
     if (cell < 0) return;
     FrAddVote(votes, t.entries[cell]);
+    votes->oldest = ref;
     ref = t.tail[cell];
   }
 }
@@ -253,7 +272,20 @@ struct FrRule {
   DirWindow window;
   int32_t frameCount;
   int32_t required;
+  bool kept;  // the previous execution voted under the same rule
 };
+
+// Whether the previous execution voted under this rule, which it records
+// for the next.
+bool FrKeepRule(const FrRule& rule, FrState* s) {
+  const bool kept = s->ruleStamp == s->stamp - 1u && SameWindow(rule.window, s->ruleWindow) &&
+                    rule.frameCount == s->ruleFrameCount && rule.required == s->ruleRequired;
+  s->ruleStamp = s->stamp;
+  s->ruleWindow = rule.window;
+  s->ruleFrameCount = rule.frameCount;
+  s->ruleRequired = rule.required;
+  return kept;
+}
 
 // Out of line on 32-bit ARM, so that the loop over the faces, where most
 // faces hold, keeps its registers.
@@ -263,36 +295,65 @@ struct FrRule {
 #define QOR_FR_VOTE_ATTRIBUTES
 #endif
 
+// Whether a frame 0 entry that gives no vote, whose identifier is at entry p
+// of frame 1, has the votes it had there: under the rule of the previous
+// execution, when it voted there without settling, gave no vote there, and the oldest
+// vote it counted is still in the history. The older votes follow from the
+// same chain then, and the newer frame adds none. Both frames must hold no
+// identifier twice, so that each entry is its identifier's only candidate.
+bool FrSameVotes(int32_t p, bool ruleKept, const DirWindow& w, const FrVoteTables& t) {
+  const FrState& s = *t.state;
+  const uint32_t both = 1u << s.history.Place(0) | 1u << s.history.Place(1);
+  if (!ruleKept || p < 0 || (s.distinct & both) != both) return false;
+  const FrInfo& before = s.history[1].entries[p];
+  const int32_t oldest = t.oldest[s.history.Place(1) * t.stride + p];
+  return before.recognitionStatus <= QOR_STATUS_COLLECTING &&
+         before.userId != QOR_NOT_RECOGNISED && !FrQualifies(before, w) &&
+         (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
+}
+
 // Decides frame 0 entry r by its votes; seenRef is where its identifier was
-// seen before.
+// seen before, p its entry in frame 1 or -1.
 QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int32_t seenRef,
-                                       const FrRule& rule, const FrVoteTables& t,
+                                       int32_t p, const FrRule& rule, const FrVoteTables& t,
                                        FrResult* result) {
   FrInfo& entry = frame0.entries[r];
-  const bool single = (t.state->distinct >> t.state->history.Place(0) & 1u) != 0;
-  FrVotes votes;
-  FrCollectVotes(frame0, r, seenRef, single, rule.window, rule.frameCount, t, &votes);
+  const FrState& s = *t.state;
+  const int32_t cell = s.history.Place(0) * t.stride + r;
+  int32_t status = QOR_STATUS_NONE;
   int32_t leaderId = QOR_NONE;
-  const int32_t lead = FrLeader(votes, &leaderId);
-  if (votes.count == 0) {
-    FrSetResult(result, QOR_NONE, QOR_NONE, QOR_STATUS_NONE);
-    entry.recognitionStatus = QOR_STATUS_NONE;
-    return;
+  const bool qualifies = FrQualifies(entry, rule.window);
+  if (!qualifies && FrSameVotes(p, rule.kept, rule.window, t)) {
+    // The decision of frame 1 again.
+    const int32_t before = s.history.Place(1) * t.stride + p;
+    status = s.history[1].entries[p].recognitionStatus;
+    leaderId = t.leader[before];
+    t.oldest[cell] = t.oldest[before];
+  } else {
+    const bool single = (s.distinct >> s.history.Place(0) & 1u) != 0;
+    FrVotes votes;
+    FrCollectVotes(frame0, r, seenRef, single, qualifies, rule.window, rule.frameCount, t,
+                   &votes);
+    const int32_t lead = FrLeader(votes, &leaderId);
+    if (votes.count > 0 && lead >= rule.required) {
+      // The decided user and score replace the report in the history, so a
+      // later re-vote of this face finds them.
+      // The mean covers every vote, whichever user it names; at most
+      // QOR_HISTORY_FRAMES votes are collected.
+      const int32_t mean = SampleMean(votes.scoreSum, votes.count);
+      FrSetResult(result, leaderId, mean, QOR_STATUS_SETTLED);
+      entry.userId = leaderId;
+      entry.recognitionScore = mean;
+      entry.recognitionStatus = QOR_STATUS_SETTLED;
+      return;
+    }
+    if (votes.count > 0) status = QOR_STATUS_COLLECTING;
+    t.oldest[cell] = votes.oldest;
   }
-  if (lead < rule.required) {
-    FrSetResult(result, leaderId, QOR_NONE, QOR_STATUS_COLLECTING);
-    entry.recognitionStatus = QOR_STATUS_COLLECTING;
-    return;
-  }
-  // The decided user and score replace the report in the history, so a
-  // later re-vote of this face finds them.
-  // The mean covers every vote, whichever user it names; at most
-  // QOR_HISTORY_FRAMES votes are collected.
-  const int32_t mean = SampleMean(votes.scoreSum, votes.count);
-  FrSetResult(result, leaderId, mean, QOR_STATUS_SETTLED);
-  entry.userId = leaderId;
-  entry.recognitionScore = mean;
-  entry.recognitionStatus = QOR_STATUS_SETTLED;
+  t.leader[cell] = leaderId;
+  entry.recognitionStatus = status;
+  if (status == QOR_STATUS_NONE) leaderId = QOR_NONE;
+  FrSetResult(result, leaderId, QOR_NONE, status);
 }
 
 // Moves every history frame one older; the oldest frame is lost and its
@@ -331,7 +392,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   resultFaces->count = frame0.count;
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
-  const FrRule rule{window, frameCount, frameCount * minRatio / kFrPercent};
+  FrRule rule;  // made when the first face votes
   const int32_t* seen = tables->seen + history.Place(0) * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
   for (int32_t r = 0; r < frame0.count; ++r) {
@@ -371,9 +432,11 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
     // not change while frame 0 is decided.
     if (!chained) {
       FrChainHistory(window, *tables);
+      rule = FrRule{window, frameCount, frameCount * minRatio / kFrPercent, false};
+      rule.kept = FrKeepRule(rule, tables->state);
       chained = true;
     }
-    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, rule, *tables, &result);
+    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p, rule, *tables, &result);
   }
 }
 
@@ -394,6 +457,11 @@ void FrInitVoteState(FrState* state, FrInfoList* headers) {
   FrForgetVoteState(state);
   state->history = HistoryRing<FrInfoList>{headers, 0};
   state->chainWindow = DirWindow{};
+  // No execution has voted yet.
+  state->ruleStamp = state->stamp - 1u;
+  state->ruleWindow = DirWindow{};
+  state->ruleFrameCount = -1;
+  state->ruleRequired = -1;
   state->mapUsed = 0;
   state->mapAge = 0;
 }

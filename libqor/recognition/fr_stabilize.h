@@ -62,6 +62,12 @@ struct FrState {
   int32_t mapLag;
   int32_t mapAge;
   int32_t mapUsed;
+  // The rule of the last execution that voted (stamped ruleStamp): window,
+  // frame count, votes required.
+  uint32_t ruleStamp;
+  DirWindow ruleWindow;
+  int32_t ruleFrameCount;
+  int32_t ruleRequired;
 };
 
 // The workspace regions that follow the result entries, each kept by the
@@ -73,7 +79,11 @@ struct FrVoteTables {
                    // the newest older frame that holds it, or kFrNoEntry
   int32_t* head;   // per place and entry: see FrState
   int32_t* tail;   // per place and entry: see FrState
-  int32_t stride;  // entries per place in the four above: maxFaces
+  // Per place and entry, for an entry that voted without settling: its
+  // leader, and the reference of the oldest vote it counted (-1 for none).
+  int32_t* leader;
+  int32_t* oldest;
+  int32_t stride;  // entries per place in the six above: maxFaces
   // The identifier map: open addressing over 2^mapBits slots, per
   // identifier met in the history the first entry of it in the newest frame
   // that holds it (mapRefs; kFrNoEntry marks an empty slot).
