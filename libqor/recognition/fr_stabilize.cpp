@@ -393,18 +393,24 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
   FrRule rule;  // made when the first face votes
+  // Locals, which the stores into entries and results cannot change.
   const int32_t* seen = tables->seen + history.Place(0) * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
-  for (int32_t r = 0; r < frame0.count; ++r) {
-    FrInfo& entry = frame0.entries[r];
-    FrResult& result = resultFaces->entries[r];
+  const int32_t count = frame0.count;
+  const int32_t stride = tables->stride;
+  FrInfo* entries = frame0.entries;
+  const FrInfo* before = frame1.entries;
+  FrResult* results = resultFaces->entries;
+  for (int32_t r = 0; r < count; ++r) {
+    FrInfo& entry = entries[r];
+    FrResult& result = results[r];
     result.trackingId = entry.trackingId;
     // The entry of frame 1 it was seen in: a reference into an other frame
     // differs from frame 1's by a whole stamp, beyond every entry index.
     int32_t p = r;
     if (indexed) {
       p = seen[r] - frame1Ref;
-      if (!InRange(p, 0, tables->stride - 1)) p = QOR_NONE;
+      if (!InRange(p, 0, stride - 1)) p = QOR_NONE;
     }
 
     // The camera module's "not recognised" ends any hold at once; the face
@@ -418,9 +424,9 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
 
     // Only the previous frame counts: a face missing for one frame loses its
     // hold.
-    if (p >= 0 && FrHolds(frame1.entries[p])) {
-      const int32_t userId = frame1.entries[p].userId;
-      const int32_t score = frame1.entries[p].recognitionScore;
+    if (p >= 0 && FrHolds(before[p])) {
+      const int32_t userId = before[p].userId;
+      const int32_t score = before[p].recognitionScore;
       FrSetResult(&result, userId, score, QOR_STATUS_HELD);
       entry.userId = userId;
       entry.recognitionScore = score;
