@@ -19,7 +19,8 @@ constexpr int32_t kFrPercent = 100;
 }
 
 // The first entry of a frame that is a vote for the identifier, or null.
-const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const DirWindow& w) {
+// Asked only of frames that repeat an identifier: out of line.
+[[gnu::noinline]] const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const DirWindow& w) {
   for (int32_t i = 0; i < frame.count; ++i) {
     const FrInfo& e = frame.entries[i];
     if (e.trackingId == trackingId && FrQualifies(e, w)) return &e;
@@ -172,27 +173,31 @@ bool FrMapCatchUp(const FrVoteTables& t, int32_t* seen) {
 // map; otherwise the map tells. Returns whether the map was asked.
 bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const FrVoteTables& t) {
   FrState& s = *t.state;
-  const uint32_t bit0 = 1u << s.history.Place(0);
+  const uint32_t bit0 = 1u << s.history.newest;
   if (SamePlaces((s.distinct >> s.history.Place(1) & 1u) != 0, frame0, frame1)) {
     s.distinct |= bit0;
     s.samePlaces |= bit0;
     if (s.mapLag < kFrOlderFrames) ++s.mapLag;
     return false;
   }
-  if (FrMapCatchUp(t, t.seen + s.history.Place(0) * t.stride)) s.distinct |= bit0;
+  if (FrMapCatchUp(t, t.seen + s.history.newest * t.stride)) s.distinct |= bit0;
   return true;
 }
 
 // Makes the chains of the frames that lack them, oldest first so that each
 // frame finds those of the older ones; all of them after a change of window.
-void FrChainHistory(const DirWindow& w, const FrVoteTables& t) {
+// Returns whether the window is the one of the last execution that voted,
+// which made chains under it.
+bool FrChainHistory(const DirWindow& w, const FrVoteTables& t) {
   FrState& s = *t.state;
-  if (!SameWindow(w, s.chainWindow)) {
+  const bool kept = SameWindow(w, s.chainWindow);
+  if (!kept) {
     s.chainWindow = w;
     s.pending = kFrOlderFrames;
   }
   for (int32_t f = s.pending; f >= 1; --f) FrMakeChains(f, w, t);
   s.pending = 0;
+  return kept;
 }
 
 // The votes of one face, newest frame first (one per frame at most).
@@ -275,13 +280,12 @@ struct FrRule {
   bool kept;  // the previous execution voted under the same rule
 };
 
-// Whether the previous execution voted under this rule, which it records
-// for the next.
-bool FrKeepRule(const FrRule& rule, FrState* s) {
-  const bool kept = s->ruleStamp == s->stamp - 1u && SameWindow(rule.window, s->ruleWindow) &&
+// Whether the previous execution voted under this rule (its window as told
+// by FrChainHistory), which it records for the next.
+bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
+  const bool kept = windowKept && s->ruleStamp == s->stamp - 1u &&
                     rule.frameCount == s->ruleFrameCount && rule.required == s->ruleRequired;
   s->ruleStamp = s->stamp;
-  s->ruleWindow = rule.window;
   s->ruleFrameCount = rule.frameCount;
   s->ruleRequired = rule.required;
   return kept;
@@ -303,7 +307,7 @@ bool FrKeepRule(const FrRule& rule, FrState* s) {
 // identifier twice, so that each entry is its identifier's only candidate.
 bool FrSameVotes(int32_t p, bool ruleKept, const DirWindow& w, const FrVoteTables& t) {
   const FrState& s = *t.state;
-  const uint32_t both = 1u << s.history.Place(0) | 1u << s.history.Place(1);
+  const uint32_t both = 1u << s.history.newest | 1u << s.history.Place(1);
   if (!ruleKept || p < 0 || (s.distinct & both) != both) return false;
   const FrInfo& before = s.history[1].entries[p];
   const int32_t oldest = t.oldest[s.history.Place(1) * t.stride + p];
@@ -319,7 +323,7 @@ QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int3
                                        FrResult* result) {
   FrInfo& entry = frame0.entries[r];
   const FrState& s = *t.state;
-  const int32_t cell = s.history.Place(0) * t.stride + r;
+  const int32_t cell = s.history.newest * t.stride + r;
   int32_t status = QOR_STATUS_NONE;
   int32_t leaderId = QOR_NONE;
   const bool qualifies = FrQualifies(entry, rule.window);
@@ -330,7 +334,7 @@ QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int3
     leaderId = t.leader[before];
     t.oldest[cell] = t.oldest[before];
   } else {
-    const bool single = (s.distinct >> s.history.Place(0) & 1u) != 0;
+    const bool single = (s.distinct >> s.history.newest & 1u) != 0;
     FrVotes votes;
     FrCollectVotes(frame0, r, seenRef, single, qualifies, rule.window, rule.frameCount, t,
                    &votes);
@@ -368,8 +372,8 @@ void FrSlideFacesRec(FrState* s) {
   // The new frame 1 has no chains yet; the new frame 0 is not known.
   if (s->pending < kFrOlderFrames) ++s->pending;
   if (s->mapAge < kFrMapRenewal) ++s->mapAge;
-  s->distinct &= ~(1u << s->history.Place(0));
-  s->samePlaces &= ~(1u << s->history.Place(0));
+  s->distinct &= ~(1u << s->history.newest);
+  s->samePlaces &= ~(1u << s->history.newest);
 }
 
 // Copies the current frame into history frame 0, every status -1. The status
@@ -394,7 +398,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   bool chained = false;
   FrRule rule;  // made when the first face votes
   // Locals, which the stores into entries and results cannot change.
-  const int32_t* seen = tables->seen + history.Place(0) * tables->stride;
+  const int32_t* seen = tables->seen + history.newest * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
   const int32_t count = frame0.count;
   const int32_t stride = tables->stride;
@@ -437,9 +441,9 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
     // The first face that votes completes the chains; the older frames do
     // not change while frame 0 is decided.
     if (!chained) {
-      FrChainHistory(window, *tables);
+      const bool windowKept = FrChainHistory(window, *tables);
       rule = FrRule{window, frameCount, frameCount * minRatio / kFrPercent, false};
-      rule.kept = FrKeepRule(rule, tables->state);
+      rule.kept = FrKeepRule(rule, windowKept, tables->state);
       chained = true;
     }
     FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p, rule, *tables, &result);
@@ -465,7 +469,6 @@ void FrInitVoteState(FrState* state, FrInfoList* headers) {
   state->chainWindow = DirWindow{};
   // No execution has voted yet.
   state->ruleStamp = state->stamp - 1u;
-  state->ruleWindow = DirWindow{};
   state->ruleFrameCount = -1;
   state->ruleRequired = -1;
   state->mapUsed = 0;

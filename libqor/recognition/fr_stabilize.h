@@ -62,10 +62,9 @@ struct FrState {
   int32_t mapLag;
   int32_t mapAge;
   int32_t mapUsed;
-  // The rule of the last execution that voted (stamped ruleStamp): window,
-  // frame count, votes required.
+  // The rule of the last execution that voted (stamped ruleStamp): its
+  // window is chainWindow, its frame count and votes required these.
   uint32_t ruleStamp;
-  DirWindow ruleWindow;
   int32_t ruleFrameCount;
   int32_t ruleRequired;
 };
