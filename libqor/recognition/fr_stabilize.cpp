@@ -281,9 +281,10 @@ struct FrRule {
 };
 
 // Whether the previous execution voted under this rule (its window as told
-// by FrChainHistory), which it records for the next.
+// by FrChainHistory), which it records for the next. A frame count of 0 is
+// never kept: there a face without a vote in frame 0 collects none at all.
 bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
-  const bool kept = windowKept && s->ruleStamp == s->stamp - 1u &&
+  const bool kept = windowKept && rule.frameCount > 0 && s->ruleStamp == s->stamp - 1u &&
                     rule.frameCount == s->ruleFrameCount && rule.required == s->ruleRequired;
   s->ruleStamp = s->stamp;
   s->ruleFrameCount = rule.frameCount;
@@ -301,19 +302,19 @@ bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
 
 // Whether a frame 0 entry that gives no vote, whose identifier is at entry p
 // of frame 1, has the votes it had there: under the rule of the previous
-// execution, when it voted there without settling, gave no vote there, and the oldest
-// vote it counted is still in the history. The older votes follow from the
-// same chain then, and the newer frame adds none. Both frames must hold no
+// execution, when it voted there without settling and the oldest vote it
+// counted is still in the history. Its votes then are those of frame 1's
+// entry, its own vote there (now the head of the chain) and the same chain
+// after it, and the newer frame adds none. Both frames must hold no
 // identifier twice, so that each entry is its identifier's only candidate.
-bool FrSameVotes(int32_t p, bool ruleKept, const DirWindow& w, const FrVoteTables& t) {
+bool FrSameVotes(int32_t p, bool ruleKept, const FrVoteTables& t) {
   const FrState& s = *t.state;
   const uint32_t both = 1u << s.history.newest | 1u << s.history.Place(1);
   if (!ruleKept || p < 0 || (s.distinct & both) != both) return false;
   const FrInfo& before = s.history[1].entries[p];
   const int32_t oldest = t.oldest[s.history.Place(1) * t.stride + p];
   return before.recognitionStatus <= QOR_STATUS_COLLECTING &&
-         before.userId != QOR_NOT_RECOGNISED && !FrQualifies(before, w) &&
-         (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
+         before.userId != QOR_NOT_RECOGNISED && (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
 }
 
 // Decides frame 0 entry r by its votes; seenRef is where its identifier was
@@ -327,7 +328,7 @@ QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int3
   int32_t status = QOR_STATUS_NONE;
   int32_t leaderId = QOR_NONE;
   const bool qualifies = FrQualifies(entry, rule.window);
-  if (!qualifies && FrSameVotes(p, rule.kept, rule.window, t)) {
+  if (!qualifies && FrSameVotes(p, rule.kept, t)) {
     // The decision of frame 1 again.
     const int32_t before = s.history.Place(1) * t.stride + p;
     status = s.history[1].entries[p].recognitionStatus;
