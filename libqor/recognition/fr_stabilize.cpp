@@ -281,10 +281,9 @@ struct FrRule {
 };
 
 // Whether the previous execution voted under this rule (its window as told
-// by FrChainHistory), which it records for the next. A frame count of 0 is
-// never kept: there a face without a vote in frame 0 collects none at all.
+// by FrChainHistory), which it records for the next.
 bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
-  const bool kept = windowKept && rule.frameCount > 0 && s->ruleStamp == s->stamp - 1u &&
+  const bool kept = windowKept && s->ruleStamp == s->stamp - 1u &&
                     rule.frameCount == s->ruleFrameCount && rule.required == s->ruleRequired;
   s->ruleStamp = s->stamp;
   s->ruleFrameCount = rule.frameCount;
@@ -305,8 +304,10 @@ bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
 // execution, when it voted there without settling and the oldest vote it
 // counted is still in the history. Its votes then are those of frame 1's
 // entry, its own vote there (now the head of the chain) and the same chain
-// after it, and the newer frame adds none. Both frames must hold no
-// identifier twice, so that each entry is its identifier's only candidate.
+// after it, and the newer frame adds none. (With 0 votes required, or a
+// frame count of 0, a decision that did not settle had no votes, and has none
+// again.) Both frames must hold no identifier twice, so that each entry is
+// its identifier's only candidate.
 bool FrSameVotes(int32_t p, bool ruleKept, const FrVoteTables& t) {
   const FrState& s = *t.state;
   const uint32_t both = 1u << s.history.newest | 1u << s.history.Place(1);
