@@ -204,7 +204,7 @@ bool FrChainHistory(const DirWindow& w, const FrVoteTables& t) {
 struct FrVotes {
   int32_t count;
   int32_t scoreSum;
-  int32_t oldest;  // the reference of the oldest vote from frames 1..19, or -1
+  int32_t oldest;  // the reference of the oldest vote, or -1 without votes
   int32_t users[QOR_HISTORY_FRAMES];
 };
 
@@ -249,7 +249,11 @@ void FrCollectVotes(const FrInfoList& frame0, int32_t r, int32_t seenRef, bool s
   // candidate there.
   const FrInfo* current = single ? (qualifies ? &entry : nullptr)
                                  : FrFirstVote(frame0, entry.trackingId, w);
-  if (current != nullptr) FrAddVote(votes, *current);
+  if (current != nullptr) {
+    FrAddVote(votes, *current);
+    votes->oldest = FrEntryRef(s.stamp, s.history.newest * t.stride +
+                                            static_cast<int32_t>(current - frame0.entries));
+  }
   // The count is checked after each frame, so a frameCount of 0 that frame 0
   // already passes with a vote never stops the collection early.
   if (votes->count == frameCount) return;

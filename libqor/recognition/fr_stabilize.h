@@ -79,7 +79,8 @@ struct FrVoteTables {
   int32_t* head;   // per place and entry: see FrState
   int32_t* tail;   // per place and entry: see FrState
   // Per place and entry, for an entry that voted without settling: its
-  // leader, and the reference of the oldest vote it counted (-1 for none).
+  // leader, and the reference of the oldest vote it counted, its own
+  // included (-1 without votes).
   int32_t* leader;
   int32_t* oldest;
   int32_t stride;  // entries per place in the six above: maxFaces
