@@ -275,24 +275,16 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
   r->recognitionStatus = status;
 }
 
-// How a vote decides: the window of a vote, the votes collected at most
-// and the votes the leader needs to settle.
-struct FrRule {
-  DirWindow window;
-  int32_t frameCount;
-  int32_t required;
-  bool kept;  // the previous execution voted under the same rule
-};
-
-// Whether the previous execution voted under this rule (its window as told
-// by FrChainHistory), which it records for the next.
-bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
-  const bool kept = windowKept && s->ruleStamp == s->stamp - 1u &&
-                    rule.frameCount == s->ruleFrameCount && rule.required == s->ruleRequired;
+// Takes the rule of this execution's votes into the state: the window
+// (chainWindow, FrChainHistory), the votes collected at most and the votes
+// the leader needs to settle; ruleKept tells whether the previous execution
+// voted under the same rule.
+void FrTakeRule(bool windowKept, int32_t frameCount, int32_t required, FrState* s) {
+  s->ruleKept = windowKept && s->ruleStamp == s->stamp - 1u && frameCount == s->ruleFrameCount &&
+                required == s->ruleRequired;
   s->ruleStamp = s->stamp;
-  s->ruleFrameCount = rule.frameCount;
-  s->ruleRequired = rule.required;
-  return kept;
+  s->ruleFrameCount = frameCount;
+  s->ruleRequired = required;
 }
 
 // Out of line on 32-bit ARM, so that the loop over the faces, where most
@@ -305,35 +297,36 @@ bool FrKeepRule(const FrRule& rule, bool windowKept, FrState* s) {
 
 // Whether a frame 0 entry that gives no vote, whose identifier is at entry p
 // of frame 1, has the votes it had there: under the rule of the previous
-// execution, when it voted there without settling and the oldest vote it
+// execution (ruleKept), when it voted there without settling and the oldest vote it
 // counted is still in the history. Its votes then are those of frame 1's
 // entry, its own vote there (now the head of the chain) and the same chain
 // after it, and the newer frame adds none. (With 0 votes required, or a
 // frame count of 0, a decision that did not settle had no votes, and has none
 // again.) Both frames must hold no identifier twice, so that each entry is
 // its identifier's only candidate.
-bool FrSameVotes(int32_t p, bool ruleKept, const FrVoteTables& t) {
+bool FrSameVotes(int32_t p, const FrVoteTables& t) {
   const FrState& s = *t.state;
   const uint32_t both = 1u << s.history.newest | 1u << s.history.Place(1);
-  if (!ruleKept || p < 0 || (s.distinct & both) != both) return false;
+  if (!s.ruleKept || p < 0 || (s.distinct & both) != both) return false;
   const FrInfo& before = s.history[1].entries[p];
   const int32_t oldest = t.oldest[s.history.Place(1) * t.stride + p];
   return before.recognitionStatus <= QOR_STATUS_COLLECTING &&
          before.userId != QOR_NOT_RECOGNISED && (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
 }
 
-// Decides frame 0 entry r by its votes; seenRef is where its identifier was
-// seen before, p its entry in frame 1 or -1.
+// Decides frame 0 entry r by its votes under the rule FrTakeRule took;
+// seenRef is where its identifier was seen before, p its entry in frame 1 or
+// -1.
 QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int32_t seenRef,
-                                       int32_t p, const FrRule& rule, const FrVoteTables& t,
-                                       FrResult* result) {
+                                       int32_t p, const FrVoteTables& t, FrResult* result) {
   FrInfo& entry = frame0.entries[r];
   const FrState& s = *t.state;
   const int32_t cell = s.history.newest * t.stride + r;
   int32_t status = QOR_STATUS_NONE;
   int32_t leaderId = QOR_NONE;
-  const bool qualifies = FrQualifies(entry, rule.window);
-  if (!qualifies && FrSameVotes(p, rule.kept, t)) {
+  const DirWindow& w = s.chainWindow;
+  const bool qualifies = FrQualifies(entry, w);
+  if (!qualifies && FrSameVotes(p, t)) {
     // The decision of frame 1 again.
     const int32_t before = s.history.Place(1) * t.stride + p;
     status = s.history[1].entries[p].recognitionStatus;
@@ -342,10 +335,9 @@ QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int3
   } else {
     const bool single = (s.distinct >> s.history.newest & 1u) != 0;
     FrVotes votes;
-    FrCollectVotes(frame0, r, seenRef, single, qualifies, rule.window, rule.frameCount, t,
-                   &votes);
+    FrCollectVotes(frame0, r, seenRef, single, qualifies, w, s.ruleFrameCount, t, &votes);
     const int32_t lead = FrLeader(votes, &leaderId);
-    if (votes.count > 0 && lead >= rule.required) {
+    if (votes.count > 0 && lead >= s.ruleRequired) {
       // The decided user and score replace the report in the history, so a
       // later re-vote of this face finds them.
       // The mean covers every vote, whichever user it names; at most
@@ -402,7 +394,6 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   resultFaces->count = frame0.count;
   const bool indexed = FrLinkPrevious(frame0, frame1, *tables);
   bool chained = false;
-  FrRule rule;  // made when the first face votes
   // Locals, which the stores into entries and results cannot change.
   const int32_t* seen = tables->seen + history.newest * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
@@ -447,12 +438,11 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
     // The first face that votes completes the chains; the older frames do
     // not change while frame 0 is decided.
     if (!chained) {
-      const bool windowKept = FrChainHistory(window, *tables);
-      rule = FrRule{window, frameCount, frameCount * minRatio / kFrPercent, false};
-      rule.kept = FrKeepRule(rule, windowKept, tables->state);
+      FrTakeRule(FrChainHistory(window, *tables), frameCount, frameCount * minRatio / kFrPercent,
+                 tables->state);
       chained = true;
     }
-    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p, rule, *tables, &result);
+    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p, *tables, &result);
   }
 }
 

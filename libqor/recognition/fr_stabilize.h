@@ -63,10 +63,12 @@ struct FrState {
   int32_t mapAge;
   int32_t mapUsed;
   // The rule of the last execution that voted (stamped ruleStamp): its
-  // window is chainWindow, its frame count and votes required these.
+  // window is chainWindow, its frame count and votes required these;
+  // ruleKept when the execution before it voted under the same rule.
   uint32_t ruleStamp;
   int32_t ruleFrameCount;
   int32_t ruleRequired;
+  bool ruleKept;
 };
 
 // The workspace regions that follow the result entries, each kept by the
