@@ -117,7 +117,6 @@ uint32_t FrMapSlot(const int32_t* ids, const int32_t* refs, int32_t bits, int32_
 bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
   // Locals, which the stores into the map cannot change.
   FrState& s = *t.state;
-  const uint32_t stamp = s.stamp;
   const FrInfo* entries = s.history[f].entries;
   const int32_t count = s.history[f].count;
   int32_t* ids = t.mapIds;
@@ -140,7 +139,9 @@ bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
       ++added;
     }
     refs[slot] = here + i;
-    if (seen != nullptr) seen[i] = FrCellOf(stamp, last) >= 0 ? last : kFrNoEntry;
+    // A reference into a frame gone is kept as it is: every reader asks
+    // FrCellOf, and it names no entry of frame 1.
+    if (seen != nullptr) seen[i] = last;
   }
   s.mapUsed += added;
   return distinct;
