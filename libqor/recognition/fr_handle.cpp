@@ -34,8 +34,7 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   t.stride = maxFaces;
   // Every identifier of a full history in at most half the slots.
   t.mapBits = IdIndexBits(QOR_HISTORY_FRAMES * maxFaces);
-  t.mapIds = c.Carve<int32_t>(1 << t.mapBits);
-  t.mapRefs = c.Carve<int32_t>(1 << t.mapBits);
+  t.map = c.Carve<FrIdSlot>(1 << t.mapBits);
   if (c.Carving()) {
     h->currentFaces.entries = current;
     h->history = headers;

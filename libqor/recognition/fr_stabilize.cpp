@@ -102,46 +102,45 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
 
 // The map's slot of `id`, or the empty slot where it would go. At most half
 // the slots are used (FrMapCatchUp), so a probe meets an empty one soon.
-uint32_t FrMapSlot(const int32_t* ids, const int32_t* refs, int32_t bits, int32_t id) {
+FrIdSlot* FrMapSlot(FrIdSlot* map, int32_t bits, int32_t id) {
   const uint32_t mask = (1u << bits) - 1u;
   uint32_t slot = IdHome(id, bits);
-  while (refs[slot] != kFrNoEntry && ids[slot] != id) slot = (slot + 1u) & mask;
-  return slot;
+  while (map[slot].ref != kFrNoEntry && map[slot].id != id) slot = (slot + 1u) & mask;
+  return &map[slot];
 }
 
 // Enters frame f into the map, its entries in order, so that each identifier
-// names its first entry there. With `seen`, each entry also gets where its
-// identifier was seen before (kFrNoEntry when not in the history), a repeated
-// identifier the same as its first entry. Returns whether no identifier
-// repeats in the frame.
-bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
+// names its first entry there, and gives each entry where its identifier was
+// seen before (kFrNoEntry when not in the map), a repeated identifier the same
+// as its first entry. Returns whether no identifier repeats in the frame.
+bool FrMapEnter(const FrVoteTables& t, int32_t f) {
   // Locals, which the stores into the map cannot change.
   FrState& s = *t.state;
   const FrInfo* entries = s.history[f].entries;
   const int32_t count = s.history[f].count;
-  int32_t* ids = t.mapIds;
-  int32_t* refs = t.mapRefs;
+  int32_t* seen = t.seen + s.history.Place(f) * t.stride;
+  FrIdSlot* map = t.map;
   const int32_t bits = t.mapBits;
   const int32_t here = FrFrameRef(t, f);
   bool distinct = true;
   int32_t added = 0;
   for (int32_t i = 0; i < count; ++i) {
     const int32_t id = entries[i].trackingId;
-    const uint32_t slot = FrMapSlot(ids, refs, bits, id);
-    const int32_t last = refs[slot];
+    FrIdSlot* slot = FrMapSlot(map, bits, id);
+    const int32_t last = slot->ref;
     if (last >= 0 && (last >> kFrCellBits) == (here >> kFrCellBits)) {
       distinct = false;
-      if (seen != nullptr) seen[i] = seen[last - here];
+      seen[i] = seen[last - here];
       continue;
     }
     if (last == kFrNoEntry) {
-      ids[slot] = id;
+      slot->id = id;
       ++added;
     }
-    refs[slot] = here + i;
+    slot->ref = here + i;
     // A reference into a frame gone is kept as it is: every reader asks
     // FrCellOf, and it names no entry of frame 1.
-    if (seen != nullptr) seen[i] = last;
+    seen[i] = last;
   }
   s.mapUsed += added;
   return distinct;
@@ -152,19 +151,19 @@ bool FrMapEnter(const FrVoteTables& t, int32_t f, int32_t* seen) {
 // The map is emptied and made again from the whole history when that is as
 // cheap, when it might fill beyond half its slots, and before the stamps of
 // identifiers long gone could wrap and look recent.
-bool FrMapCatchUp(const FrVoteTables& t, int32_t* seen) {
+bool FrMapCatchUp(const FrVoteTables& t) {
   FrState& s = *t.state;
   const int32_t slots = 1 << t.mapBits;
   if (s.mapLag == kFrOlderFrames || s.mapUsed + (s.mapLag + 1) * t.stride > slots / 2 ||
       s.mapAge == kFrMapRenewal) {
-    for (int32_t k = 0; k < slots; ++k) t.mapRefs[k] = kFrNoEntry;
+    for (int32_t k = 0; k < slots; ++k) t.map[k].ref = kFrNoEntry;
     s.mapUsed = 0;
     s.mapAge = 0;
     s.mapLag = kFrOlderFrames;
   }
-  for (int32_t f = s.mapLag; f >= 1; --f) FrMapEnter(t, f, nullptr);
+  for (int32_t f = s.mapLag; f >= 1; --f) FrMapEnter(t, f);
   s.mapLag = 0;
-  return FrMapEnter(t, 0, seen);
+  return FrMapEnter(t, 0);
 }
 
 // Where each entry of frame 0 saw its identifier before (t.seen): the first
@@ -181,7 +180,7 @@ bool FrLinkPrevious(const FrInfoList& frame0, const FrInfoList& frame1, const Fr
     if (s.mapLag < kFrOlderFrames) ++s.mapLag;
     return false;
   }
-  if (FrMapCatchUp(t, t.seen + s.history.newest * t.stride)) s.distinct |= bit0;
+  if (FrMapCatchUp(t)) s.distinct |= bit0;
   return true;
 }
 

@@ -34,6 +34,15 @@ constexpr int32_t kFrMapRenewal = 1 << 19;
 static_assert(kFrMapRenewal < static_cast<int32_t>(kFrStampMask / 2),
               "renewed well before the stamps wrap");
 
+// One slot of the identifier map: an identifier met in the history and the
+// first entry of it in the newest frame that holds it; kFrNoEntry marks an
+// empty slot.
+struct FrIdSlot {
+  int32_t id;
+  int32_t ref;
+};
+static_assert(sizeof(FrIdSlot) == 2 * sizeof(int32_t), "FrIdSlot is 2 int32");
+
 // What the vote keeps from one execution to the next. Per history entry
 // (the arrays of FrVoteTables, maxFaces per ring place) it keeps where its
 // identifier was last seen before its frame, and, under chainWindow, the
@@ -86,11 +95,8 @@ struct FrVoteTables {
   int32_t* leader;
   int32_t* oldest;
   int32_t stride;  // entries per place in the six above: maxFaces
-  // The identifier map: open addressing over 2^mapBits slots, per
-  // identifier met in the history the first entry of it in the newest frame
-  // that holds it (mapRefs; kFrNoEntry marks an empty slot).
-  int32_t* mapIds;
-  int32_t* mapRefs;
+  // The identifier map: open addressing over 2^mapBits slots.
+  FrIdSlot* map;
   int32_t mapBits;
 };
 
