@@ -280,8 +280,9 @@ void FrSetResult(FrResult* r, int32_t userId, int32_t score, int32_t status) {
 // the leader needs to settle; ruleKept tells whether the previous execution
 // voted under the same rule.
 void FrTakeRule(bool windowKept, int32_t frameCount, int32_t required, FrState* s) {
+  const uint32_t both = 1u << s->history.newest | 1u << s->history.Place(1);
   s->ruleKept = windowKept && s->ruleStamp == s->stamp - 1u && frameCount == s->ruleFrameCount &&
-                required == s->ruleRequired;
+                required == s->ruleRequired && (s->distinct & both) == both;
   s->ruleStamp = s->stamp;
   s->ruleFrameCount = frameCount;
   s->ruleRequired = required;
@@ -295,8 +296,8 @@ void FrTakeRule(bool windowKept, int32_t frameCount, int32_t required, FrState* 
 #define QOR_FR_VOTE_ATTRIBUTES
 #endif
 
-// Whether a frame 0 entry that gives no vote, whose identifier is at entry p
-// of frame 1, has the votes it had there: under the rule of the previous
+// Whether a frame 0 entry that gives no vote, whose identifier is at cell
+// `before` in frame 1, has the votes it had there: under the rule of the previous
 // execution (ruleKept), when it voted there without settling and the oldest vote it
 // counted is still in the history. Its votes then are those of frame 1's
 // entry, its own vote there (now the head of the chain) and the same chain
@@ -304,21 +305,20 @@ void FrTakeRule(bool windowKept, int32_t frameCount, int32_t required, FrState* 
 // frame count of 0, a decision that did not settle had no votes, and has none
 // again.) Both frames must hold no identifier twice, so that each entry is
 // its identifier's only candidate.
-bool FrSameVotes(int32_t p, const FrVoteTables& t) {
+bool FrSameVotes(int32_t before, const FrVoteTables& t) {
   const FrState& s = *t.state;
-  const uint32_t both = 1u << s.history.newest | 1u << s.history.Place(1);
-  if (!s.ruleKept || p < 0 || (s.distinct & both) != both) return false;
-  const FrInfo& before = s.history[1].entries[p];
-  const int32_t oldest = t.oldest[s.history.Place(1) * t.stride + p];
-  return before.recognitionStatus <= QOR_STATUS_COLLECTING &&
-         before.userId != QOR_NOT_RECOGNISED && (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
+  if (!s.ruleKept || before < 0) return false;
+  const int32_t oldest = t.oldest[before];
+  return t.entries[before].recognitionStatus <= QOR_STATUS_COLLECTING &&
+         t.entries[before].userId != QOR_NOT_RECOGNISED &&
+         (oldest < 0 || FrCellOf(s.stamp, oldest) >= 0);
 }
 
 // Decides frame 0 entry r by its votes under the rule FrTakeRule took;
-// seenRef is where its identifier was seen before, p its entry in frame 1 or
-// -1.
+// seenRef is where its identifier was seen before, `before` the cell of its
+// entry in frame 1 or -1.
 QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int32_t seenRef,
-                                       int32_t p, const FrVoteTables& t, FrResult* result) {
+                                       int32_t before, const FrVoteTables& t, FrResult* result) {
   FrInfo& entry = frame0.entries[r];
   const FrState& s = *t.state;
   const int32_t cell = s.history.newest * t.stride + r;
@@ -326,10 +326,9 @@ QOR_FR_VOTE_ATTRIBUTES void FrVoteFace(const FrInfoList& frame0, int32_t r, int3
   int32_t leaderId = QOR_NONE;
   const DirWindow& w = s.chainWindow;
   const bool qualifies = FrQualifies(entry, w);
-  if (!qualifies && FrSameVotes(p, t)) {
+  if (!qualifies && FrSameVotes(before, t)) {
     // The decision of frame 1 again.
-    const int32_t before = s.history.Place(1) * t.stride + p;
-    status = s.history[1].entries[p].recognitionStatus;
+    status = t.entries[before].recognitionStatus;
     leaderId = t.leader[before];
     t.oldest[cell] = t.oldest[before];
   } else {
@@ -397,6 +396,7 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   // Locals, which the stores into entries and results cannot change.
   const int32_t* seen = tables->seen + history.newest * tables->stride;
   const int32_t frame1Ref = FrFrameRef(*tables, 1);
+  const int32_t base1 = frame1Ref & kFrCellMask;  // the cell of frame 1's entry 0
   const int32_t count = frame0.count;
   const int32_t stride = tables->stride;
   FrInfo* entries = frame0.entries;
@@ -442,7 +442,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
                  tables->state);
       chained = true;
     }
-    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p, *tables, &result);
+    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p < 0 ? p : base1 + p, *tables,
+               &result);
   }
 }
 
