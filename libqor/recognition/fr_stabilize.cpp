@@ -87,12 +87,8 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
     if (distinct) {
       if (FrQualifies(entries[i], w)) head = here + i;
     } else {
-      for (int32_t j = 0; j < count; ++j) {
-        if (entries[j].trackingId == entries[i].trackingId && FrQualifies(entries[j], w)) {
-          head = here + j;
-          break;
-        }
-      }
+      const FrInfo* vote = FrFirstVote(s.history.headers[p], entries[i].trackingId, w);
+      if (vote != nullptr) head = here + static_cast<int32_t>(vote - entries);
     }
     heads[base + i] = head;
   }
