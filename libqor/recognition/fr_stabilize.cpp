@@ -18,14 +18,15 @@ constexpr int32_t kFrPercent = 100;
   return InDirWindow(e, w) && e.userId != QOR_NO_VALUE && e.userId != QOR_NOT_RECOGNISED;
 }
 
-// The first entry of a frame that is a vote for the identifier, or null.
+// The first entry of a frame that is a vote for the identifier, or -1.
 // Asked only of frames that repeat an identifier: out of line.
-[[gnu::noinline]] const FrInfo* FrFirstVote(const FrInfoList& frame, int32_t trackingId, const DirWindow& w) {
+[[gnu::noinline]] int32_t FrFirstVote(const FrInfoList& frame, int32_t trackingId,
+                                      const DirWindow& w) {
   for (int32_t i = 0; i < frame.count; ++i) {
     const FrInfo& e = frame.entries[i];
-    if (e.trackingId == trackingId && FrQualifies(e, w)) return &e;
+    if (e.trackingId == trackingId && FrQualifies(e, w)) return i;
   }
-  return nullptr;
+  return -1;
 }
 
 // A face whose previous entry settled or was held holds its user.
@@ -87,8 +88,8 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
     if (distinct) {
       if (FrQualifies(entries[i], w)) head = here + i;
     } else {
-      const FrInfo* vote = FrFirstVote(s.history.headers[p], entries[i].trackingId, w);
-      if (vote != nullptr) head = here + static_cast<int32_t>(vote - entries);
+      const int32_t vote = FrFirstVote(s.history.headers[p], entries[i].trackingId, w);
+      if (vote >= 0) head = here + vote;
     }
     heads[base + i] = head;
   }
@@ -243,12 +244,10 @@ void FrCollectVotes(const FrInfoList& frame0, int32_t r, int32_t seenRef, bool s
   votes->oldest = -1;
   // An identifier with one entry in frame 0 has the face itself as its only
   // candidate there.
-  const FrInfo* current = single ? (qualifies ? &entry : nullptr)
-                                 : FrFirstVote(frame0, entry.trackingId, w);
-  if (current != nullptr) {
-    FrAddVote(votes, *current);
-    votes->oldest = FrEntryRef(s.stamp, s.history.newest * t.stride +
-                                            static_cast<int32_t>(current - frame0.entries));
+  const int32_t current = single ? (qualifies ? r : -1) : FrFirstVote(frame0, entry.trackingId, w);
+  if (current >= 0) {
+    FrAddVote(votes, frame0.entries[current]);
+    votes->oldest = FrEntryRef(s.stamp, s.history.newest * t.stride + current);
   }
   // The count is checked after each frame, so a frameCount of 0 that frame 0
   // already passes with a vote never stops the collection early.
