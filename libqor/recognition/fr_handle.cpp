@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "fr_stabilize.h"
 
@@ -52,21 +53,20 @@ void ShareFrSize(RecognitionHandle handle) {
   FrWalkWorkspace(handle, handle->workspace, handle->maxFaces);
 }
 
-// An entry whose every word reads -1.
-FrInfo FrUnused() {
-  return FrInfo{QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE,
-                QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE};
+// Sets every word of `count` entries to -1 (QOR_NONE), whose every byte is
+// 0xFF.
+void FrSetUnused(FrInfo* entries, int32_t count) {
+  static_assert(QOR_NONE == -1, "every byte of -1 is 0xFF");
+  memset(entries, 0xFF, sizeof(FrInfo) * static_cast<size_t>(count));
 }
 
 // Empty history whose every entry reads -1, as at creation.
 void FrResetHistory(RecognitionHandle handle) {
   FrForgetVoteState(handle->votes.state);
-  // Every place of the ring, which is every frame.
-  for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) {
-    FrInfoList& frame = handle->history[p];
-    frame.count = 0;
-    for (int32_t i = 0; i < handle->maxFaces; ++i) frame.entries[i] = FrUnused();
-  }
+  // Every place of the ring, which is every frame; their entries are one
+  // block (FrWalkWorkspace).
+  for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) handle->history[p].count = 0;
+  FrSetUnused(handle->votes.entries, QOR_HISTORY_FRAMES * handle->maxFaces);
 }
 
 }  // namespace
@@ -101,7 +101,7 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
   FrResetHistory(handle);
   // FrSetDetect never writes the status words, so they stay -1, which is what
   // FrCurFaces hands on to the history.
-  for (int32_t i = 0; i < maxFaces; ++i) handle->currentFaces.entries[i] = FrUnused();
+  FrSetUnused(handle->currentFaces.entries, maxFaces);
   return handle;
 }
 
