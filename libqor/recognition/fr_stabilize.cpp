@@ -147,15 +147,17 @@ bool FrMapEnter(const FrVoteTables& t, int32_t f) {
 // places of the one before them (FrLinkPrevious), oldest first, then frame 0.
 // The map is emptied and made again from the whole history when that is as
 // cheap, when it might fill beyond half its slots, and before the stamps of
-// identifiers long gone could wrap and look recent.
+// identifiers long gone could wrap and look recent: between two calls that
+// keep the map at most 19 frames pass (a longer lag empties it), so the age
+// of the map is seen long before it wraps.
 bool FrMapCatchUp(const FrVoteTables& t) {
   FrState& s = *t.state;
   const int32_t slots = 1 << t.mapBits;
   if (s.mapLag == kFrOlderFrames || s.mapUsed + (s.mapLag + 1) * t.stride > slots / 2 ||
-      s.mapAge == kFrMapRenewal) {
+      ((s.stamp - s.mapBuilt) & kFrStampMask) >= kFrMapRenewal) {
     for (int32_t k = 0; k < slots; ++k) t.map[k].ref = kFrNoEntry;
     s.mapUsed = 0;
-    s.mapAge = 0;
+    s.mapBuilt = s.stamp;
     s.mapLag = kFrOlderFrames;
   }
   for (int32_t f = s.mapLag; f >= 1; --f) FrMapEnter(t, f);
@@ -363,7 +365,6 @@ void FrSlideFacesRec(FrState* s) {
   ++s->stamp;
   // The new frame 1 has no chains yet; the new frame 0 is not known.
   if (s->pending < kFrOlderFrames) ++s->pending;
-  if (s->mapAge < kFrMapRenewal) ++s->mapAge;
   s->distinct &= ~(1u << s->history.newest);
   s->samePlaces &= ~(1u << s->history.newest);
 }
@@ -378,10 +379,11 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
          sizeof(FrInfo) * static_cast<size_t>(currentFaces->count));
 }
 
-// Decides every face of history frame 0: writes one result per face and the
-// decided status (and, once settled or held, user and score) into frame 0.
-void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t frameCount,
-                   int32_t minRatio, const FrVoteTables* tables) {
+// Decides every face of history frame 0 under the handle's settings, read
+// once a face votes: writes one result per face and the decided status (and,
+// once settled or held, user and score) into frame 0.
+void FrQorFaceEasy(FrResultList* resultFaces, const RecognitionHandleRec& settings,
+                   const FrVoteTables* tables) {
   const HistoryRing<FrInfoList>& history = tables->state->history;
   FrInfoList& frame0 = history[0];
   const FrInfoList& frame1 = history[1];
@@ -390,8 +392,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
   bool chained = false;
   // Locals, which the stores into entries and results cannot change.
   const int32_t* seen = tables->seen + history.newest * tables->stride;
-  const int32_t frame1Ref = FrFrameRef(*tables, 1);
-  const int32_t base1 = frame1Ref & kFrCellMask;  // the cell of frame 1's entry 0
+  // Frame 1's entry 0: its reference and cell, asked once a face needs them.
+  int32_t frame1Ref = indexed ? FrFrameRef(*tables, 1) : 0;
   const int32_t count = frame0.count;
   const int32_t stride = tables->stride;
   FrInfo* entries = frame0.entries;
@@ -433,12 +435,14 @@ void FrQorFaceEasy(FrResultList* resultFaces, const DirWindow& window, int32_t f
     // The first face that votes completes the chains; the older frames do
     // not change while frame 0 is decided.
     if (!chained) {
-      FrTakeRule(FrChainHistory(window, *tables), frameCount, frameCount * minRatio / kFrPercent,
-                 tables->state);
+      const int32_t frameCount = settings.frameCount;
+      FrTakeRule(FrChainHistory(WindowOf(&settings), *tables), frameCount,
+                 frameCount * settings.minRatio / kFrPercent, tables->state);
+      frame1Ref = FrFrameRef(*tables, 1);
       chained = true;
     }
-    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r, p < 0 ? p : base1 + p, *tables,
-               &result);
+    FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r,
+               p < 0 ? p : (frame1Ref & kFrCellMask) + p, *tables, &result);
   }
 }
 
@@ -464,7 +468,7 @@ void FrInitVoteState(FrState* state, FrInfoList* headers) {
   state->ruleFrameCount = -1;
   state->ruleRequired = -1;
   state->mapUsed = 0;
-  state->mapAge = 0;
+  state->mapBuilt = 0;
 }
 
 int32_t QorFrExec(RecognitionHandleRec* handle) {
@@ -473,8 +477,7 @@ int32_t QorFrExec(RecognitionHandleRec* handle) {
   FrCurFaces(&tables.state->history[0], &handle->currentFaces);
   // Every loop over a frame's entries relies on it.
   QOR_ASSERT(RingCountsFit(tables.state->history, handle->maxFaces));
-  FrQorFaceEasy(&handle->resultFaces, WindowOf(handle), handle->frameCount, handle->minRatio,
-                &tables);
+  FrQorFaceEasy(&handle->resultFaces, *handle, &tables);
   return QOR_OK;
 }
 

@@ -67,9 +67,9 @@ struct FrState {
   // index there; its entries of FrVoteTables::seen are not written.
   uint32_t samePlaces;
   // The identifier map holds every frame but 1..mapLag, in mapUsed slots; it
-  // was emptied mapAge frames ago (counted up to kFrMapRenewal).
+  // was emptied when frame 0 had the stamp mapBuilt.
   int32_t mapLag;
-  int32_t mapAge;
+  uint32_t mapBuilt;
   int32_t mapUsed;
   // The rule of the last execution that voted (stamped ruleStamp): its
   // window is chainWindow, its frame count and votes required these;
