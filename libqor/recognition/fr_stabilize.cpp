@@ -379,8 +379,8 @@ void FrCurFaces(FrInfoList* frame0, const FrInfoList* currentFaces) {
          sizeof(FrInfo) * static_cast<size_t>(currentFaces->count));
 }
 
-// Decides every face of history frame 0 under the handle's settings, read
-// once a face votes: writes one result per face and the decided status (and,
+// Decides every face of history frame 0 under the handle's settings (read
+// once a face votes): writes one result per face and the decided status (and,
 // once settled or held, user and score) into frame 0.
 void FrQorFaceEasy(FrResultList* resultFaces, const RecognitionHandleRec& settings,
                    const FrVoteTables* tables) {
@@ -392,8 +392,8 @@ void FrQorFaceEasy(FrResultList* resultFaces, const RecognitionHandleRec& settin
   bool chained = false;
   // Locals, which the stores into entries and results cannot change.
   const int32_t* seen = tables->seen + history.newest * tables->stride;
-  // Frame 1's entry 0: its reference and cell, asked once a face needs them.
-  int32_t frame1Ref = indexed ? FrFrameRef(*tables, 1) : 0;
+  // Frame 1's entry 0: its reference, and its cell below the stamp.
+  const int32_t frame1Ref = FrFrameRef(*tables, 1);
   const int32_t count = frame0.count;
   const int32_t stride = tables->stride;
   FrInfo* entries = frame0.entries;
@@ -438,7 +438,6 @@ void FrQorFaceEasy(FrResultList* resultFaces, const RecognitionHandleRec& settin
       const int32_t frameCount = settings.frameCount;
       FrTakeRule(FrChainHistory(WindowOf(&settings), *tables), frameCount,
                  frameCount * settings.minRatio / kFrPercent, tables->state);
-      frame1Ref = FrFrameRef(*tables, 1);
       chained = true;
     }
     FrVoteFace(frame0, r, indexed ? seen[r] : frame1Ref + r,
