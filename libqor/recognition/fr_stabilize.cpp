@@ -41,11 +41,11 @@ int32_t FrEntryRef(uint32_t stamp, int32_t cell) {
 }
 
 // The cell of the entry that ref points to, frame 0 stamped `stamp`, or -1
-// when it points to nothing:
-// kFrNoEntry, or a frame beyond the 19 older ones, whose place a newer frame
-// has taken. References point only into frames older than frame 0, and at
-// most 38 frames back (an entry of frame 19 naming one of its own frame 19),
-// far below the stamp's wrap.
+// when it points to nothing: kFrNoEntry, or a frame beyond the 19 older
+// ones, whose place a newer frame has taken. References point only into
+// frames older than the entry that holds them, and are read while that entry
+// is in the history: a chain's at most 38 frames back, a seen link taken from
+// the identifier map at most kFrMapRenewal + 38, far below the stamp's wrap.
 int32_t FrCellOf(uint32_t stamp, int32_t ref) {
   if (ref < 0) return -1;
   const uint32_t age = (stamp - static_cast<uint32_t>(ref >> kFrCellBits)) & kFrStampMask;

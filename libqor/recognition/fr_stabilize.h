@@ -64,7 +64,8 @@ struct FrState {
   uint32_t distinct;
   // Bit p: the frame at ring place p holds its identifiers at the places they
   // have in the frame before it, so each entry saw its identifier at its own
-  // index there; its entries of FrVoteTables::seen are not written.
+  // index there; its seen links are written only if the identifier map takes
+  // the frame in later (FrMapCatchUp), and are not read.
   uint32_t samePlaces;
   // The identifier map holds every frame but 1..mapLag, in mapUsed slots; it
   // was emptied when frame 0 had the stamp mapBuilt.
@@ -86,7 +87,8 @@ struct FrVoteTables {
   FrState* state;
   FrInfo* entries;  // the entries of every history frame, per place and entry
   int32_t* seen;   // per place and entry: the first entry of its identifier in
-                   // the newest older frame that holds it, or kFrNoEntry
+                   // the newest older frame that holds it (kFrNoEntry or a
+                   // reference to a frame gone when none does)
   int32_t* head;   // per place and entry: see FrState
   int32_t* tail;   // per place and entry: see FrState
   // Per place and entry, for an entry that voted without settling: its
