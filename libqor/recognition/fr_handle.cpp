@@ -4,6 +4,7 @@
 
 #include <stddef.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "fr_stabilize.h"
 
@@ -13,8 +14,8 @@ namespace {
 
 // The one description of the workspace, region by region in carving order:
 // the entries of currentFaces, the history headers, their entries (frame 0
-// first), the entries of resultFaces, then the vote's state, its slots, the
-// hold and first-entry tables of frame 0 and the identifier index. Measuring
+// first), the entries of resultFaces, then the vote's state, the links of
+// every history entry and the identifier map. Measuring
 // (no block) and carving both run it, so CalcFrSize always matches the
 // layout; carving stores every region in the handle. Returns the bytes used.
 size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
@@ -25,11 +26,16 @@ size_t FrWalkWorkspace(RecognitionHandleRec* h, void* block, int32_t maxFaces) {
   FrResult* results = c.Carve<FrResult>(maxFaces);
   FrVoteTables t;
   t.state = c.Carve<FrState>(1);
-  t.slots = c.Carve<FrSlot>(maxFaces);
-  t.holdFrom = c.Carve<int32_t>(maxFaces);
-  t.first = c.Carve<int8_t>(maxFaces);
-  t.indexBits = IdIndexBits(maxFaces);
-  t.index = c.Carve<int8_t>(1 << t.indexBits);
+  t.entries = frames;
+  t.seen = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.head = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.tail = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.leader = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.oldest = c.Carve<int32_t>(QOR_HISTORY_FRAMES * maxFaces);
+  t.stride = maxFaces;
+  // Every identifier of a full history in at most half the slots.
+  t.mapBits = IdIndexBits(QOR_HISTORY_FRAMES * maxFaces);
+  t.map = c.Carve<FrIdSlot>(1 << t.mapBits);
   if (c.Carving()) {
     h->currentFaces.entries = current;
     h->history = headers;
@@ -47,21 +53,20 @@ void ShareFrSize(RecognitionHandle handle) {
   FrWalkWorkspace(handle, handle->workspace, handle->maxFaces);
 }
 
-// An entry whose every word reads -1.
-FrInfo FrUnused() {
-  return FrInfo{QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE,
-                QOR_NONE, QOR_NONE, QOR_NONE, QOR_NONE};
+// Sets every word of `count` entries to -1 (QOR_NONE), whose every byte is
+// 0xFF.
+void FrSetUnused(FrInfo* entries, int32_t count) {
+  static_assert(QOR_NONE == -1, "every byte of -1 is 0xFF");
+  memset(entries, 0xFF, sizeof(FrInfo) * static_cast<size_t>(count));
 }
 
 // Empty history whose every entry reads -1, as at creation.
 void FrResetHistory(RecognitionHandle handle) {
   FrForgetVoteState(handle->votes.state);
-  // Every place of the ring, which is every frame.
-  for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) {
-    FrInfoList& frame = handle->history[p];
-    frame.count = 0;
-    for (int32_t i = 0; i < handle->maxFaces; ++i) frame.entries[i] = FrUnused();
-  }
+  // Every place of the ring, which is every frame; their entries are one
+  // block (FrWalkWorkspace).
+  for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) handle->history[p].count = 0;
+  FrSetUnused(handle->votes.entries, QOR_HISTORY_FRAMES * handle->maxFaces);
 }
 
 }  // namespace
@@ -96,7 +101,7 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
   FrResetHistory(handle);
   // FrSetDetect never writes the status words, so they stay -1, which is what
   // FrCurFaces hands on to the history.
-  for (int32_t i = 0; i < maxFaces; ++i) handle->currentFaces.entries[i] = FrUnused();
+  FrSetUnused(handle->currentFaces.entries, maxFaces);
   return handle;
 }
 

@@ -14,52 +14,92 @@ namespace qor {
 
 // Votes come from history frames 1 to 19 once frame 0 has been looked at.
 constexpr int32_t kFrOlderFrames = QOR_HISTORY_FRAMES - 1;
-// A frame's vote mask: one bit per entry, in 32-bit words.
-constexpr int32_t kFrMaskBits = 32;
-constexpr int32_t kFrMaskWords = (QOR_MAX_FACES + kFrMaskBits - 1) / kFrMaskBits;
-// A gathered vote is kept as the ring place of its frame << kFrVotePlaceShift
-// | entry index.
-constexpr int32_t kFrVotePlaceShift = 8;
-static_assert(QOR_MAX_FACES <= (1 << kFrVotePlaceShift), "an entry index must fit below the place");
 
-// One distinct tracking identifier of history frame 0 while one execution
-// gathers the votes of its faces; kept at the identifier's first entry.
-struct FrSlot {
-  int32_t frame0Entries;  // entries of frame 0 that carry it
-  int32_t previous;       // its first entry in frame 1, or -1
-  int32_t collecting;     // 1 while it gathers votes from frames 1..19
-  int32_t voteCount;      // votes gathered so far
-  int32_t lastVotePlace;  // the place of its newest vote's frame: one vote per frame
-  // Its votes, newest first, as place << kFrVotePlaceShift | entry index.
-  int32_t votes[kFrOlderFrames];
+// A reference to a history entry that stays right while the ring turns: the
+// stamp of the entry's frame (frames entered so far, modulo 2^kFrStampBits)
+// above the entry's cell in the per-entry tables (place * maxFaces + index).
+// A reference to a frame that has left the history (FrCellOf) or kFrNoEntry
+// refers to nothing.
+constexpr int32_t kFrCellBits = 10;
+constexpr int32_t kFrStampBits = 31 - kFrCellBits;
+constexpr uint32_t kFrStampMask = (1u << kFrStampBits) - 1u;
+constexpr int32_t kFrCellMask = (1 << kFrCellBits) - 1;
+constexpr int32_t kFrNoEntry = -1;
+static_assert(QOR_HISTORY_FRAMES * QOR_MAX_FACES <= (1 << kFrCellBits),
+              "a cell must fit below the stamp");
+
+// The identifier map is emptied and made again at least this often (in
+// frames), far within the wrap of the stamps.
+constexpr int32_t kFrMapRenewal = 1 << 19;
+static_assert(kFrMapRenewal < static_cast<int32_t>(kFrStampMask / 2),
+              "renewed well before the stamps wrap");
+
+// One slot of the identifier map: an identifier met in the history and the
+// first entry of it in the newest frame that holds it; kFrNoEntry marks an
+// empty slot.
+struct FrIdSlot {
+  int32_t id;
+  int32_t ref;
 };
-static_assert(sizeof(FrSlot) == (5 + kFrOlderFrames) * sizeof(int32_t),
-              "FrSlot is 5 + kFrOlderFrames int32");
+static_assert(sizeof(FrIdSlot) == 2 * sizeof(int32_t), "FrIdSlot is 2 int32");
 
-// What the vote keeps from one execution to the next.
+// What the vote keeps from one execution to the next. Per history entry
+// (the arrays of FrVoteTables, maxFaces per ring place) it keeps where its
+// identifier was last seen before its frame, and, under chainWindow, the
+// identifier's newest vote in its frame or older (head) and in the frames
+// older than its own (tail). An identifier's votes, newest first, are so a
+// chain: head, then the tail of each vote in turn. Frames 1..19 never change,
+// so their chains stay right until the window changes; they are made when a
+// face first votes, for the frames that entered since (pending).
 struct FrState {
   // The history frames in age order (the handle's headers as a ring).
   HistoryRing<FrInfoList> history;
-  // Per place, the entries of its frame that qualify as votes under
-  // maskWindow; bit p of masksMade tells that the mask at place p is made.
-  uint32_t masks[QOR_HISTORY_FRAMES][kFrMaskWords];
-  uint32_t masksMade;
-  DirWindow maskWindow;
-  // Per history frame 0 and 1: 1 when no tracking identifier repeats in it,
-  // 0 when one does or that is not known.
-  int32_t distinct[2];
+  uint32_t stamp;  // the stamp of frame 0; frame f has stamp - f
+  // Frames 1..pending have no chains yet; those older have them under
+  // chainWindow.
+  int32_t pending;
+  DirWindow chainWindow;
+  // Bit p: the frame at ring place p holds no tracking identifier twice.
+  // Clear when one does or that is not known.
+  uint32_t distinct;
+  // Bit p: the frame at ring place p holds its identifiers at the places they
+  // have in the frame before it, so each entry saw its identifier at its own
+  // index there; its seen links are written only if the identifier map takes
+  // the frame in later (FrMapCatchUp), and are not read.
+  uint32_t samePlaces;
+  // The identifier map holds every frame but 1..mapLag, in mapUsed slots; it
+  // was emptied when frame 0 had the stamp mapBuilt.
+  int32_t mapLag;
+  uint32_t mapBuilt;
+  int32_t mapUsed;
+  // The rule of the last execution that voted (stamped ruleStamp): its
+  // window is chainWindow, its frame count and votes required these;
+  // ruleKept when the execution before it voted under the same rule.
+  uint32_t ruleStamp;
+  int32_t ruleFrameCount;
+  int32_t ruleRequired;
+  bool ruleKept;
 };
 
 // The workspace regions that follow the result entries, each kept by the
-// carving (fr_handle): the state, then the scratch of one execution.
+// carving (fr_handle): the state, the entry links and the identifier map.
 struct FrVoteTables {
   FrState* state;
-  FrSlot* slots;       // maxFaces: per first entry of an identifier of frame 0
-  int32_t* holdFrom;   // maxFaces: per entry of frame 0, the entry of frame 1 it
-                       // holds from, or -1 when it votes
-  int8_t* first;       // maxFaces: per entry of frame 0, its identifier's first entry
-  int8_t* index;       // 2^indexBits: the identifier index of frame 0
-  int32_t indexBits;
+  FrInfo* entries;  // the entries of every history frame, per place and entry
+  int32_t* seen;   // per place and entry: the first entry of its identifier in
+                   // the newest older frame that holds it (kFrNoEntry or a
+                   // reference to a frame gone when none does)
+  int32_t* head;   // per place and entry: see FrState
+  int32_t* tail;   // per place and entry: see FrState
+  // Per place and entry, for an entry that voted without settling: its
+  // leader, and the reference of the oldest vote it counted, its own
+  // included (-1 without votes).
+  int32_t* leader;
+  int32_t* oldest;
+  int32_t stride;  // entries per place in the six above: maxFaces
+  // The identifier map: open addressing over 2^mapBits slots.
+  FrIdSlot* map;
+  int32_t mapBits;
 };
 
 // Enters currentFaces into the history and decides every face of it into
@@ -79,7 +119,7 @@ inline void FrCopyReport(FrInfo* dst, const FrInfo* src) {
   dst->recognitionScore = src->recognitionScore;
 }
 
-// The state for a history without entries: no mask made, nothing known of
+// The state for a history without entries: no chain made, nothing known of
 // its identifiers.
 void FrForgetVoteState(FrState* state);
 // The whole state at creation: the above, and frame 0 at place 0 of the

@@ -375,10 +375,12 @@ struct Entry {
 
 // Faces known only by tracking identifier, as the two history modules see
 // them: each present in most frames, some missing single frames, some
-// reported several times in one frame (more than 20 times now and then).
+// reported several times in one frame (more than 20 times now and then). A
+// calm stream reports every face once per frame, as the tracker does, so that
+// what a module carries from frame to frame lives for many frames.
 class IdStream {
  public:
-  IdStream(Rng& rng, int32_t capacity) : capacity_(capacity) {
+  IdStream(Rng& rng, int32_t capacity, bool calm = false) : capacity_(capacity), calm_(calm) {
     const Style styles[] = {Style::kSteady, Style::kSteady, Style::kMixed, Style::kRestless};
     style_ = rng.Pick(styles);
     const int32_t n = rng.Range(1, 10);
@@ -391,14 +393,15 @@ class IdStream {
       faces_.push_back(f);
     }
     const int32_t repeats[] = {0, 5, 20};
-    repeatPercent_ = rng.Pick(repeats);
+    repeatPercent_ = calm ? 0 : rng.Pick(repeats);
   }
 
   void Step(Rng& rng, const Windows& w, std::vector<Entry>* out) {
     out->clear();
     // One face reported many times in this frame.
-    const int32_t flood =
-        rng.Chance(12) ? rng.Range(0, static_cast<int32_t>(faces_.size()) - 1) : -1;
+    const int32_t flood = !calm_ && rng.Chance(12)
+                              ? rng.Range(0, static_cast<int32_t>(faces_.size()) - 1)
+                              : -1;
     for (size_t i = 0; i < faces_.size(); ++i) {
       Face& f = faces_[i];
       if (!rng.Chance(f.presence)) continue;
@@ -444,6 +447,7 @@ class IdStream {
     Traits traits;
   };
   int32_t capacity_;
+  bool calm_;
   Style style_;
   int32_t repeatPercent_;
   std::vector<Face> faces_;
@@ -810,15 +814,20 @@ void RecognitionRun::Run() {
     ck_.Code("QOR_Fr_DeleteHandle(null)", QOR_Fr_DeleteHandle(nullptr),
              qor_ref::FrDeleteHandle(nullptr));
 
-    IdStream stream(rng_, maxFaces);
+    // A calm run: faces reported once each, settings and clears seldom, so
+    // that decisions and votes are carried through whole histories.
+    const bool calm = rng_.Chance(25);
+    IdStream stream(rng_, maxFaces, calm);
     std::vector<Entry> entries;
     const int32_t frames = rng_.Range(30, 100);
     for (int32_t f = 0; f < frames && ck_.ok(); ++f) {
       ck_.SetFrame(f);
-      while (rng_.Chance(8)) ChangeSetting();
-      if (rng_.Chance(3)) ck_.Code("QOR_Fr_Clear", QOR_Fr_Clear(lib_), qor_ref::FrClear(ref_));
+      while (rng_.Chance(calm ? 1 : 8)) ChangeSetting();
+      if (rng_.Chance(calm ? 1 : 3)) {
+        ck_.Code("QOR_Fr_Clear", QOR_Fr_Clear(lib_), qor_ref::FrClear(ref_));
+      }
       stream.Step(rng_, w_, &entries);
-      if (rng_.Chance(3)) entries.clear();
+      if (rng_.Chance(calm ? 1 : 3)) entries.clear();
       FrInfo in[QOR_MAX_FACES + 1];
       Junk(rng_, in, QOR_MAX_FACES + 1);
       for (size_t i = 0; i < entries.size(); ++i) in[i] = ToFrInfo(rng_, entries[i]);
