@@ -6,14 +6,14 @@
  * need - its own two blocks (the handle record and one workspace block) and
  * the tracking, property and recognition module handles (two blocks each) -
  * and QOR_DeleteHandle frees them all: with every flag on, eight blocks of
- * 131,191 bytes in all on 32-bit ARM (131,947 on x86-64). No other call
+ * 155,288 bytes in all on 32-bit ARM (156,060 on x86-64). No other call
  * allocates, and no call keeps a pointer to a caller's record: the frame is
  * copied in, results are copied out. The library has no global state and
  * takes no locks; calls on one handle must be serialised by the host,
  * separate handles are independent.
  *
  * Stack: no call needs more than 1,024 bytes of the library's own stack on
- * 32-bit ARM at -O2; the deepest, QOR_Execute, takes 936, plus what the C
+ * 32-bit ARM at -O2; the deepest, QOR_Execute, takes 912, plus what the C
  * library's memcpy, memset and sqrtf take below it (bench/footprint.txt
  * lists every call).
  *
