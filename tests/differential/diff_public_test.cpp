@@ -572,5 +572,151 @@ TEST(Differential, PublicApi) {
   }
 }
 
+// Public calls in random order, library against reference: frames set
+// (some refused) and executed any number of times, results read at any point
+// (before any execution, after a clear, twice in a row, after a frame set but
+// not executed), clears, settings, and the identifier counters moved near
+// the wrap, forward only, once after each clear. The results are read in
+// place from the modules' lists, so they must be right in every order.
+void RunCallOrders(uint64_t seed) {
+  Rng rng(seed);
+  Checker ck("public call orders", seed);
+  const Style styles[] = {Style::kSteady, Style::kCrowded, Style::kRestless, Style::kMixed};
+  const Style style = rng.Pick(styles);
+  const ExecuteFlags flags = RandomFlags(rng, 80);
+  QorHandle lib = QOR_CreateHandle(&flags);
+  qor_ref::QorHandle ref = qor_ref::CreateHandle(&flags);
+  TrackingHandle libTracking = LibLastTrackingHandle();
+  qor_ref::TrackingHandle refTracking = qor_ref::TrackingOf(ref);
+  const Windows w;
+  Scene faceScene(rng, style, rng.Chance(50) ? QOR_MAX_FACES : rng.Range(1, QOR_MAX_FACES));
+  Scene bodyScene(rng, style, rng.Range(0, QOR_MAX_BODIES));
+  std::vector<Detection> faces;
+  std::vector<Detection> bodies;
+  std::vector<const Traits*> faceTraits;
+  std::vector<const Traits*> bodyTraits;
+  FaceResult libFaces[QOR_MAX_FACES];
+  FaceResult refFaces[QOR_MAX_FACES];
+  BodyResult libBodies[QOR_MAX_BODIES];
+  BodyResult refBodies[QOR_MAX_BODIES];
+  int32_t salt = 0;
+  bool moved = false;
+  const int32_t steps = rng.Range(20, 200);
+  for (int32_t step = 0; step < steps && ck.ok(); ++step) {
+    ck.SetFrame(step);
+    const int32_t op = rng.Range(0, 99);
+    if (op < 30) {
+      faceScene.Step(rng, w, QOR_MAX_FACES, &faces, &faceTraits);
+      bodyScene.Step(rng, w, QOR_MAX_BODIES, &bodies, &bodyTraits);
+      if (rng.Chance(10)) faces.clear();
+      FrameResult fr;
+      memset(&fr, 0, sizeof(fr));
+      fr.faces.faceCount = static_cast<int32_t>(faces.size());
+      for (size_t i = 0; i < faces.size(); ++i) {
+        FillFace(&fr.faces.face[i], faces[i], MakeReport(rng, *faceTraits[i], style, w));
+      }
+      fr.bodies.bodyCount = static_cast<int32_t>(bodies.size());
+      for (size_t i = 0; i < bodies.size(); ++i) {
+        fr.bodies.body[i] =
+            FrameDetection{bodies[i].x, bodies[i].y, bodies[i].size, bodies[i].confidence};
+      }
+      if (rng.Chance(15)) BreakFrame(rng, &fr);
+      ck.Code("QOR_SetFrameResult", QOR_SetFrameResult(lib, &fr), qor_ref::SetFrameResult(ref, &fr));
+    } else if (op < 55) {
+      ck.Code("QOR_Execute", QOR_Execute(lib), qor_ref::Execute(ref));
+    } else if (op < 80) {
+      ++salt;
+      Prefill(libFaces, QOR_MAX_FACES, salt);
+      Prefill(refFaces, QOR_MAX_FACES, salt);
+      Prefill(libBodies, QOR_MAX_BODIES, salt);
+      Prefill(refBodies, QOR_MAX_BODIES, salt);
+      int32_t libCount = -9;
+      int32_t refCount = -9;
+      if (ck.Code("QOR_GetFaces", QOR_GetFaces(lib, &libCount, libFaces),
+                  qor_ref::GetFaces(ref, &refCount, refFaces)) &&
+          ck.Word("QOR_GetFaces", "count", libCount, refCount)) {
+        ck.Records("QOR_GetFaces", "faces", libFaces, refFaces, QOR_MAX_FACES, kFaceResultNames);
+      }
+      libCount = -9;
+      refCount = -9;
+      if (ck.Code("QOR_GetBodies", QOR_GetBodies(lib, &libCount, libBodies),
+                  qor_ref::GetBodies(ref, &refCount, refBodies)) &&
+          ck.Word("QOR_GetBodies", "count", libCount, refCount)) {
+        ck.Records("QOR_GetBodies", "bodies", libBodies, refBodies, QOR_MAX_BODIES,
+                   kObjectNames);
+      }
+    } else if (op < 85) {
+      ck.Code("QOR_ClearFrameResults", QOR_ClearFrameResults(lib), qor_ref::Clear(ref));
+      moved = false;
+    } else if (op < 87) {
+      if (moved) continue;
+      moved = true;
+      const int32_t id = INT32_MAX - rng.Range(0, 5);
+      LibSetNextIds(libTracking, id, id);
+      refTracking->nextFaceId = id;
+      refTracking->nextBodyId = id;
+    } else {
+      int32_t v[4];
+      switch (rng.Range(0, 8)) {
+        case 0:
+          v[0] = ShowCountValue(rng);
+          ck.Code("QOR_SetTrLostShowCount", QOR_SetTrLostShowCount(lib, v[0]),
+                  qor_ref::SetTrackingLostShowCount(ref, v[0]));
+          break;
+        case 1:
+          v[0] = LimitValue(rng);
+          ck.Code("QOR_SetTrMatchLimit", QOR_SetTrMatchLimit(lib, v[0], v[0]),
+                  qor_ref::SetTrackingMatchLimit(ref, v[0], v[0]));
+          break;
+        case 2:
+          v[0] = NewBeforeLostValue(rng);
+          ck.Code("QOR_SetTrNewBeforeLost", QOR_SetTrNewBeforeLost(lib, v[0]),
+                  qor_ref::SetTrackingNewBeforeLost(ref, v[0]));
+          break;
+        case 3:
+          v[0] = SettingValue(rng, 0, 300, 5);
+          ck.Code("QOR_SetTrRetryCount", QOR_SetTrRetryCount(lib, v[0]),
+                  qor_ref::SetTrackingRetryCount(ref, v[0]));
+          break;
+        case 4:
+          v[0] = SettingValue(rng, 1, 20, 20);
+          ck.Code("QOR_SetPeCompleteFrameCount", QOR_SetPeCompleteFrameCount(lib, v[0]),
+                  qor_ref::SetPropertyFrameCount(ref, v[0]));
+          break;
+        case 5:
+          v[0] = SettingValue(rng, 0, 20, 20);
+          ck.Code("QOR_SetFrCompleteFrameCount", QOR_SetFrCompleteFrameCount(lib, v[0]),
+                  qor_ref::SetRecognitionFrameCount(ref, v[0]));
+          break;
+        case 6:
+          v[0] = SettingValue(rng, 0, 100, 100);
+          ck.Code("QOR_SetFrMinRatio", QOR_SetFrMinRatio(lib, v[0]),
+                  qor_ref::SetRecognitionRatio(ref, v[0]));
+          break;
+        case 7:
+          AngleValues(rng, v);
+          ck.Code("QOR_SetPeAngleUse", QOR_SetPeAngleUse(lib, v[0], v[1], v[2], v[3]),
+                  qor_ref::SetPropertyAngle(ref, v[0], v[1], v[2], v[3]));
+          break;
+        default:
+          AngleValues(rng, v);
+          ck.Code("QOR_SetFrAngleUse", QOR_SetFrAngleUse(lib, v[0], v[1], v[2], v[3]),
+                  qor_ref::SetRecognitionAngle(ref, v[0], v[1], v[2], v[3]));
+          break;
+      }
+    }
+  }
+  QOR_DeleteHandle(lib);
+  qor_ref::DeleteHandle(ref);
+}
+
+TEST(Differential, PublicCallOrders) {
+  const int32_t count = ScenarioCount(kDefaultScenarios);
+  const uint64_t first = FirstSeed();
+  for (int32_t i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
+    RunCallOrders(first + static_cast<uint64_t>(i));
+  }
+}
+
 }  // namespace
 }  // namespace diff
