@@ -44,8 +44,9 @@ int32_t FrEntryRef(uint32_t stamp, int32_t cell) {
 // when it points to nothing: kFrNoEntry, or a frame beyond the 19 older
 // ones, whose place a newer frame has taken. References point only into
 // frames older than the entry that holds them, and are read while that entry
-// is in the history: a chain's at most 38 frames back, a seen link taken from
-// the identifier map at most kFrMapRenewal + 38, far below the stamp's wrap.
+// is in the history: a chain's at most 38 frames back (FrMakeChains stores
+// none that has left the history), a seen link taken from the identifier map
+// at most kFrMapRenewal + 38, far below the stamp's wrap.
 int32_t FrCellOf(uint32_t stamp, int32_t ref) {
   if (ref < 0) return -1;
   const uint32_t age = (stamp - static_cast<uint32_t>(ref >> kFrCellBits)) & kFrStampMask;
@@ -84,6 +85,10 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
   for (int32_t i = 0; i < count; ++i) {
     const int32_t cell = FrCellOf(stamp, same ? (older < 0 ? older : older + i) : seen[i]);
     int32_t head = cell < 0 ? kFrNoEntry : heads[cell];
+    // A vote that has left the history counts no more: without this, a face
+    // that stays without a vote would carry its last one on for ever, until
+    // the stamps wrap and it reads as recent.
+    if (FrCellOf(stamp, head) < 0) head = kFrNoEntry;
     tails[i] = head;
     if (distinct) {
       if (FrQualifies(entries[i], w)) head = here + i;
