@@ -107,7 +107,16 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
 FrIdSlot* FrMapSlot(FrIdSlot* map, int32_t bits, int32_t id) {
   const uint32_t mask = (1u << bits) - 1u;
   uint32_t slot = IdHome(id, bits);
-  while (map[slot].ref != kFrNoEntry && map[slot].id != id) slot = (slot + 1u) & mask;
+#if defined(QOR_ASSERTS) && QOR_ASSERTS
+  // The rebuilds keep an empty slot: a probe never comes round again.
+  uint32_t probes = 0;
+#endif
+  while (map[slot].ref != kFrNoEntry && map[slot].id != id) {
+    slot = (slot + 1u) & mask;
+#if defined(QOR_ASSERTS) && QOR_ASSERTS
+    QOR_ASSERT(++probes <= mask);
+#endif
+  }
   return &map[slot];
 }
 
