@@ -1,5 +1,5 @@
-// Tracking object conversions: frame lists -> TrackingObject -> TrSource, and
-// TrResult -> TrackingObject.
+// The frame's detections straight into the tracker's source (the step-by-step
+// conversions are inline in the header).
 #include "tracking_objects.h"
 
 #include "qor_common.h"
@@ -8,52 +8,6 @@
 #include <string.h>
 
 namespace qor {
-
-namespace {
-
-TrackingObject Untracked(int32_t index, int32_t x, int32_t y, int32_t size,
-                         int32_t confidence) {
-  return TrackingObject{index, QOR_NONE, x, y, size, confidence};
-}
-
-// The tracker numbers detections by their position, so the index and
-// identifier of an object are not passed on.
-void FillDetections(int32_t count, const TrackingObject* objects, TrDetection* out) {
-  for (int32_t i = 0; i < count; ++i) {
-    out[i] = TrDetection{objects[i].x, objects[i].y, objects[i].size, objects[i].confidence};
-  }
-}
-
-void CopyTracked(const TrResult* result, int32_t* count, TrackingObject* objects) {
-  *count = result->count;
-  for (int32_t i = 0; i < *count; ++i) objects[i] = result->entries[i];
-}
-
-}  // namespace
-
-void SetTrackingObjectBody(const FrameBodyList* bodies, TrackingObject* objects) {
-  for (int32_t i = 0; i < bodies->bodyCount; ++i) {
-    const FrameDetection& b = bodies->body[i];
-    objects[i] = Untracked(i, b.x, b.y, b.size, b.confidence);
-  }
-}
-
-void SetTrackingObjectFace(const FrameFaceList* faces, TrackingObject* objects) {
-  for (int32_t i = 0; i < faces->faceCount; ++i) {
-    const FrameFace& f = faces->face[i];
-    objects[i] = Untracked(i, f.x, f.y, f.size, f.confidence);
-  }
-}
-
-void SetSrcTrFace(int32_t count, const TrackingObject* objects, TrSource* src) {
-  src->faceCount = count;
-  FillDetections(count, objects, src->faces);
-}
-
-void SetSrcTrBody(int32_t count, const TrackingObject* objects, TrSource* src) {
-  src->bodyCount = count;
-  FillDetections(count, objects, src->bodies);
-}
 
 // A face starts with a detection's words, so each face gives one block.
 static_assert(offsetof(FrameFace, x) == offsetof(TrDetection, x) &&
@@ -84,14 +38,6 @@ void SetSrcTrFrameBody(const FrameBodyList* bodies, TrSource* src) {
   if (bodies->bodyCount > 0) {
     memcpy(src->bodies, bodies->body, sizeof(TrDetection) * static_cast<size_t>(bodies->bodyCount));
   }
-}
-
-void SetTrackingInfoToFace(const TrResult* result, int32_t* count, TrackingObject* objects) {
-  CopyTracked(result, count, objects);
-}
-
-void SetTrackingInfoToBody(const TrResult* result, int32_t* count, TrackingObject* objects) {
-  CopyTracked(result, count, objects);
 }
 
 }  // namespace qor
