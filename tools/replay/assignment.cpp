@@ -13,25 +13,38 @@ namespace qor_replay {
 
 namespace {
 
-// Hungarian method (shortest augmenting paths with potentials) on a dense
-// rows x cols cost matrix, rows <= cols; returns the least total cost.
-int64_t MinCostAssignment(const std::vector<int64_t>& cost, size_t rows, size_t cols) {
-  const int64_t inf = std::numeric_limits<int64_t>::max() / 4;
-  std::vector<int64_t> u(rows + 1, 0), v(cols + 1, 0);
+// No cost reaches it: a quarter of the range for integers, so that sums of
+// potentials cannot overflow; infinity for floating point.
+template <typename Cost>
+Cost Unreached() {
+  return std::numeric_limits<Cost>::has_infinity ? std::numeric_limits<Cost>::infinity()
+                                                 : std::numeric_limits<Cost>::max() / 4;
+}
+
+// Least total cost of assigning every row of a dense rows x cols matrix to a
+// distinct column, rows <= cols; the column of each row in *pick. Shortest
+// augmenting paths with row and column potentials (the Hungarian method in
+// O(rows^2 cols)); index 0 is the virtual start column.
+template <typename Cost>
+Cost Hungarian(const std::vector<Cost>& cost, size_t rows, size_t cols,
+               std::vector<size_t>* pick) {
+  const Cost inf = Unreached<Cost>();
+  std::vector<Cost> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
   std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
+  std::vector<char> used(cols + 1);
   for (size_t i = 1; i <= rows; ++i) {
     match[0] = i;
     size_t j0 = 0;
-    std::vector<int64_t> minv(cols + 1, inf);
-    std::vector<char> used(cols + 1, 0);
+    std::fill(minv.begin(), minv.end(), inf);
+    std::fill(used.begin(), used.end(), 0);
     do {
       used[j0] = 1;
       const size_t i0 = match[j0];
-      int64_t delta = inf;
+      Cost delta = inf;
       size_t j1 = 0;
       for (size_t j = 1; j <= cols; ++j) {
         if (used[j]) continue;
-        const int64_t cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
+        const Cost cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
         if (cur < minv[j]) {
           minv[j] = cur;
           way[j] = j0;
@@ -57,9 +70,12 @@ int64_t MinCostAssignment(const std::vector<int64_t>& cost, size_t rows, size_t 
       j0 = j1;
     } while (j0 != 0);
   }
-  int64_t total = 0;
+  pick->assign(rows, cols);
+  Cost total = 0;
   for (size_t j = 1; j <= cols; ++j) {
-    if (match[j] != 0) total += cost[(match[j] - 1) * cols + (j - 1)];
+    if (match[j] == 0) continue;
+    (*pick)[match[j] - 1] = j - 1;
+    total += cost[(match[j] - 1) * cols + (j - 1)];
   }
   return total;
 }
@@ -111,7 +127,8 @@ int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs
       if (flip) std::swap(a, b);
       cost[a * nc + b] = -pairs[i].second;
     }
-    total -= MinCostAssignment(cost, nr, nc);
+    std::vector<size_t> pick;
+    total -= Hungarian(cost, nr, nc, &pick);
   }
   return total;
 }
@@ -119,58 +136,7 @@ int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs
 
 double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
                          std::vector<size_t>* pick) {
-  // Shortest augmenting paths with row and column potentials (the Hungarian
-  // method in O(rows^2 cols)); index 0 is the virtual start column.
-  const double inf = std::numeric_limits<double>::infinity();
-  std::vector<double> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
-  std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
-  std::vector<char> used(cols + 1);
-  for (size_t i = 1; i <= rows; ++i) {
-    match[0] = i;
-    size_t j0 = 0;
-    std::fill(minv.begin(), minv.end(), inf);
-    std::fill(used.begin(), used.end(), 0);
-    do {
-      used[j0] = 1;
-      const size_t i0 = match[j0];
-      double delta = inf;
-      size_t j1 = 0;
-      for (size_t j = 1; j <= cols; ++j) {
-        if (used[j]) continue;
-        const double cur = cost[(i0 - 1) * cols + (j - 1)] - u[i0] - v[j];
-        if (cur < minv[j]) {
-          minv[j] = cur;
-          way[j] = j0;
-        }
-        if (minv[j] < delta) {
-          delta = minv[j];
-          j1 = j;
-        }
-      }
-      for (size_t j = 0; j <= cols; ++j) {
-        if (used[j]) {
-          u[match[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (match[j0] != 0);
-    do {
-      const size_t j1 = way[j0];
-      match[j0] = match[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  pick->assign(rows, cols);
-  double total = 0;
-  for (size_t j = 1; j <= cols; ++j) {
-    if (match[j] == 0) continue;
-    (*pick)[match[j] - 1] = j - 1;
-    total += cost[(match[j] - 1) * cols + (j - 1)];
-  }
-  return total;
+  return Hungarian(cost, rows, cols, pick);
 }
 
 std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols) {
