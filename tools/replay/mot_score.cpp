@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "input_text.hpp"
 #include "recording.hpp"
 #include "summary.hpp"
 
@@ -118,6 +119,8 @@ GroundTruth ParseGroundTruth(const std::string& name, std::string_view content) 
     pos = nl + 1;
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string bound = LineBound(line.data(), line.data() + line.size());
+    if (!bound.empty()) throw BadInput(name + ":" + std::to_string(lineNo) + ": " + bound);
     if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
     gt.rows.push_back(ReadGtRow(name + ":" + std::to_string(lineNo) + ": ", line));
   }
