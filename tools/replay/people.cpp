@@ -159,6 +159,11 @@ int32_t PersonField(const std::string& where, const nlohmann::json& entry, const
   return static_cast<int32_t>(v);
 }
 
+// The line of entry i.
+size_t EntryLine(const PeopleLines& lines, size_t i) {
+  return i < lines.entries.size() ? lines.entries[i] : lines.list;
+}
+
 // The line of key in entry i, or of the entry when the key is absent.
 size_t KeyLine(const PeopleLines& lines, size_t i, const char* key) {
   if (i >= lines.entries.size()) return lines.list;
@@ -209,12 +214,14 @@ People ParsePeople(const std::string& name, const std::string& content) {
   for (size_t i = 0; i < list->size(); ++i) {
     const nlohmann::json& p = (*list)[i];
     if (!p.is_object()) {
-      const size_t line = i < lines.entries.size() ? lines.entries[i] : lines.list;
-      throw BadInput(name + ":" + std::to_string(line) + ": people[" + std::to_string(i) + "]: expected an object");
+      throw BadInput(name + ":" + std::to_string(EntryLine(lines, i)) + ": people[" + std::to_string(i) + "]: expected an object");
     }
     int32_t truth = 0;
     const PersonTruth t = PersonOf(name, p, i, lines, &truth);
-    people[truth] = t;
+    if (!people.emplace(truth, t).second) {
+      throw BadInput(name + ":" + std::to_string(EntryLine(lines, i)) + ": people[" + std::to_string(i) +
+                     "]: truth " + std::to_string(truth) + " appears twice");
+    }
   }
   return people;
 }
