@@ -232,6 +232,11 @@ struct ReplayOptions {
         ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
   }
+
+  // The files read, which no output may replace.
+  std::vector<std::string> Inputs() const {
+    return {recording, peopleFile, recording == "-" ? std::string() : PeoplePathFor(recording), gt};
+  }
 };
 
 // Whether MOTChallenge output and the ground-truth scores take the bodies:
@@ -320,8 +325,7 @@ RunPlan PlanRun(const RunOptions& o, const Io& io) {
   }
   if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
   if (!o.window.empty()) ParseWindow(o.window, &plan.timeline);
-  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}}, c.Inputs());
   return plan;
 }
 
@@ -576,8 +580,7 @@ int RunSweep(const SweepOptions& o, const Io& io) {
                          " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
   }
   const ExecuteFlags flags = ParseFlagsOption(c.flags);
-  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}}, c.Inputs());
   const std::vector<Settings> combinations = Combinations(lists, flags);
   CheckCombinations(combinations, io);
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
