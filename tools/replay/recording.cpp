@@ -137,7 +137,8 @@ class StreamReader {
       }
       More();
     }
-    switch (Sniff(name_, buffer_)) {
+    const Kind kind = Sniff(name_, buffer_);
+    switch (kind) {
       case Kind::kEmpty:
         return Parsed{};
       case Kind::kRaw:
@@ -146,7 +147,7 @@ class StreamReader {
       case Kind::kMot:
         break;
     }
-    const bool mot = Sniff(name_, buffer_) == Kind::kMot;
+    const bool mot = kind == Kind::kMot;
     Recording rec;
     std::vector<MotRow> rows;
     for (;;) {
