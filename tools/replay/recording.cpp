@@ -120,8 +120,7 @@ Kind Sniff(const std::string& name, std::string_view head) {
 // memory grows with the frames, not with what the input holds beside them.
 class StreamReader {
  public:
-  StreamReader(int fd, const std::string& path, const std::string& name)
-      : fd_(fd), path_(path), name_(name) {}
+  StreamReader(int fd, const std::string& name) : fd_(fd), name_(name) {}
 
   Parsed Read(const ReadOptions& options) {
     // Up to the first character that says the format; blank lines before it
@@ -192,7 +191,7 @@ class StreamReader {
     for (;;) {
       const ssize_t n = read(fd_, buf, sizeof(buf));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw BadInput(path_ + ":0: cannot read: " + strerror(errno));
+      if (n < 0) throw BadInput(name_ + ":0: cannot read: " + strerror(errno));
       if (n == 0) eof_ = true;
       const size_t size = static_cast<size_t>(n);
       const size_t base = buffer_.size();
@@ -235,7 +234,6 @@ class StreamReader {
   }
 
   int fd_;
-  std::string path_;
   std::string name_;
   std::string buffer_;
   size_t lastNewline_ = std::string::npos;
@@ -260,10 +258,12 @@ Parsed ParseAny(const std::string& name, std::string_view content, const ReadOpt
   return FromFrames(ParseJsonLines(name, content, options));
 }
 
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
 Parsed ReadAny(const std::string& path, const ReadOptions& options) {
-  const std::string name = path == "-" ? "<stdin>" : path;
+  const std::string name = DisplayName(path);
   const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  if (fd < 0) throw BadInput(name + ":0: cannot open: " + strerror(errno));
   struct Closer {
     int fd;
     ~Closer() {
@@ -271,8 +271,8 @@ Parsed ReadAny(const std::string& path, const ReadOptions& options) {
     }
   } closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0) throw BadInput(path + ":0: cannot read: " + strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw BadInput(path + ":0: is a folder, not a recording");
+  if (fstat(fd, &st) != 0) throw BadInput(name + ":0: cannot read: " + strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw BadInput(name + ":0: is a folder, not a recording");
   // A regular file is mapped rather than copied: a one-hour recording is
   // hundreds of megabytes.
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -288,14 +288,12 @@ Parsed ReadAny(const std::string& path, const ReadOptions& options) {
       return ParseAny(name, std::string_view(static_cast<const char*>(map), size), options);
     }
   }
-  return StreamReader(fd, path, name).Read(options);
+  return StreamReader(fd, name).Read(options);
 }
 
 Recording Built(const std::string& name, Parsed parsed, const ReadOptions& options) {
   return parsed.mot ? BuildMot(name, parsed.rows, options) : std::move(parsed.rec);
 }
-
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 }  // namespace
 
