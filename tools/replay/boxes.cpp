@@ -1,5 +1,8 @@
 #include "boxes.hpp"
 
+#include "input_text.hpp"
+#include "mot_text.hpp"
+
 namespace qor_replay {
 
 void ReportedBoxes::Frame(const FrameOutcome& o, std::vector<ReportedBox>* out) {

@@ -15,6 +15,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "input_text.hpp"
 #include "mot_score.hpp"
 #include "output.hpp"
 #include "perturb.hpp"

@@ -4,6 +4,7 @@
 #define QOR_REPLAY_MOT_TEXT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ Recording BuildMot(const std::string& name, const std::vector<MotRow>& rows, con
 // The rows of frame `frame` of rec, numbered `number` (from 0) in the file:
 // its bodies or its faces, each box of its detection's shape.
 void AppendMotFrame(const Recording& rec, size_t frame, size_t number, bool bodies, std::string* out);
+
+// Appends the conf column of a MOTChallenge row: a confidence on the 0..1
+// scale, three decimals.
+void AppendConf(std::string* out, int32_t confidence);
 
 }  // namespace qor_replay
 

@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "input_text.hpp"
+
 namespace qor_replay {
 
 std::string PeoplePathFor(const std::string& recordingPath) {

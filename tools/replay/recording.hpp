@@ -105,17 +105,6 @@ class RecordingEncoder {
   bool motBodies_;
 };
 
-// Input text fit for a message: control characters, backslashes and
-// bytes above 0x7e written as \xNN, so that no input reaches the
-// terminal as it is.
-std::string EscapeText(std::string_view text);
-
-// Appends the decimal form of v.
-void AppendInt(std::string* out, int64_t v);
-// Appends the conf column of a MOTChallenge row: a confidence on the 0..1
-// scale, three decimals.
-void AppendConf(std::string* out, int32_t confidence);
-
 }  // namespace qor_replay
 
 #endif  // QOR_REPLAY_RECORDING_HPP
