@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assignment.hpp"
 #include "gt_score.hpp"
 #include "mot_score.hpp"
 #include "recording.hpp"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "assignment.hpp"
 #include "input_text.hpp"
 #include "recording.hpp"
 #include "summary.hpp"

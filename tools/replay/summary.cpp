@@ -1,18 +1,14 @@
 #include "summary.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iomanip>
 #include <limits>
 #include <map>
 #include <memory>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "assignment.hpp"
 #include "gt_score.hpp"
 
 namespace qor_replay {
