@@ -1,4 +1,5 @@
-// The assignment solver of the identity figures.
+// The assignment solvers of the scores: the identity matching of IDF1 and
+// the per-frame assignments of CLEAR-MOT and HOTA.
 #ifndef QOR_REPLAY_ASSIGNMENT_HPP
 #define QOR_REPLAY_ASSIGNMENT_HPP
 
