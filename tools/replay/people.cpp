@@ -46,19 +46,6 @@ std::string EncodePeople(const People& people) {
 
 namespace {
 
-// The JSON reader's message in the tool's words: its code and position
-// ("[json.exception.parse_error.101] parse error at line 3, column 5: ")
-// left out, the input's bytes in it escaped.
-std::string JsonFaultWords(const std::string& what) {
-  size_t start = what.find("] ");
-  start = start == std::string::npos ? 0 : start + 2;
-  if (what.compare(start, 12, "parse error ") == 0) {
-    const size_t colon = what.find(": ", start);
-    if (colon != std::string::npos) start = colon + 2;
-  }
-  return EscapeText(what.substr(start, 200));
-}
-
 // Reads text, remembering how far the JSON reader has read: at a callback
 // the reader has read just past the token it reports (one character more
 // after a number).
@@ -205,7 +192,7 @@ People ParsePeople(const std::string& name, const std::string& content) {
   } catch (const nlohmann::json::parse_error& e) {
     const size_t at = std::min(content.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : 0);
     throw BadInput(name + ":" + std::to_string(noter.LineOf(content.data() + at)) + ": not JSON: " +
-                   JsonFaultWords(e.what()));
+                   Abridged(ReaderWords(e.what())));
   }
   const auto list = doc.is_object() ? doc.find("people") : doc.end();
   if (!doc.is_object() || list == doc.end() || !list->is_array()) {
