@@ -183,22 +183,9 @@ Settings ParseSettings(const std::vector<std::string>& text, const std::string& 
 People LoadPeople(const Recording& rec, const std::string& recordingPath, const std::string& given) {
   const std::string path = !given.empty() ? given : PeoplePathFor(recordingPath);
   if (!given.empty() || (recordingPath != "-" && Exists(path))) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) throw Failure{2, path + ":0: cannot open: " + strerror(errno), true};
-    std::string content;
-    char buf[4096];
-    size_t n;
-    // A people file is a few kilobytes; a device or folder given for one is
-    // not read without end.
-    constexpr size_t kMaxPeopleBytes = 64u << 20;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= kMaxPeopleBytes) content.append(buf, n);
-    const bool failed = ferror(f) != 0;
-    const int err = errno;
-    fclose(f);
-    if (failed) throw Failure{2, path + ":0: cannot read: " + strerror(err), true};
-    if (content.size() > kMaxPeopleBytes) throw Failure{2, path + ":0: more than 64 MiB", true};
     try {
-      return ParsePeople(path, content);
+      // A people file is a few kilobytes.
+      return ParsePeople(path, ReadWholeFile(path, 64u << 20));
     } catch (const BadInput& e) {
       throw Failure{2, e.what(), true};
     }

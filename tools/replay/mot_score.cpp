@@ -133,21 +133,8 @@ GroundTruth ParseGroundTruth(const std::string& name, std::string_view content) 
 }
 
 GroundTruth ReadGroundTruth(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
-  // A ground truth file of an hour is some megabytes; a device given for one
-  // is not read without end.
-  constexpr size_t kMaxBytes = size_t{1} << 30;
-  std::string content;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= kMaxBytes) content.append(buf, n);
-  const bool failed = ferror(f) != 0;
-  const int err = errno;
-  fclose(f);
-  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
-  if (content.size() > kMaxBytes) throw BadInput(path + ":0: more than 1 GiB");
-  return ParseGroundTruth(path, content);
+  // A ground truth file of an hour is some megabytes.
+  return ParseGroundTruth(path, ReadWholeFile(path, size_t{1} << 30));
 }
 
 MotScorer::MotScorer(const GroundTruth* gt, double threshold) : gt_(gt), threshold_(threshold) {}

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -323,6 +324,27 @@ void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
     take(block, static_cast<size_t>(first - 1));
   }
 }
+
+std::string ReadWholeFile(const std::string& path, size_t maxBytes) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  std::string content;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= maxBytes) content.append(buf, n);
+  const bool failed = ferror(f) != 0;
+  const int err = errno;
+  fclose(f);
+  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
+  if (content.size() > maxBytes) {
+    constexpr size_t kMiB = size_t{1} << 20, kGiB = size_t{1} << 30;
+    const bool gib = maxBytes % kGiB == 0;
+    throw BadInput(path + ":0: more than " + std::to_string(maxBytes / (gib ? kGiB : kMiB)) +
+                   (gib ? " GiB" : " MiB"));
+  }
+  return content;
+}
+
 Format FormatForName(const std::string& path) {
   auto ends = [&](const char* ext) {
     const size_t n = strlen(ext);

@@ -83,6 +83,11 @@ Recording ParseRecording(const std::string& name, std::string_view content,
 void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
                          const std::function<void(const Recording& block, size_t first)>& take);
 
+// A small file (a people file, ground truth) read whole. maxBytes, a whole
+// number of MiB, keeps a device given for one from being read without end.
+// Throws BadInput ("PATH:0: ...").
+std::string ReadWholeFile(const std::string& path, size_t maxBytes);
+
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
 // .raw/.qorrec raw records, "-" JSON Lines. Throws std::invalid_argument.
 Format FormatForName(const std::string& path);
