@@ -17,6 +17,7 @@
 
 #include "input_text.hpp"
 #include "mot_score.hpp"
+#include "mot_text.hpp"
 #include "output.hpp"
 #include "perturb.hpp"
 #include "recording.hpp"
@@ -646,18 +647,9 @@ int Synth(const SynthCommand& c, const Io& io) {
   if (withPeople) gt.reset(new OutputFile(gtPath, io.out));
   std::string gtBuffer;
   const auto truthBoxes = [&](int64_t frame, int32_t person, int32_t x, int32_t y, int32_t size) {
-    AppendInt(&gtBuffer, frame + 1);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, person);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, x - size / 2);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, y - size / 2);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, size);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, size);
-    gtBuffer += ",1,1,1\n";
+    // Considered, a pedestrian, wholly visible.
+    AppendMotRow(&gtBuffer, frame + 1, person, 2 * static_cast<int64_t>(x - size / 2),
+                 2 * static_cast<int64_t>(y - size / 2), size, size, ",1,1,1\n");
     if (gtBuffer.size() >= (1u << 20)) {
       gt->Write(gtBuffer);
       gtBuffer.clear();

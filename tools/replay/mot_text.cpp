@@ -139,8 +139,8 @@ void AddRowsFrame(const std::string& name, const std::vector<MotRow>& rows, size
   }
 }
 
-// v / 2 exactly: the box corner of an odd-sized box lies on a half pixel, and
-// reading it back must give the same centre.
+// twice / 2 exactly: reading a half-pixel corner back must give the same
+// centre.
 void AppendHalf(std::string* out, int64_t twice) {
   if (twice % 2 == 0) {
     AppendInt(out, twice / 2);
@@ -210,6 +210,7 @@ void AppendMotFrame(const Recording& rec, size_t i, size_t number, bool bodies, 
   const FrameSlot& s = rec.frames[i];
   const int32_t n = bodies ? s.bodyCount : s.faceCount;
   const std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
+  std::string tail;
   for (int32_t k = 0; k < n; ++k) {
     const size_t at = (bodies ? s.bodyStart : s.faceStart) + static_cast<size_t>(k);
     FrameDetection d;
@@ -224,21 +225,28 @@ void AppendMotFrame(const Recording& rec, size_t i, size_t number, bool bodies, 
       w = shapes[at].width;
       h = shapes[at].height;
     }
-    AppendInt(out, static_cast<int64_t>(number) + 1);
-    out->push_back(',');
-    AppendInt(out, (bodies ? rec.bodyTruth : rec.faceTruth)[at]);
-    out->push_back(',');
-    AppendHalf(out, 2 * static_cast<int64_t>(d.x) - w);
-    out->push_back(',');
-    AppendHalf(out, 2 * static_cast<int64_t>(d.y) - h);
-    out->push_back(',');
-    AppendInt(out, w);
-    out->push_back(',');
-    AppendInt(out, h);
-    out->push_back(',');
-    AppendConf(out, d.confidence);
-    out->append(",-1,-1,-1\n");
+    tail.assign(1, ',');
+    AppendConf(&tail, d.confidence);
+    tail += kNoValueColumns;
+    AppendMotRow(out, static_cast<int64_t>(number) + 1, (bodies ? rec.bodyTruth : rec.faceTruth)[at],
+                 2 * static_cast<int64_t>(d.x) - w, 2 * static_cast<int64_t>(d.y) - h, w, h, tail);
   }
+}
+
+void AppendMotRow(std::string* out, int64_t frame, int64_t id, int64_t twiceLeft, int64_t twiceTop,
+                  int32_t width, int32_t height, std::string_view tail) {
+  AppendInt(out, frame);
+  out->push_back(',');
+  AppendInt(out, id);
+  out->push_back(',');
+  AppendHalf(out, twiceLeft);
+  out->push_back(',');
+  AppendHalf(out, twiceTop);
+  out->push_back(',');
+  AppendInt(out, width);
+  out->push_back(',');
+  AppendInt(out, height);
+  out->append(tail);
 }
 
 void AppendConf(std::string* out, int32_t confidence) {

@@ -37,9 +37,20 @@ void BuildMotFrames(const std::string& name, const std::vector<MotRow>& rows, si
 // Every frame up to the largest number of rows sorted by frame.
 Recording BuildMot(const std::string& name, const std::vector<MotRow>& rows, const ReadOptions& options);
 
+// The columns after conf of a row of detections or tracked output: the
+// class, visibility and 3D position the tool has no value for.
+constexpr const char* kNoValueColumns = ",-1,-1,-1\n";
+
 // The rows of frame `frame` of rec, numbered `number` (from 0) in the file:
 // its bodies or its faces, each box of its detection's shape.
 void AppendMotFrame(const Recording& rec, size_t frame, size_t number, bool bodies, std::string* out);
+
+// Appends a MOTChallenge row: frame,id,left,top,width,height, then tail (the
+// columns after height, each behind its comma, and the newline). The corner
+// is given twice over, twiceLeft = 2 * left, as the corner of an odd-sized
+// box lies on a half pixel, written "x.5".
+void AppendMotRow(std::string* out, int64_t frame, int64_t id, int64_t twiceLeft, int64_t twiceTop,
+                  int32_t width, int32_t height, std::string_view tail);
 
 // Appends the conf column of a MOTChallenge row: a confidence on the 0..1
 // scale, three decimals.
