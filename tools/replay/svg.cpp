@@ -25,23 +25,8 @@ std::string Num(double v) {
   return s;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
-}
-
 std::string Text(double x, double y, const std::string& text, const char* cls) {
-  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" class=\"" + cls + "\">" + Escape(text) + "</text>\n";
+  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" class=\"" + cls + "\">" + EscapeMarkup(text) + "</text>\n";
 }
 
 // A step of 1, 2 or 5 times a power of ten giving about `count` ticks.
@@ -315,15 +300,30 @@ std::string HeaderFigures(const Figures* figures) {
   return out;
 }
 
-// The true value of a person for a panel, QOR_NO_VALUE when unknown.
-int32_t TrueValue(const People* people, int32_t truth, int k) {
+}  // namespace
+
+std::string EscapeMarkup(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+int32_t Timeline::TrueValue(int32_t truth, int k) const {
+  const People* people = options_.people;
   if (people == nullptr || truth == kNoTruth) return QOR_NO_VALUE;
   const auto it = people->find(truth);
   if (it == people->end()) return QOR_NO_VALUE;
-  return k == Timeline::kAge ? it->second.age : k == Timeline::kGender ? it->second.gender : it->second.userId;
+  return k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
 }
-
-}  // namespace
 
 // What the parts of the picture share: the window, the colours, the track
 // of the panels and the layout.
@@ -553,7 +553,7 @@ void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
         for (const Sample& s : d.track->samples) {
           if (s.raw[k] != QOR_NO_VALUE) levels.insert(s.raw[k]);
           if (s.shown[k] != QOR_NO_VALUE) levels.insert(s.shown[k]);
-          const int32_t t = TrueValue(options_.people, s.truth, k);
+          const int32_t t = TrueValue(s.truth, k);
           if (t != QOR_NO_VALUE) levels.insert(t);
         }
         if (k == kGender) levels.insert({0, 1});
@@ -578,7 +578,7 @@ void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
       for (int which = 0; which < 3; ++which) {
         std::vector<std::pair<int64_t, int32_t>> points;
         for (const Sample& s : d.track->samples) {
-          const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(options_.people, s.truth, k);
+          const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(s.truth, k);
           if (v != QOR_NO_VALUE) points.emplace_back(s.frame, v);
         }
         if (points.empty()) continue;
