@@ -185,10 +185,14 @@ struct Summary::State {
   KindCounts kinds[2];   // faces, bodies
   TruthCounts truths[2];
   std::unique_ptr<GtScore> gt;
+  bool anyProperty = false;  // a property group is on
+  bool facesOn = false;      // faces are tracked: faceTracking or any property group is on
 
   State(const Recording& r, const Settings& s, const SummaryOptions& o)
       : rec(r), settings(s), options(o), truth(r.HasTruth()) {
     if (o.gt != nullptr) gt.reset(new GtScore(r, o.gtBodies, o.gt, o.gtThreshold));
+    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
+    facesOn = FlagOn(&ExecuteFlags::faceTracking) || anyProperty;
   }
 
   bool FlagOn(int32_t ExecuteFlags::*flag) const { return settings.flags.*flag == 1; }
@@ -203,8 +207,6 @@ struct Summary::State {
   std::string RefusalGroup(size_t frame) {
     FrameResult fr;
     rec.Fill(frame, &fr);
-    bool anyProperty = false;
-    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
     struct Probe {
       const char* name;
       bool on;
@@ -212,7 +214,7 @@ struct Summary::State {
     };
     const Probe probes[] = {
         {"body values", FlagOn(&ExecuteFlags::bodyTracking), &ExecuteFlags::bodyTracking},
-        {"face values", FlagOn(&ExecuteFlags::faceTracking) || anyProperty, &ExecuteFlags::faceTracking},
+        {"face values", facesOn, &ExecuteFlags::faceTracking},
         {"direction", anyProperty, &ExecuteFlags::direction},
         {"age", FlagOn(&ExecuteFlags::age), &ExecuteFlags::age},
         {"gender", FlagOn(&ExecuteFlags::gender), &ExecuteFlags::gender},
@@ -293,11 +295,8 @@ struct Summary::State {
 
   // Objects per frame and track lengths of a kind that is on and held.
   void PutTrackFigures(int kind, Figures* f) const {
-    const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
-    bool anyProperty = false;
-    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
     const KindCounts& k = kinds[kind];
-    const bool on = settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
+    const bool on = kind == 0 ? facesOn : FlagOn(&ExecuteFlags::bodyTracking);
     if (!on || !Holds(kind)) return;
     const double n = static_cast<double>(frames);
     const std::string name = kKindNames[kind];
