@@ -102,6 +102,8 @@ enum Settle { kSettleAge, kSettleGender, kSettleUser, kSettleCount };
 int32_t SettleStatus(const FaceResult& r, int k) {
   return k == kSettleAge ? r.ageStatus : k == kSettleGender ? r.genderStatus : r.recognitionStatus;
 }
+// A value settled, or held since it settled.
+bool IsSettled(int32_t status) { return status >= QOR_STATUS_SETTLED; }
 const char* const kSettleNames[kSettleCount] = {"age", "gender", "user"};
 const int kSettleProp[kSettleCount] = {kAge, kGender, kUser};
 
@@ -256,8 +258,8 @@ struct Summary::State {
     ++t.reported;
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
-      if (SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) ++t.settledFrames[k];
-      if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {
+      if (IsSettled(SettleStatus(*shown, k))) ++t.settledFrames[k];
+      if (!p.settled[k] && IsSettled(SettleStatus(*shown, k))) {
         p.settled[k] = true;
         t.settleSum[k] += frame - p.visitStart + 1;
         ++t.settleCount[k];
@@ -477,11 +479,11 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
         }
         for (int st = 0; st < kSettleCount; ++st) {
           if (t.settled[st] < 0 && s.FlagOn(kPropFlags[kSettleProp[st]]) &&
-              SettleStatus(r, st) == QOR_STATUS_SETTLED) {
+              IsSettled(SettleStatus(r, st))) {
             t.settled[st] = f - t.first + 1;
           }
         }
-        if (s.FlagOn(&ExecuteFlags::recognition) && r.recognitionStatus >= QOR_STATUS_SETTLED) {
+        if (s.FlagOn(&ExecuteFlags::recognition) && IsSettled(r.recognitionStatus)) {
           t.user.See(r.userId, &t.userChanges);
         }
       }
