@@ -93,7 +93,7 @@ class Timeline : public FrameSink {
   void DrawHead(const Drawing& d, const Figures* figures, std::string* out) const;
   void DrawLegend(const Drawing& d, std::string* out) const;
   void DrawOverview(const Drawing& d, std::string* out) const;
-  void DrawLanes(Drawing* d, std::string* out) const;
+  void DrawLanes(const Drawing& d, std::string* out) const;
   void DrawPanels(const Drawing& d, std::string* out) const;
   // RenderHtml's data, in its order.
   std::string PageData(const Figures* figures) const;
