@@ -14,9 +14,13 @@ namespace qor_replay {
 
 namespace {
 
+// Frames up to the largest number become frames, empty where no row names
+// them, and the scores count frames: a bound keeps a stray number from asking
+// for terabytes.
 constexpr double kMaxMotFrame = 10000000;  // 92 hours at 30 fps
-constexpr int kMotColumns = 7;             // frame,id,left,top,width,height,conf
-const char* const kMotColumnNames[kMotColumns] = {"frame", "id", "left", "top", "width", "height", "conf"};
+constexpr size_t kMotColumns = 8;          // frame,id,left,top,width,height,conf,class
+const char* const kMotColumnNames[kMotColumns] = {"frame", "id",     "left", "top",
+                                                  "width", "height", "conf", "class"};
 
 bool ParseNumber(const std::string& field, double* out) {
   if (field.empty()) return false;
@@ -25,6 +29,8 @@ bool ParseNumber(const std::string& field, double* out) {
   *out = strtod(field.c_str(), &end);
   return errno == 0 && *end == '\0' && std::isfinite(*out);
 }
+
+bool IsInt32(double v) { return v == std::floor(v) && std::fabs(v) <= 2147483647.0; }
 
 int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   const double r = std::floor(v + 0.5);
@@ -55,27 +61,28 @@ std::vector<std::string> SplitFields(const std::string& line) {
   return fields;
 }
 
-// The first seven columns of a row as numbers (conf 1 when left out),
-// frame and id checked. `where` is "NAME:LINE: ".
-void ReadColumns(const std::string& where, const std::vector<std::string>& fields, double v[kMotColumns]) {
+// The numbers of a row, frame, id and class checked; `where` is "NAME:LINE: ".
+MotRow ReadRow(const std::string& where, const std::vector<std::string>& fields, const MotReading& reading) {
   if (fields.size() < 6) {
     throw BadInput(where + std::to_string(fields.size()) +
                    " fields, expected at least frame,id,left,top,width,height");
   }
-  for (size_t k = 0; k < static_cast<size_t>(kMotColumns) && k < fields.size(); ++k) {
-    if (!ParseNumber(fields[k], &v[k])) {
-      throw BadInput(where + kMotColumnNames[k] + ": \"" + Abridged(fields[k]) + "\" is not a number");
-    }
+  auto refuse = [&](size_t k, const std::string& what) {
+    throw BadInput(where + kMotColumnNames[k] + ": " +
+                   (reading.quoteFields ? "\"" + Abridged(fields[k]) + "\" is " : std::string()) + what);
+  };
+  double v[kMotColumns] = {0, 0, 0, 0, 0, 0, 1, 1};
+  const size_t columns = reading.withClass ? kMotColumns : kMotColumns - 1;
+  for (size_t k = 0; k < columns && k < fields.size(); ++k) {
+    if (!ParseNumber(fields[k], &v[k])) refuse(k, "not a number");
   }
-  // Frames up to the largest number become frames, empty where no row
-  // names them: a bound keeps a stray number from asking for terabytes.
   if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxMotFrame) {
-    throw BadInput(where + "frame: \"" + Abridged(fields[0]) + "\" is not a frame number from 1 to " +
-                   std::to_string(static_cast<long>(kMaxMotFrame)));
+    refuse(0, "not a frame number from 1 to " + std::to_string(static_cast<long>(kMaxMotFrame)));
   }
-  if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) {
-    throw BadInput(where + "id: \"" + Abridged(fields[1]) + "\" is not an integer");
-  }
+  if (!IsInt32(v[1])) refuse(1, "not an integer");
+  if (!IsInt32(v[7])) refuse(7, "not an integer");
+  return MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4], v[5], v[6],
+                static_cast<int32_t>(v[7]), 0};
 }
 
 // A row's box as a detection, its values brought into the accepted ranges.
@@ -156,7 +163,7 @@ void AppendHalf(std::string* out, int64_t twice) {
 
 }  // namespace
 
-void ParseMotRows(const std::string& name, std::string_view content, const ReadOptions& options,
+void ParseMotRows(const std::string& name, std::string_view content, const MotReading& reading,
                   size_t firstLine, std::vector<MotRow>* rows) {
   size_t lineNo = firstLine - 1;
   size_t pos = 0;
@@ -170,11 +177,10 @@ void ParseMotRows(const std::string& name, std::string_view content, const ReadO
     const std::string bound = LineBound(line.data(), line.data() + line.size());
     if (!bound.empty()) throw BadInput(name + ":" + std::to_string(lineNo) + ": " + bound);
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    double v[kMotColumns] = {0, 0, 0, 0, 0, 0, 1.0};
-    ReadColumns(name + ":" + std::to_string(lineNo) + ": ", SplitFields(line), v);
-    if (v[6] < options.motMinConf) continue;
-    rows->push_back(MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4],
-                           v[5], v[6], lineNo});
+    MotRow row = ReadRow(name + ":" + std::to_string(lineNo) + ": ", SplitFields(line), reading);
+    if (row.conf < reading.minConf) continue;
+    row.line = lineNo;
+    rows->push_back(row);
   }
 }
 

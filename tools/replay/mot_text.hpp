@@ -13,17 +13,30 @@
 
 namespace qor_replay {
 
-// One row as read.
+// One row as read: frame,id,left,top,width,height[,conf[,class]], a
+// missing conf or class 1.
 struct MotRow {
   long frame;
   long id;
   double left, top, width, height, conf;
+  int32_t cls;
   size_t line;
 };
 
-// Adds the rows of content's lines, the first of them line firstLine; rows
-// below options.motMinConf are left out. Throws BadInput.
-void ParseMotRows(const std::string& name, std::string_view content, const ReadOptions& options,
+// What a reader of rows asks for: recordings skip rows below a conf, ground
+// truth reads the class column too and names a refused column without its
+// text.
+struct MotReading {
+  double minConf = -1e300;  // rows of a lower conf are left out
+  bool withClass = false;   // the class column is read (else it is 1)
+  bool quoteFields = true;  // a refused field's text is in the message
+};
+
+// Adds the rows of content's lines, the first of them line firstLine: each
+// frame a number from 1 to 10000000, each id and class an integer; blank
+// lines are passed over, a \r before the newline dropped. Throws BadInput
+// ("NAME:LINE: ...").
+void ParseMotRows(const std::string& name, std::string_view content, const MotReading& reading,
                   size_t firstLine, std::vector<MotRow>* rows);
 
 // Sorts rows by frame, keeping the file's order within a frame.

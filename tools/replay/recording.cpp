@@ -75,6 +75,12 @@ struct Parsed {
   std::vector<MotRow> rows;
 };
 
+MotReading RowsOf(const ReadOptions& options) {
+  MotReading reading;
+  reading.minConf = options.motMinConf;
+  return reading;
+}
+
 Parsed FromRows(std::vector<MotRow> rows) {
   Parsed p;
   p.mot = true;
@@ -170,7 +176,7 @@ class StreamReader {
         throw BadInput(name_ + ":" + std::to_string(line) + ": empty line (an empty frame is {})");
       }
       if (mot) {
-        ParseMotRows(name_, piece, options, line, &rows);
+        ParseMotRows(name_, piece, RowsOf(options), line, &rows);
       } else {
         AppendRecording(&rec, ParseJsonLines(name_, piece, options, line));
       }
@@ -250,7 +256,7 @@ Parsed ParseAny(const std::string& name, std::string_view content, const ReadOpt
       return FromFrames(ParseRaw(name, content));
     case Kind::kMot: {
       std::vector<MotRow> rows;
-      ParseMotRows(name, content, options, 1, &rows);
+      ParseMotRows(name, content, RowsOf(options), 1, &rows);
       return FromRows(std::move(rows));
     }
     case Kind::kJsonLines:
