@@ -36,8 +36,9 @@ TEST(ReplayJsonLines, BadLinesAreRefusedAtTheirLine) {
   });
 }
 
-// The fast reader and the general one must agree on every line the tool
-// writes and on lines written otherwise.
+// A line with blanks, its keys in another order and a \r\n end reads as
+// the canonical line of the same frame, and is written back as that line
+// (fast_line_test compares the fast reader with the general one).
 TEST(ReplayJsonLines, SpacedAndReorderedLinesReadAsTheCanonicalOnes) {
   const std::string a =
       "{\"faces\":[{\"x\":1,\"y\":2,\"size\":30,\"confidence\":5,\"age\":-128,\"expressionScore\":[1,2,3,4,5]}],\"t\":7}\n";

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "assignment.hpp"
 #include "gt_score.hpp"
 #include "mot_score.hpp"
 #include "recording.hpp"
@@ -119,13 +120,14 @@ TEST(MotScore, AssignmentIsOptimalForAnyShape) {
 
 TEST(MotScore, BadGroundTruthIsLocated) {
   struct Bad {
-    const char* text;
+    std::string text;
     const char* message;
   } const cases[] = {
       {"1,1,0,0,10,10\n1,2,0,0,10\n", "gt.txt:2: 5 fields, expected at least frame,id,left,top,width,height"},
       {"0,1,0,0,10,10\n", "gt.txt:1: frame: not a frame number from 1 to 10000000"},
       {"1,1,0,zero,10,10\n", "gt.txt:1: top: not a number"},
       {"1,1,0,0,-1,10\n", "gt.txt:1: a box of negative width or height"},
+      {"1,1,10,10,5,5,1" + std::string(1, '\0') + "junk,1\n", "gt.txt:1: a zero byte at column 16"},
       {"2,4,0,0,10,10\n2,4,5,5,10,10\n", "gt.txt:0: frame 2 holds identifier 4 twice"},
   };
   for (const Bad& b : cases) {

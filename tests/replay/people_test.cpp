@@ -38,6 +38,7 @@ TEST(ReplayPeople, FaultsAreReportedAtTheirLine) {
       {"a later list of the same name", "{\"people\":[7],\n\"people\":[\n{\"truth\":\"a\"}]}", "3: people[0].truth: expected an integer of 32 bits"},
       {"other lists pass unnoticed", "{\"x\":[{\"a\":1},\n{}],\n\"people\":[\n{\"truth\":1},\n{\"truth\":true}]}", "5: people[1].truth: expected an integer of 32 bits"},
       {"not JSON", "{\"people\":[\n{\"truth\":1},\n{\"truth\":1,}]}", "3: not JSON: syntax error while parsing object key - unexpected '}'; expected string literal"},
+      {"a person twice", "{\"people\":[\n{\"truth\":4,\"age\":20},\n{\"truth\":5},\n{\"age\":30,\n\"truth\":4}]}", "4: people[2]: truth 4 appears twice"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

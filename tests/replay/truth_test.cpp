@@ -7,6 +7,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "assignment.hpp"
 #include "recording.hpp"
 #include "replay_test_support.hpp"
 #include "summary.hpp"

@@ -21,13 +21,13 @@ Cost Unreached() {
                                                  : std::numeric_limits<Cost>::max() / 4;
 }
 
-// Least total cost of assigning every row of a dense rows x cols matrix to a
-// distinct column, rows <= cols; the column of each row in *pick. Shortest
+// The assignment of every row of a dense rows x cols matrix of costs to a
+// distinct column, rows <= cols, of least total cost: the column of each row
+// in *pick. Shortest
 // augmenting paths with row and column potentials (the Hungarian method in
 // O(rows^2 cols)); index 0 is the virtual start column.
 template <typename Cost>
-Cost Hungarian(const std::vector<Cost>& cost, size_t rows, size_t cols,
-               std::vector<size_t>* pick) {
+void Hungarian(const std::vector<Cost>& cost, size_t rows, size_t cols, std::vector<size_t>* pick) {
   const Cost inf = Unreached<Cost>();
   std::vector<Cost> u(rows + 1, 0), v(cols + 1, 0), minv(cols + 1);
   std::vector<size_t> match(cols + 1, 0), way(cols + 1, 0);
@@ -71,13 +71,37 @@ Cost Hungarian(const std::vector<Cost>& cost, size_t rows, size_t cols,
     } while (j0 != 0);
   }
   pick->assign(rows, cols);
-  Cost total = 0;
   for (size_t j = 1; j <= cols; ++j) {
-    if (match[j] == 0) continue;
-    (*pick)[match[j] - 1] = j - 1;
-    total += cost[(match[j] - 1) * cols + (j - 1)];
+    if (match[j] != 0) (*pick)[match[j] - 1] = j - 1;
   }
-  return total;
+}
+
+// Which column each row of a rows x cols matrix gets (cols when none), so
+// that the total of the chosen scores is greatest: the least cost of the
+// negated scores, on the transpose when there are more rows than columns.
+template <typename Score>
+std::vector<size_t> MaxAssignment(const std::vector<Score>& score, size_t rows, size_t cols) {
+  std::vector<size_t> pick(rows, cols);
+  if (rows == 0 || cols == 0) return pick;
+  const bool flip = rows > cols;
+  const size_t r = flip ? cols : rows;
+  const size_t c = flip ? rows : cols;
+  std::vector<Score> cost(r * c);
+  for (size_t i = 0; i < rows; ++i) {
+    for (size_t j = 0; j < cols; ++j) {
+      cost[flip ? j * c + i : i * c + j] = -score[i * cols + j];
+    }
+  }
+  std::vector<size_t> p;
+  Hungarian(cost, r, c, &p);
+  for (size_t k = 0; k < r; ++k) {
+    if (flip) {
+      pick[p[k]] = k;
+    } else {
+      pick[k] = p[k];
+    }
+  }
+  return pick;
 }
 
 size_t Root(std::vector<size_t>* parent, size_t x) {
@@ -117,50 +141,22 @@ int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs
       r.emplace(rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)], r.size());
       c.emplace(colIndex[static_cast<uint32_t>(pairs[i].first)], c.size());
     }
-    const bool flip = r.size() > c.size();
-    const size_t nr = flip ? c.size() : r.size();
-    const size_t nc = flip ? r.size() : c.size();
-    std::vector<int64_t> cost(nr * nc, 0);
+    const size_t nr = r.size(), nc = c.size();
+    std::vector<int64_t> weight(nr * nc, 0);
     for (size_t i : g.second) {
-      size_t a = r[rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)]];
-      size_t b = c[colIndex[static_cast<uint32_t>(pairs[i].first)]];
-      if (flip) std::swap(a, b);
-      cost[a * nc + b] = -pairs[i].second;
+      weight[r[rowIndex[static_cast<uint32_t>(pairs[i].first >> 32)]] * nc +
+             c[colIndex[static_cast<uint32_t>(pairs[i].first)]]] = pairs[i].second;
     }
-    std::vector<size_t> pick;
-    total -= Hungarian(cost, nr, nc, &pick);
+    const std::vector<size_t> pick = MaxAssignment(weight, nr, nc);
+    for (size_t a = 0; a < nr; ++a) {
+      if (pick[a] < nc) total += weight[a * nc + pick[a]];
+    }
   }
   return total;
 }
 
-
-double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
-                         std::vector<size_t>* pick) {
-  return Hungarian(cost, rows, cols, pick);
-}
-
 std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols) {
-  std::vector<size_t> pick(rows, cols);
-  if (rows == 0 || cols == 0) return pick;
-  const bool flip = rows > cols;
-  const size_t r = flip ? cols : rows;
-  const size_t c = flip ? rows : cols;
-  std::vector<double> cost(r * c);
-  for (size_t i = 0; i < rows; ++i) {
-    for (size_t j = 0; j < cols; ++j) {
-      cost[flip ? j * c + i : i * c + j] = -score[i * cols + j];
-    }
-  }
-  std::vector<size_t> p;
-  MinCostAssignment(cost, r, c, &p);
-  for (size_t k = 0; k < r; ++k) {
-    if (flip) {
-      pick[p[k]] = k;
-    } else {
-      pick[k] = p[k];
-    }
-  }
-  return pick;
+  return MaxAssignment(score, rows, cols);
 }
 
 }  // namespace qor_replay

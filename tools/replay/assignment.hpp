@@ -1,4 +1,5 @@
-// The assignment solver of the identity figures.
+// The assignment solvers of the scores: the identity matching of IDF1 and
+// the per-frame assignments of CLEAR-MOT and HOTA.
 #ifndef QOR_REPLAY_ASSIGNMENT_HPP
 #define QOR_REPLAY_ASSIGNMENT_HPP
 
@@ -13,12 +14,8 @@ namespace qor_replay {
 // pairs, row << 32 | column: the identity matching of IDF1.
 int64_t MaxWeightMatching(const std::vector<std::pair<uint64_t, int64_t>>& pairs);
 
-// Least total cost of assigning every row of a rows x cols matrix (row by
-// row) to a distinct column, rows <= cols; the column of each row in *pick.
-double MinCostAssignment(const std::vector<double>& cost, size_t rows, size_t cols,
-                         std::vector<size_t>* pick);
-// The same for any shape: which column each row gets (cols when none), so
-// that the total of the chosen scores is greatest.
+// Which column each row of a rows x cols matrix of scores (row by row)
+// gets, cols when none, so that the total of the chosen scores is greatest.
 std::vector<size_t> MaxScoreAssignment(const std::vector<double>& score, size_t rows, size_t cols);
 
 }  // namespace qor_replay

@@ -1,5 +1,7 @@
 #include "boxes.hpp"
 
+#include "mot_text.hpp"
+
 namespace qor_replay {
 
 void ReportedBoxes::Frame(const FrameOutcome& o, std::vector<ReportedBox>* out) {
@@ -38,20 +40,11 @@ void ReportedBoxes::Frame(const FrameOutcome& o, std::vector<ReportedBox>* out) 
 void MotResultWriter::Append(size_t frame, const FrameOutcome& outcome, std::string* out) {
   boxes_.Frame(outcome, &frame_);
   for (const ReportedBox& b : frame_) {
-    AppendInt(out, static_cast<int64_t>(frame) + 1);
-    out->push_back(',');
-    AppendInt(out, b.id);
-    out->push_back(',');
-    AppendInt(out, b.left);
-    out->push_back(',');
-    AppendInt(out, b.top);
-    out->push_back(',');
-    AppendInt(out, b.width);
-    out->push_back(',');
-    AppendInt(out, b.height);
-    out->push_back(',');
-    AppendConf(out, b.confidence);
-    out->append(",-1,-1,-1\n");
+    tail_.assign(1, ',');
+    AppendConf(&tail_, b.confidence);
+    tail_ += kNoValueColumns;
+    AppendMotRow(out, static_cast<int64_t>(frame) + 1, b.id, 2 * static_cast<int64_t>(b.left),
+                 2 * static_cast<int64_t>(b.top), b.width, b.height, tail_);
   }
   rows_ += static_cast<int64_t>(frame_.size());
 }

@@ -47,6 +47,7 @@ class MotResultWriter {
  private:
   ReportedBoxes boxes_;
   std::vector<ReportedBox> frame_;
+  std::string tail_;  // the conf column on, kept for its memory
   int64_t rows_ = 0;
 };
 

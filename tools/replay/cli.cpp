@@ -15,7 +15,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include "input_text.hpp"
 #include "mot_score.hpp"
+#include "mot_text.hpp"
 #include "output.hpp"
 #include "perturb.hpp"
 #include "recording.hpp"
@@ -182,22 +184,9 @@ Settings ParseSettings(const std::vector<std::string>& text, const std::string& 
 People LoadPeople(const Recording& rec, const std::string& recordingPath, const std::string& given) {
   const std::string path = !given.empty() ? given : PeoplePathFor(recordingPath);
   if (!given.empty() || (recordingPath != "-" && Exists(path))) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (f == nullptr) throw Failure{2, path + ":0: cannot open: " + strerror(errno), true};
-    std::string content;
-    char buf[4096];
-    size_t n;
-    // A people file is a few kilobytes; a device or folder given for one is
-    // not read without end.
-    constexpr size_t kMaxPeopleBytes = 64u << 20;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= kMaxPeopleBytes) content.append(buf, n);
-    const bool failed = ferror(f) != 0;
-    const int err = errno;
-    fclose(f);
-    if (failed) throw Failure{2, path + ":0: cannot read: " + strerror(err), true};
-    if (content.size() > kMaxPeopleBytes) throw Failure{2, path + ":0: more than 64 MiB", true};
     try {
-      return ParsePeople(path, content);
+      // A people file is a few kilobytes.
+      return ParsePeople(path, ReadWholeFile(path, 64u << 20));
     } catch (const BadInput& e) {
       throw Failure{2, e.what(), true};
     }
@@ -231,6 +220,11 @@ struct ReplayOptions {
     app->add_option("--iou", iou, "IoU a reported box needs with a true box to match it")
         ->check(CLI::Range(0.0, 1.0))->capture_default_str();
     in.Add(app);
+  }
+
+  // The files read, which no output may replace.
+  std::vector<std::string> Inputs() const {
+    return {recording, peopleFile, recording == "-" ? std::string() : PeoplePathFor(recording), gt};
   }
 };
 
@@ -320,8 +314,7 @@ RunPlan PlanRun(const RunOptions& o, const Io& io) {
   }
   if (o.track >= 0 && o.svg.empty() && o.html.empty()) throw Failure{2, "--track: it picks the track of --svg and --html"};
   if (!o.window.empty()) ParseWindow(o.window, &plan.timeline);
-  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  CheckOutputs({{"-o", o.output}, {"--summary-json", o.summaryJson}, {"--svg", o.svg}, {"--html", o.html}}, c.Inputs());
   return plan;
 }
 
@@ -576,8 +569,7 @@ int RunSweep(const SweepOptions& o, const Io& io) {
                          " combinations; at most " + std::to_string(kMaxCombinations) + " are replayed"};
   }
   const ExecuteFlags flags = ParseFlagsOption(c.flags);
-  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}},
-               {c.recording, c.peopleFile, c.recording == "-" ? std::string() : PeoplePathFor(c.recording), c.gt});
+  CheckOutputs({{"--csv", o.csv}, {"--html", o.html}}, c.Inputs());
   const std::vector<Settings> combinations = Combinations(lists, flags);
   CheckCombinations(combinations, io);
   const std::unique_ptr<Loaded> loaded = LoadReplay(c);
@@ -655,18 +647,9 @@ int Synth(const SynthCommand& c, const Io& io) {
   if (withPeople) gt.reset(new OutputFile(gtPath, io.out));
   std::string gtBuffer;
   const auto truthBoxes = [&](int64_t frame, int32_t person, int32_t x, int32_t y, int32_t size) {
-    AppendInt(&gtBuffer, frame + 1);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, person);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, x - size / 2);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, y - size / 2);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, size);
-    gtBuffer += ',';
-    AppendInt(&gtBuffer, size);
-    gtBuffer += ",1,1,1\n";
+    // Considered, a pedestrian, wholly visible.
+    AppendMotRow(&gtBuffer, frame + 1, person, 2 * static_cast<int64_t>(x - size / 2),
+                 2 * static_cast<int64_t>(y - size / 2), size, size, ",1,1,1\n");
     if (gtBuffer.size() >= (1u << 20)) {
       gt->Write(gtBuffer);
       gtBuffer.clear();

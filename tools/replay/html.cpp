@@ -20,21 +20,6 @@ std::string ScriptSafe(std::string s) {
   return s;
 }
 
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
-}
-
 std::string JsonString(const std::string& text) {
   std::string out = "\"";
   for (char c : text) {
@@ -415,7 +400,7 @@ const char kSweepScript[] = R"(
 )";
 
 std::string Page(const std::string& title, const std::string& bodyHtml, const std::string& data, const char* script) {
-  std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + HtmlEscape(title) +
+  std::string out = "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n<title>" + EscapeMarkup(title) +
                     "</title>\n<style>" + kPageStyle + "</style></head>\n<body>\n" + bodyHtml;
   out += "<script id=\"data\" type=\"application/json\">" + ScriptSafe(data) + "</script>\n";
   out += "<script>" + std::string(script) + "</script>\n</body></html>\n";
@@ -525,12 +510,7 @@ void Timeline::AppendPageTrack(const Lane& l, std::string* data) const {
       std::vector<int32_t> values(l.samples.size());
       for (size_t i = 0; i < l.samples.size(); ++i) {
         const Sample& s = l.samples[i];
-        int32_t v = series == 0 ? s.raw[k] : series == 1 ? s.shown[k] : series == 2 ? s.status[k] : QOR_NO_VALUE;
-        if (series == 3 && options_.people != nullptr && s.truth != kNoTruth) {
-          const auto it = options_.people->find(s.truth);
-          if (it != options_.people->end()) v = k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
-        }
-        values[i] = v;
+        values[i] = series == 0 ? s.raw[k] : series == 1 ? s.shown[k] : series == 2 ? s.status[k] : TrueValue(s.truth, k);
       }
       d += std::string(k ? "," : "") + Series(values);
     }
@@ -540,7 +520,7 @@ void Timeline::AppendPageTrack(const Lane& l, std::string* data) const {
 }
 
 std::string Timeline::RenderHtml(const Figures* figures) const {
-  std::string body = "<h1>" + HtmlEscape(title_) + "</h1>\n";
+  std::string body = "<h1>" + EscapeMarkup(title_) + "</h1>\n";
   body += "<div id=\"controls\"><button id=\"zoom-in\">zoom in</button><button id=\"zoom-out\">zoom out</button>"
           "<button id=\"left\">&larr;</button><button id=\"right\">&rarr;</button><button id=\"whole\">whole length</button>"
           " <select id=\"track\"></select> <span id=\"viewinfo\"></span></div>\n";
@@ -578,7 +558,7 @@ std::string SweepPage(const std::string& title, const std::vector<std::string>& 
     d += "]}";
   }
   d += "]}";
-  std::string body = "<h1>" + HtmlEscape(title) + "</h1>\n<div>click a column to sort by it; * best of a column that has "
+  std::string body = "<h1>" + EscapeMarkup(title) + "</h1>\n<div>click a column to sort by it; * best of a column that has "
                      "a direction; + on the front: no other row at least as good in every starred column (the cost "
                      "left out) and better in one</div>\n<table id=\"sweep\"><thead><tr id=\"head\"></tr></thead>"
                      "<tbody id=\"rows\"></tbody></table>\n";

@@ -4,6 +4,7 @@
 #define QOR_REPLAY_INPUT_TEXT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,14 @@ constexpr size_t kMaxKeyBytes = 64;
 // a line may be hundreds of megabytes, its message a line of a terminal.
 // Control characters come out escaped.
 std::string Abridged(std::string_view text);
+
+// Input text fit for a message: control characters, backslashes and
+// bytes above 0x7e written as \xNN, so that no input reaches the
+// terminal as it is.
+std::string EscapeText(std::string_view text);
+
+// Appends the decimal form of v.
+void AppendInt(std::string* out, int64_t v);
 
 // The JSON reader's message without its code and position words:
 // "[json.exception.parse_error.101] parse error at line 1, column 5: what"

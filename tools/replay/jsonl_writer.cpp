@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "input_text.hpp"
 #include "record_keys.hpp"
 #include "recording.hpp"
 

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <limits>
 
+#include "assignment.hpp"
+#include "mot_text.hpp"
 #include "recording.hpp"
 #include "summary.hpp"
 
@@ -22,23 +20,6 @@ constexpr double kEps = std::numeric_limits<double>::epsilon();
 // at a threshold falls on the same side.
 constexpr size_t kAlphas = 19;
 double Alpha(size_t a) { return 0.05 + static_cast<double>(a) * 0.05; }
-
-// A frame number bound: a stray number must not ask for a frame list of
-// terabytes (the ground truth is held by rows, frames only counted).
-constexpr double kMaxGtFrame = 10000000;
-
-bool Number(std::string_view field, double* out) {
-  while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
-  while (!field.empty() && (field.back() == ' ' || field.back() == '\t')) field.remove_suffix(1);
-  if (field.empty() || field.size() > 32) return false;
-  char buf[40];
-  field.copy(buf, field.size());
-  buf[field.size()] = '\0';
-  char* end = nullptr;
-  errno = 0;
-  *out = strtod(buf, &end);
-  return errno == 0 && *end == '\0' && std::isfinite(*out);
-}
 
 }  // namespace
 
@@ -54,40 +35,6 @@ double BoxIou(const MotBox& a, const MotBox& b) {
 bool IsDistractorClass(int32_t cls) { return cls == 2 || cls == 7 || cls == 8 || cls == 12; }
 
 namespace {
-
-// One row of a ground truth file; `where` is "NAME:LINE: ".
-GtRow ReadGtRow(const std::string& where, std::string_view line) {
-  double v[8] = {0, 0, 0, 0, 0, 0, 1, 1};
-  const char* names[8] = {"frame", "id", "left", "top", "width", "height", "conf", "class"};
-  size_t fields = 0;
-  size_t start = 0;
-  for (;;) {
-    const size_t comma = line.find(',', start);
-    const std::string_view f = line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    if (fields < 8 && !Number(f, &v[fields])) {
-      throw BadInput(where + names[fields] + ": not a number");
-    }
-    ++fields;
-    if (comma == std::string_view::npos) break;
-    start = comma + 1;
-  }
-  if (fields < 6) {
-    throw BadInput(where + std::to_string(fields) + " fields, expected at least frame,id,left,top,width,height");
-  }
-  if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxGtFrame) {
-    throw BadInput(where + "frame: not a frame number from 1 to 10000000");
-  }
-  if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) throw BadInput(where + "id: not an integer");
-  if (v[7] != std::floor(v[7]) || std::fabs(v[7]) > 2147483647.0) throw BadInput(where + "class: not an integer");
-  if (v[4] < 0 || v[5] < 0) throw BadInput(where + "a box of negative width or height");
-  GtRow row;
-  row.frame = static_cast<int64_t>(v[0]);
-  row.id = static_cast<int32_t>(v[1]);
-  row.box = MotBox{v[2], v[3], v[4], v[5]};
-  row.considered = v[6] != 0;
-  row.cls = static_cast<int32_t>(v[7]);
-  return row;
-}
 
 // Within a frame an identifier names one box: refuses any repeat in rows
 // sorted by frame.
@@ -108,42 +55,30 @@ void CheckOneBoxPerIdentifier(const std::string& name, const std::vector<GtRow>&
 }  // namespace
 
 GroundTruth ParseGroundTruth(const std::string& name, std::string_view content) {
-  GroundTruth gt;
-  size_t pos = 0;
-  size_t lineNo = 0;
-  while (pos < content.size()) {
-    size_t nl = content.find('\n', pos);
-    if (nl == std::string_view::npos) nl = content.size();
-    std::string_view line = content.substr(pos, nl - pos);
-    pos = nl + 1;
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-    gt.rows.push_back(ReadGtRow(name + ":" + std::to_string(lineNo) + ": ", line));
+  MotReading reading;
+  reading.withClass = true;
+  reading.quoteFields = false;
+  std::vector<MotRow> rows;
+  ParseMotRows(name, content, reading, 1, &rows);
+  for (const MotRow& r : rows) {
+    if (r.width < 0 || r.height < 0) {
+      throw BadInput(name + ":" + std::to_string(r.line) + ": a box of negative width or height");
+    }
   }
-  // Ground truth files come ordered by identifier, the scorer walks frames.
-  std::stable_sort(gt.rows.begin(), gt.rows.end(),
-                   [](const GtRow& a, const GtRow& b) { return a.frame < b.frame; });
+  SortMotRows(&rows);  // the scorer walks frames
+  GroundTruth gt;
+  gt.rows.reserve(rows.size());
+  for (const MotRow& r : rows) {
+    gt.rows.push_back(GtRow{r.frame, static_cast<int32_t>(r.id), MotBox{r.left, r.top, r.width, r.height},
+                            r.conf != 0, r.cls});
+  }
   CheckOneBoxPerIdentifier(name, gt.rows);
   return gt;
 }
 
 GroundTruth ReadGroundTruth(const std::string& path) {
-  FILE* f = fopen(path.c_str(), "rb");
-  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
-  // A ground truth file of an hour is some megabytes; a device given for one
-  // is not read without end.
-  constexpr size_t kMaxBytes = size_t{1} << 30;
-  std::string content;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= kMaxBytes) content.append(buf, n);
-  const bool failed = ferror(f) != 0;
-  const int err = errno;
-  fclose(f);
-  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
-  if (content.size() > kMaxBytes) throw BadInput(path + ":0: more than 1 GiB");
-  return ParseGroundTruth(path, content);
+  // A ground truth file of an hour is some megabytes.
+  return ParseGroundTruth(path, ReadWholeFile(path, size_t{1} << 30));
 }
 
 MotScorer::MotScorer(const GroundTruth* gt, double threshold) : gt_(gt), threshold_(threshold) {}

@@ -12,8 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assignment.hpp"
-
 namespace qor_replay {
 
 // A box as MOTChallenge writes it: corner and extent, in pixels.

@@ -14,9 +14,13 @@ namespace qor_replay {
 
 namespace {
 
+// Frames up to the largest number become frames, empty where no row names
+// them, and the scores count frames: a bound keeps a stray number from asking
+// for terabytes.
 constexpr double kMaxMotFrame = 10000000;  // 92 hours at 30 fps
-constexpr int kMotColumns = 7;             // frame,id,left,top,width,height,conf
-const char* const kMotColumnNames[kMotColumns] = {"frame", "id", "left", "top", "width", "height", "conf"};
+constexpr size_t kMotColumns = 8;          // frame,id,left,top,width,height,conf,class
+const char* const kMotColumnNames[kMotColumns] = {"frame", "id",     "left", "top",
+                                                  "width", "height", "conf", "class"};
 
 bool ParseNumber(const std::string& field, double* out) {
   if (field.empty()) return false;
@@ -25,6 +29,8 @@ bool ParseNumber(const std::string& field, double* out) {
   *out = strtod(field.c_str(), &end);
   return errno == 0 && *end == '\0' && std::isfinite(*out);
 }
+
+bool IsInt32(double v) { return v == std::floor(v) && std::fabs(v) <= 2147483647.0; }
 
 int32_t Clamp(double v, int32_t lo, int32_t hi, int64_t* clamped) {
   const double r = std::floor(v + 0.5);
@@ -55,27 +61,28 @@ std::vector<std::string> SplitFields(const std::string& line) {
   return fields;
 }
 
-// The first seven columns of a row as numbers (conf 1 when left out),
-// frame and id checked. `where` is "NAME:LINE: ".
-void ReadColumns(const std::string& where, const std::vector<std::string>& fields, double v[kMotColumns]) {
+// The numbers of a row, frame, id and class checked; `where` is "NAME:LINE: ".
+MotRow ReadRow(const std::string& where, const std::vector<std::string>& fields, const MotReading& reading) {
   if (fields.size() < 6) {
     throw BadInput(where + std::to_string(fields.size()) +
                    " fields, expected at least frame,id,left,top,width,height");
   }
-  for (size_t k = 0; k < static_cast<size_t>(kMotColumns) && k < fields.size(); ++k) {
-    if (!ParseNumber(fields[k], &v[k])) {
-      throw BadInput(where + kMotColumnNames[k] + ": \"" + Abridged(fields[k]) + "\" is not a number");
-    }
+  auto refuse = [&](size_t k, const std::string& what) {
+    throw BadInput(where + kMotColumnNames[k] + ": " +
+                   (reading.quoteFields ? "\"" + Abridged(fields[k]) + "\" is " : std::string()) + what);
+  };
+  double v[kMotColumns] = {0, 0, 0, 0, 0, 0, 1, 1};
+  const size_t columns = reading.withClass ? kMotColumns : kMotColumns - 1;
+  for (size_t k = 0; k < columns && k < fields.size(); ++k) {
+    if (!ParseNumber(fields[k], &v[k])) refuse(k, "not a number");
   }
-  // Frames up to the largest number become frames, empty where no row
-  // names them: a bound keeps a stray number from asking for terabytes.
   if (v[0] < 1 || v[0] != std::floor(v[0]) || v[0] > kMaxMotFrame) {
-    throw BadInput(where + "frame: \"" + Abridged(fields[0]) + "\" is not a frame number from 1 to " +
-                   std::to_string(static_cast<long>(kMaxMotFrame)));
+    refuse(0, "not a frame number from 1 to " + std::to_string(static_cast<long>(kMaxMotFrame)));
   }
-  if (v[1] != std::floor(v[1]) || std::fabs(v[1]) > 2147483647.0) {
-    throw BadInput(where + "id: \"" + Abridged(fields[1]) + "\" is not an integer");
-  }
+  if (!IsInt32(v[1])) refuse(1, "not an integer");
+  if (!IsInt32(v[7])) refuse(7, "not an integer");
+  return MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4], v[5], v[6],
+                static_cast<int32_t>(v[7]), 0};
 }
 
 // A row's box as a detection, its values brought into the accepted ranges.
@@ -139,8 +146,8 @@ void AddRowsFrame(const std::string& name, const std::vector<MotRow>& rows, size
   }
 }
 
-// v / 2 exactly: the box corner of an odd-sized box lies on a half pixel, and
-// reading it back must give the same centre.
+// twice / 2 exactly: reading a half-pixel corner back must give the same
+// centre.
 void AppendHalf(std::string* out, int64_t twice) {
   if (twice % 2 == 0) {
     AppendInt(out, twice / 2);
@@ -156,7 +163,7 @@ void AppendHalf(std::string* out, int64_t twice) {
 
 }  // namespace
 
-void ParseMotRows(const std::string& name, std::string_view content, const ReadOptions& options,
+void ParseMotRows(const std::string& name, std::string_view content, const MotReading& reading,
                   size_t firstLine, std::vector<MotRow>* rows) {
   size_t lineNo = firstLine - 1;
   size_t pos = 0;
@@ -170,11 +177,10 @@ void ParseMotRows(const std::string& name, std::string_view content, const ReadO
     const std::string bound = LineBound(line.data(), line.data() + line.size());
     if (!bound.empty()) throw BadInput(name + ":" + std::to_string(lineNo) + ": " + bound);
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
-    double v[kMotColumns] = {0, 0, 0, 0, 0, 0, 1.0};
-    ReadColumns(name + ":" + std::to_string(lineNo) + ": ", SplitFields(line), v);
-    if (v[6] < options.motMinConf) continue;
-    rows->push_back(MotRow{static_cast<long>(v[0]), static_cast<long>(v[1]), v[2], v[3], v[4],
-                           v[5], v[6], lineNo});
+    MotRow row = ReadRow(name + ":" + std::to_string(lineNo) + ": ", SplitFields(line), reading);
+    if (row.conf < reading.minConf) continue;
+    row.line = lineNo;
+    rows->push_back(row);
   }
 }
 
@@ -210,6 +216,7 @@ void AppendMotFrame(const Recording& rec, size_t i, size_t number, bool bodies, 
   const FrameSlot& s = rec.frames[i];
   const int32_t n = bodies ? s.bodyCount : s.faceCount;
   const std::vector<BoxShape>& shapes = bodies ? rec.bodyShape : rec.faceShape;
+  std::string tail;
   for (int32_t k = 0; k < n; ++k) {
     const size_t at = (bodies ? s.bodyStart : s.faceStart) + static_cast<size_t>(k);
     FrameDetection d;
@@ -224,21 +231,28 @@ void AppendMotFrame(const Recording& rec, size_t i, size_t number, bool bodies, 
       w = shapes[at].width;
       h = shapes[at].height;
     }
-    AppendInt(out, static_cast<int64_t>(number) + 1);
-    out->push_back(',');
-    AppendInt(out, (bodies ? rec.bodyTruth : rec.faceTruth)[at]);
-    out->push_back(',');
-    AppendHalf(out, 2 * static_cast<int64_t>(d.x) - w);
-    out->push_back(',');
-    AppendHalf(out, 2 * static_cast<int64_t>(d.y) - h);
-    out->push_back(',');
-    AppendInt(out, w);
-    out->push_back(',');
-    AppendInt(out, h);
-    out->push_back(',');
-    AppendConf(out, d.confidence);
-    out->append(",-1,-1,-1\n");
+    tail.assign(1, ',');
+    AppendConf(&tail, d.confidence);
+    tail += kNoValueColumns;
+    AppendMotRow(out, static_cast<int64_t>(number) + 1, (bodies ? rec.bodyTruth : rec.faceTruth)[at],
+                 2 * static_cast<int64_t>(d.x) - w, 2 * static_cast<int64_t>(d.y) - h, w, h, tail);
   }
+}
+
+void AppendMotRow(std::string* out, int64_t frame, int64_t id, int64_t twiceLeft, int64_t twiceTop,
+                  int32_t width, int32_t height, std::string_view tail) {
+  AppendInt(out, frame);
+  out->push_back(',');
+  AppendInt(out, id);
+  out->push_back(',');
+  AppendHalf(out, twiceLeft);
+  out->push_back(',');
+  AppendHalf(out, twiceTop);
+  out->push_back(',');
+  AppendInt(out, width);
+  out->push_back(',');
+  AppendInt(out, height);
+  out->append(tail);
 }
 
 void AppendConf(std::string* out, int32_t confidence) {

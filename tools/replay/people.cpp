@@ -12,6 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "input_text.hpp"
+
 namespace qor_replay {
 
 std::string PeoplePathFor(const std::string& recordingPath) {
@@ -43,19 +45,6 @@ std::string EncodePeople(const People& people) {
 }
 
 namespace {
-
-// The JSON reader's message in the tool's words: its code and position
-// ("[json.exception.parse_error.101] parse error at line 3, column 5: ")
-// left out, the input's bytes in it escaped.
-std::string JsonFaultWords(const std::string& what) {
-  size_t start = what.find("] ");
-  start = start == std::string::npos ? 0 : start + 2;
-  if (what.compare(start, 12, "parse error ") == 0) {
-    const size_t colon = what.find(": ", start);
-    if (colon != std::string::npos) start = colon + 2;
-  }
-  return EscapeText(what.substr(start, 200));
-}
 
 // Reads text, remembering how far the JSON reader has read: at a callback
 // the reader has read just past the token it reports (one character more
@@ -159,6 +148,11 @@ int32_t PersonField(const std::string& where, const nlohmann::json& entry, const
   return static_cast<int32_t>(v);
 }
 
+// The line of entry i.
+size_t EntryLine(const PeopleLines& lines, size_t i) {
+  return i < lines.entries.size() ? lines.entries[i] : lines.list;
+}
+
 // The line of key in entry i, or of the entry when the key is absent.
 size_t KeyLine(const PeopleLines& lines, size_t i, const char* key) {
   if (i >= lines.entries.size()) return lines.list;
@@ -198,7 +192,7 @@ People ParsePeople(const std::string& name, const std::string& content) {
   } catch (const nlohmann::json::parse_error& e) {
     const size_t at = std::min(content.size(), e.byte > 0 ? static_cast<size_t>(e.byte - 1) : 0);
     throw BadInput(name + ":" + std::to_string(noter.LineOf(content.data() + at)) + ": not JSON: " +
-                   JsonFaultWords(e.what()));
+                   Abridged(ReaderWords(e.what())));
   }
   const auto list = doc.is_object() ? doc.find("people") : doc.end();
   if (!doc.is_object() || list == doc.end() || !list->is_array()) {
@@ -209,12 +203,14 @@ People ParsePeople(const std::string& name, const std::string& content) {
   for (size_t i = 0; i < list->size(); ++i) {
     const nlohmann::json& p = (*list)[i];
     if (!p.is_object()) {
-      const size_t line = i < lines.entries.size() ? lines.entries[i] : lines.list;
-      throw BadInput(name + ":" + std::to_string(line) + ": people[" + std::to_string(i) + "]: expected an object");
+      throw BadInput(name + ":" + std::to_string(EntryLine(lines, i)) + ": people[" + std::to_string(i) + "]: expected an object");
     }
     int32_t truth = 0;
     const PersonTruth t = PersonOf(name, p, i, lines, &truth);
-    people[truth] = t;
+    if (!people.emplace(truth, t).second) {
+      throw BadInput(name + ":" + std::to_string(EntryLine(lines, i)) + ": people[" + std::to_string(i) +
+                     "]: truth " + std::to_string(truth) + " appears twice");
+    }
   }
   return people;
 }

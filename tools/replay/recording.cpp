@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -74,6 +75,12 @@ struct Parsed {
   std::vector<MotRow> rows;
 };
 
+MotReading RowsOf(const ReadOptions& options) {
+  MotReading reading;
+  reading.minConf = options.motMinConf;
+  return reading;
+}
+
 Parsed FromRows(std::vector<MotRow> rows) {
   Parsed p;
   p.mot = true;
@@ -120,8 +127,7 @@ Kind Sniff(const std::string& name, std::string_view head) {
 // memory grows with the frames, not with what the input holds beside them.
 class StreamReader {
  public:
-  StreamReader(int fd, const std::string& path, const std::string& name)
-      : fd_(fd), path_(path), name_(name) {}
+  StreamReader(int fd, const std::string& name) : fd_(fd), name_(name) {}
 
   Parsed Read(const ReadOptions& options) {
     // Up to the first character that says the format; blank lines before it
@@ -137,7 +143,8 @@ class StreamReader {
       }
       More();
     }
-    switch (Sniff(name_, buffer_)) {
+    const Kind kind = Sniff(name_, buffer_);
+    switch (kind) {
       case Kind::kEmpty:
         return Parsed{};
       case Kind::kRaw:
@@ -146,7 +153,7 @@ class StreamReader {
       case Kind::kMot:
         break;
     }
-    const bool mot = Sniff(name_, buffer_) == Kind::kMot;
+    const bool mot = kind == Kind::kMot;
     Recording rec;
     std::vector<MotRow> rows;
     for (;;) {
@@ -169,7 +176,7 @@ class StreamReader {
         throw BadInput(name_ + ":" + std::to_string(line) + ": empty line (an empty frame is {})");
       }
       if (mot) {
-        ParseMotRows(name_, piece, options, line, &rows);
+        ParseMotRows(name_, piece, RowsOf(options), line, &rows);
       } else {
         AppendRecording(&rec, ParseJsonLines(name_, piece, options, line));
       }
@@ -191,7 +198,7 @@ class StreamReader {
     for (;;) {
       const ssize_t n = read(fd_, buf, sizeof(buf));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) throw BadInput(path_ + ":0: cannot read: " + strerror(errno));
+      if (n < 0) throw BadInput(name_ + ":0: cannot read: " + strerror(errno));
       if (n == 0) eof_ = true;
       const size_t size = static_cast<size_t>(n);
       const size_t base = buffer_.size();
@@ -234,7 +241,6 @@ class StreamReader {
   }
 
   int fd_;
-  std::string path_;
   std::string name_;
   std::string buffer_;
   size_t lastNewline_ = std::string::npos;
@@ -250,7 +256,7 @@ Parsed ParseAny(const std::string& name, std::string_view content, const ReadOpt
       return FromFrames(ParseRaw(name, content));
     case Kind::kMot: {
       std::vector<MotRow> rows;
-      ParseMotRows(name, content, options, 1, &rows);
+      ParseMotRows(name, content, RowsOf(options), 1, &rows);
       return FromRows(std::move(rows));
     }
     case Kind::kJsonLines:
@@ -259,10 +265,12 @@ Parsed ParseAny(const std::string& name, std::string_view content, const ReadOpt
   return FromFrames(ParseJsonLines(name, content, options));
 }
 
+std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
+
 Parsed ReadAny(const std::string& path, const ReadOptions& options) {
-  const std::string name = path == "-" ? "<stdin>" : path;
+  const std::string name = DisplayName(path);
   const int fd = path == "-" ? STDIN_FILENO : open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  if (fd < 0) throw BadInput(name + ":0: cannot open: " + strerror(errno));
   struct Closer {
     int fd;
     ~Closer() {
@@ -270,8 +278,8 @@ Parsed ReadAny(const std::string& path, const ReadOptions& options) {
     }
   } closer{fd};
   struct stat st;
-  if (fstat(fd, &st) != 0) throw BadInput(path + ":0: cannot read: " + strerror(errno));
-  if (S_ISDIR(st.st_mode)) throw BadInput(path + ":0: is a folder, not a recording");
+  if (fstat(fd, &st) != 0) throw BadInput(name + ":0: cannot read: " + strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw BadInput(name + ":0: is a folder, not a recording");
   // A regular file is mapped rather than copied: a one-hour recording is
   // hundreds of megabytes.
   if (S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -287,14 +295,12 @@ Parsed ReadAny(const std::string& path, const ReadOptions& options) {
       return ParseAny(name, std::string_view(static_cast<const char*>(map), size), options);
     }
   }
-  return StreamReader(fd, path, name).Read(options);
+  return StreamReader(fd, name).Read(options);
 }
 
 Recording Built(const std::string& name, Parsed parsed, const ReadOptions& options) {
   return parsed.mot ? BuildMot(name, parsed.rows, options) : std::move(parsed.rec);
 }
-
-std::string DisplayName(const std::string& path) { return path == "-" ? "<stdin>" : path; }
 
 }  // namespace
 
@@ -324,6 +330,27 @@ void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
     take(block, static_cast<size_t>(first - 1));
   }
 }
+
+std::string ReadWholeFile(const std::string& path, size_t maxBytes) {
+  FILE* f = fopen(path.c_str(), "rb");
+  if (f == nullptr) throw BadInput(path + ":0: cannot open: " + strerror(errno));
+  std::string content;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof(buf), f)) > 0 && content.size() <= maxBytes) content.append(buf, n);
+  const bool failed = ferror(f) != 0;
+  const int err = errno;
+  fclose(f);
+  if (failed) throw BadInput(path + ":0: cannot read: " + strerror(err));
+  if (content.size() > maxBytes) {
+    constexpr size_t kMiB = size_t{1} << 20, kGiB = size_t{1} << 30;
+    const bool gib = maxBytes % kGiB == 0;
+    throw BadInput(path + ":0: more than " + std::to_string(maxBytes / (gib ? kGiB : kMiB)) +
+                   (gib ? " GiB" : " MiB"));
+  }
+  return content;
+}
+
 Format FormatForName(const std::string& path) {
   auto ends = [&](const char* ext) {
     const size_t n = strlen(ext);

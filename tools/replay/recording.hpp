@@ -83,6 +83,11 @@ Recording ParseRecording(const std::string& name, std::string_view content,
 void ReadRecordingBlocks(const std::string& path, const ReadOptions& options,
                          const std::function<void(const Recording& block, size_t first)>& take);
 
+// A small file (a people file, ground truth) read whole. maxBytes, a whole
+// number of MiB, keeps a device given for one from being read without end.
+// Throws BadInput ("PATH:0: ...").
+std::string ReadWholeFile(const std::string& path, size_t maxBytes);
+
 // The format a file name asks for: .jsonl/.json JSON Lines, .txt MOTChallenge,
 // .raw/.qorrec raw records, "-" JSON Lines. Throws std::invalid_argument.
 Format FormatForName(const std::string& path);
@@ -104,17 +109,6 @@ class RecordingEncoder {
   Format format_;
   bool motBodies_;
 };
-
-// Input text fit for a message: control characters, backslashes and
-// bytes above 0x7e written as \xNN, so that no input reaches the
-// terminal as it is.
-std::string EscapeText(std::string_view text);
-
-// Appends the decimal form of v.
-void AppendInt(std::string* out, int64_t v);
-// Appends the conf column of a MOTChallenge row: a confidence on the 0..1
-// scale, three decimals.
-void AppendConf(std::string* out, int32_t confidence);
 
 }  // namespace qor_replay
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "boxes.hpp"
+#include "input_text.hpp"
 #include "output.hpp"
 #include "threads.hpp"
 

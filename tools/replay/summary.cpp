@@ -1,18 +1,14 @@
 #include "summary.hpp"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <iomanip>
 #include <limits>
 #include <map>
 #include <memory>
-#include <sstream>
 
-#include <nlohmann/json.hpp>
-
+#include "assignment.hpp"
 #include "gt_score.hpp"
 
 namespace qor_replay {
@@ -106,6 +102,8 @@ enum Settle { kSettleAge, kSettleGender, kSettleUser, kSettleCount };
 int32_t SettleStatus(const FaceResult& r, int k) {
   return k == kSettleAge ? r.ageStatus : k == kSettleGender ? r.genderStatus : r.recognitionStatus;
 }
+// A value settled, or held since it settled.
+bool IsSettled(int32_t status) { return status >= QOR_STATUS_SETTLED; }
 const char* const kSettleNames[kSettleCount] = {"age", "gender", "user"};
 const int kSettleProp[kSettleCount] = {kAge, kGender, kUser};
 
@@ -189,10 +187,14 @@ struct Summary::State {
   KindCounts kinds[2];   // faces, bodies
   TruthCounts truths[2];
   std::unique_ptr<GtScore> gt;
+  bool anyProperty = false;  // a property group is on
+  bool facesOn = false;      // faces are tracked: faceTracking or any property group is on
 
   State(const Recording& r, const Settings& s, const SummaryOptions& o)
       : rec(r), settings(s), options(o), truth(r.HasTruth()) {
     if (o.gt != nullptr) gt.reset(new GtScore(r, o.gtBodies, o.gt, o.gtThreshold));
+    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
+    facesOn = FlagOn(&ExecuteFlags::faceTracking) || anyProperty;
   }
 
   bool FlagOn(int32_t ExecuteFlags::*flag) const { return settings.flags.*flag == 1; }
@@ -207,8 +209,6 @@ struct Summary::State {
   std::string RefusalGroup(size_t frame) {
     FrameResult fr;
     rec.Fill(frame, &fr);
-    bool anyProperty = false;
-    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
     struct Probe {
       const char* name;
       bool on;
@@ -216,7 +216,7 @@ struct Summary::State {
     };
     const Probe probes[] = {
         {"body values", FlagOn(&ExecuteFlags::bodyTracking), &ExecuteFlags::bodyTracking},
-        {"face values", FlagOn(&ExecuteFlags::faceTracking) || anyProperty, &ExecuteFlags::faceTracking},
+        {"face values", facesOn, &ExecuteFlags::faceTracking},
         {"direction", anyProperty, &ExecuteFlags::direction},
         {"age", FlagOn(&ExecuteFlags::age), &ExecuteFlags::age},
         {"gender", FlagOn(&ExecuteFlags::gender), &ExecuteFlags::gender},
@@ -258,8 +258,8 @@ struct Summary::State {
     ++t.reported;
     if (shown == nullptr) return;
     for (int k = 0; k < kSettleCount; ++k) {
-      if (SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) ++t.settledFrames[k];
-      if (!p.settled[k] && SettleStatus(*shown, k) >= QOR_STATUS_SETTLED) {
+      if (IsSettled(SettleStatus(*shown, k))) ++t.settledFrames[k];
+      if (!p.settled[k] && IsSettled(SettleStatus(*shown, k))) {
         p.settled[k] = true;
         t.settleSum[k] += frame - p.visitStart + 1;
         ++t.settleCount[k];
@@ -297,11 +297,8 @@ struct Summary::State {
 
   // Objects per frame and track lengths of a kind that is on and held.
   void PutTrackFigures(int kind, Figures* f) const {
-    const int32_t ExecuteFlags::*kindFlags[2] = {&ExecuteFlags::faceTracking, &ExecuteFlags::bodyTracking};
-    bool anyProperty = false;
-    for (auto flag : kPropFlags) anyProperty = anyProperty || FlagOn(flag);
     const KindCounts& k = kinds[kind];
-    const bool on = settings.flags.*kindFlags[kind] == 1 || (kind == 0 && anyProperty);
+    const bool on = kind == 0 ? facesOn : FlagOn(&ExecuteFlags::bodyTracking);
     if (!on || !Holds(kind)) return;
     const double n = static_cast<double>(frames);
     const std::string name = kKindNames[kind];
@@ -482,11 +479,11 @@ void Summary::Add(size_t frame, const FrameOutcome& o) {
         }
         for (int st = 0; st < kSettleCount; ++st) {
           if (t.settled[st] < 0 && s.FlagOn(kPropFlags[kSettleProp[st]]) &&
-              SettleStatus(r, st) == QOR_STATUS_SETTLED) {
+              IsSettled(SettleStatus(r, st))) {
             t.settled[st] = f - t.first + 1;
           }
         }
-        if (s.FlagOn(&ExecuteFlags::recognition) && r.recognitionStatus >= QOR_STATUS_SETTLED) {
+        if (s.FlagOn(&ExecuteFlags::recognition) && IsSettled(r.recognitionStatus)) {
           t.user.See(r.userId, &t.userChanges);
         }
       }

@@ -10,7 +10,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assignment.hpp"
 #include "people.hpp"
 #include "recording.hpp"
 #include "replay.hpp"

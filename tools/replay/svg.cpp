@@ -25,23 +25,8 @@ std::string Num(double v) {
   return s;
 }
 
-std::string Escape(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
-    }
-  }
-  return out;
-}
-
 std::string Text(double x, double y, const std::string& text, const char* cls) {
-  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" class=\"" + cls + "\">" + Escape(text) + "</text>\n";
+  return "<text x=\"" + Num(x) + "\" y=\"" + Num(y) + "\" class=\"" + cls + "\">" + EscapeMarkup(text) + "</text>\n";
 }
 
 // A step of 1, 2 or 5 times a power of ten giving about `count` ticks.
@@ -315,15 +300,30 @@ std::string HeaderFigures(const Figures* figures) {
   return out;
 }
 
-// The true value of a person for a panel, QOR_NO_VALUE when unknown.
-int32_t TrueValue(const People* people, int32_t truth, int k) {
+}  // namespace
+
+std::string EscapeMarkup(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 0x20 || c == '\t') out += c;
+    }
+  }
+  return out;
+}
+
+int32_t Timeline::TrueValue(int32_t truth, int k) const {
+  const People* people = options_.people;
   if (people == nullptr || truth == kNoTruth) return QOR_NO_VALUE;
   const auto it = people->find(truth);
   if (it == people->end()) return QOR_NO_VALUE;
-  return k == Timeline::kAge ? it->second.age : k == Timeline::kGender ? it->second.gender : it->second.userId;
+  return k == kAge ? it->second.age : k == kGender ? it->second.gender : it->second.userId;
 }
-
-}  // namespace
 
 // What the parts of the picture share: the window, the colours, the track
 // of the panels and the layout.
@@ -338,11 +338,11 @@ struct Timeline::Drawing {
   int panels;
   // Layout, top to bottom: title, figures, legend, overview, lanes, panels.
   double overviewTop, overviewHeight, lanesTop, panelHeight, panelGap, panelsHeight;
-  size_t n;
   double gapBetweenKinds, laneHeight;
-  // Filled by the lanes, read by the panels.
+  // By lanes_ index: where each lane drawn lies, and whether it is drawn.
   std::vector<double> laneY;
   std::vector<char> inWindow;
+  double lanesEnd;  // below the last lane
 };
 
 Timeline::Drawing Timeline::Plan() const {
@@ -370,10 +370,26 @@ Timeline::Drawing Timeline::Plan() const {
   d.panelGap = 34;
   d.panelsHeight = d.panels * (d.panelHeight + d.panelGap);
   const double lanesRoom = kHeight - d.lanesTop - 64 - (d.panels > 0 ? d.panelsHeight + 30 : 0);
-  d.n = d.w.lanes.size();
+  const size_t n = d.w.lanes.size();
   const bool bothKinds = options_.faces && options_.bodies;
   d.gapBetweenKinds = bothKinds ? 8 : 0;
-  d.laneHeight = d.n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - d.gapBetweenKinds) / static_cast<double>(d.n), 0.05));
+  d.laneHeight = n == 0 ? 12 : std::min(24.0, std::max((lanesRoom - d.gapBetweenKinds) / static_cast<double>(n), 0.05));
+  // The lanes top down, faces first, the bodies behind a gap.
+  d.laneY.assign(lanes_.size(), 0);
+  d.inWindow.assign(lanes_.size(), 0);
+  double y = d.lanesTop;
+  bool bodiesStarted = false;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = d.w.lanes[k];
+    if (lanes_[i].body && !bodiesStarted) {
+      bodiesStarted = true;
+      if (k > 0) y += d.gapBetweenKinds;
+    }
+    d.laneY[i] = y;
+    d.inWindow[i] = 1;
+    y += d.laneHeight;
+  }
+  d.lanesEnd = y;
   return d;
 }
 
@@ -417,7 +433,7 @@ void Timeline::DrawLegend(const Drawing& d, std::string* text) const {
   }
   if (!d.w.whole) {
     out += Text(kWidth - kRight, ly, "lanes: " + Num(Seconds(d.w.first)) + " s to " + Num(Seconds(d.w.last)) + " s of " +
-                                        Num(Seconds(frames_ - 1)) + " s (" + std::to_string(d.n) + " of " +
+                                        Num(Seconds(frames_ - 1)) + " s (" + std::to_string(d.w.lanes.size()) + " of " +
                                         std::to_string(lanes_.size()) + " identifiers)",
                 "label");
   }
@@ -455,22 +471,18 @@ void Timeline::DrawOverview(const Drawing& d, std::string* text) const {
 
 // Lanes: one per tracking identifier, faces first, then bodies; the
 // identity switches over them and the time axis below.
-void Timeline::DrawLanes(Drawing* drawing, std::string* text) const {
-  Drawing& d = *drawing;
+void Timeline::DrawLanes(const Drawing& d, std::string* text) const {
   std::string& out = *text;
-  d.laneY.assign(lanes_.size(), 0);
-  double y = d.lanesTop;
   bool bodiesStarted = false;
   const size_t labelEvery = static_cast<size_t>(std::ceil(10.0 / std::max(d.laneHeight, 0.01)));
-  size_t drawn = 0;
+  size_t drawn = 0;  // of the lane's kind: labels count from each kind's first lane
   for (size_t i : d.w.lanes) {
     const Lane& l = lanes_[i];
     if (l.body && !bodiesStarted) {
       bodiesStarted = true;
-      if (drawn > 0) y += d.gapBetweenKinds;
       drawn = 0;
     }
-    d.laneY[i] = y;
+    const double y = d.laneY[i];
     if (drawn % labelEvery == 0) {
       out += Text(kLeft - 6, y + std::min(d.laneHeight, 10.0) - 1, (l.body ? "body " : "") + std::to_string(l.id), "label");
     }
@@ -507,11 +519,8 @@ void Timeline::DrawLanes(Drawing* drawing, std::string* text) const {
     }
     flush();
     out += "</g>\n";
-    y += d.laneHeight;
     ++drawn;
   }
-  d.inWindow.assign(lanes_.size(), 0);
-  for (size_t i : d.w.lanes) d.inWindow[i] = 1;
   out += "<g id=\"switches\">\n";
   for (const Switch& s : switches_) {
     if (s.frame < d.w.first || s.frame > d.w.last || !d.inWindow[s.lane]) continue;
@@ -519,7 +528,7 @@ void Timeline::DrawLanes(Drawing* drawing, std::string* text) const {
            "\" width=\"2\" height=\"" + Num(std::max(d.laneHeight, 1.0) + 3) + "\" class=\"sw\"/>\n";
   }
   out += "</g>\n";
-  const double lanesBottom = std::max(y, d.lanesTop + 24);
+  const double lanesBottom = std::max(d.lanesEnd, d.lanesTop + 24);
   out += "<text x=\"12\" y=\"" + Num((d.lanesTop + lanesBottom) / 2) + "\" transform=\"rotate(-90 12 " +
          Num((d.lanesTop + lanesBottom) / 2) + ")\" style=\"text-anchor:middle\">tracking identifier</text>\n";
   const double axisY = lanesBottom + 6;
@@ -553,7 +562,7 @@ void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
         for (const Sample& s : d.track->samples) {
           if (s.raw[k] != QOR_NO_VALUE) levels.insert(s.raw[k]);
           if (s.shown[k] != QOR_NO_VALUE) levels.insert(s.shown[k]);
-          const int32_t t = TrueValue(options_.people, s.truth, k);
+          const int32_t t = TrueValue(s.truth, k);
           if (t != QOR_NO_VALUE) levels.insert(t);
         }
         if (k == kGender) levels.insert({0, 1});
@@ -578,7 +587,7 @@ void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
       for (int which = 0; which < 3; ++which) {
         std::vector<std::pair<int64_t, int32_t>> points;
         for (const Sample& s : d.track->samples) {
-          const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(options_.people, s.truth, k);
+          const int32_t v = which == 0 ? s.raw[k] : which == 1 ? s.shown[k] : TrueValue(s.truth, k);
           if (v != QOR_NO_VALUE) points.emplace_back(s.frame, v);
         }
         if (points.empty()) continue;
@@ -606,12 +615,12 @@ void Timeline::DrawPanels(const Drawing& d, std::string* text) const {
 }
 
 std::string Timeline::Render(const Figures* figures) const {
-  Drawing d = Plan();
+  const Drawing d = Plan();
   std::string out;
   DrawHead(d, figures, &out);
   DrawLegend(d, &out);
   if (!d.w.whole) DrawOverview(d, &out);
-  DrawLanes(&d, &out);
+  DrawLanes(d, &out);
   DrawPanels(d, &out);
   out += "</svg>\n";
   return out;

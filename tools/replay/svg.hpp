@@ -35,6 +35,10 @@ struct TimelineOptions {
 // as CSS hsl() values.
 std::vector<std::string> PersonColours(size_t n);
 
+// Text fit for SVG and HTML markup: & < > " as entities, control
+// characters other than a tab left out.
+std::string EscapeMarkup(const std::string& text);
+
 class Timeline : public FrameSink {
  public:
   Timeline(const Recording& rec, std::string title, const TimelineOptions& options);
@@ -89,13 +93,16 @@ class Timeline : public FrameSink {
   void DrawHead(const Drawing& d, const Figures* figures, std::string* out) const;
   void DrawLegend(const Drawing& d, std::string* out) const;
   void DrawOverview(const Drawing& d, std::string* out) const;
-  void DrawLanes(Drawing* d, std::string* out) const;
+  void DrawLanes(const Drawing& d, std::string* out) const;
   void DrawPanels(const Drawing& d, std::string* out) const;
   // RenderHtml's data, in its order.
   std::string PageData(const Figures* figures) const;
   void AppendPageLanes(std::string* data) const;
   void AppendPageTrack(const Lane& lane, std::string* data) const;
   const Lane* PanelTrack(const Window& w) const;
+  // The true value k (kAge...) of a person for a panel, QOR_NO_VALUE when
+  // unknown.
+  int32_t TrueValue(int32_t truth, int k) const;
   double Seconds(int64_t frame) const;
 
   const Recording& rec_;
