@@ -23,9 +23,8 @@ Cost Unreached() {
 
 // The assignment of every row of a dense rows x cols matrix of costs to a
 // distinct column, rows <= cols, of least total cost: the column of each row
-// in *pick. Shortest
-// augmenting paths with row and column potentials (the Hungarian method in
-// O(rows^2 cols)); index 0 is the virtual start column.
+// in *pick. Shortest augmenting paths with row and column potentials (the
+// Hungarian method in O(rows^2 cols)); index 0 is the virtual start column.
 template <typename Cost>
 void Hungarian(const std::vector<Cost>& cost, size_t rows, size_t cols, std::vector<size_t>* pick) {
   const Cost inf = Unreached<Cost>();
