@@ -81,8 +81,10 @@ struct FaceChecks {
 };
 
 // The verdict of the value rules of qor_common.h (IsValidDetection,
-// IsValidReportedDirection, IsValidEnabledGroups), word by word. Each test
-// returns at once, so that the compiler keeps no truth value across them.
+// IsValidEnabledGroups) and of the direction the camera module reports
+// (three angles and their confidence, always real values), word by word.
+// Each test returns at once, so that the compiler keeps no truth value
+// across them.
 inline bool BadFace(const FrameFace& f, const FaceChecks& c) {
   const FaceGroups& g = c.groups;
   if (c.position && BadDetection(f)) return true;

@@ -179,16 +179,6 @@ bool IsValidDetection(const Record& r) {
          InRange(r.confidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
-// The direction as the camera module reports it: three angles and their
-// confidence, always real values.
-template <typename Record>
-bool IsValidReportedDirection(const Record& r) {
-  return InRange(r.dirLR, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirUD, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirRoll, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
-}
-
 // The direction of a property or recognition entry, which a face kept while
 // undetected carries cleared: each angle or no angle, the confidence or no
 // value.
@@ -267,8 +257,8 @@ bool IsValidGroupValues(const Record&, group::direction) {
 }
 
 // The own values of every group whose flag is on, in the order of the list.
-// Inlined into each check's per-entry loop, where the call alone would cost
-// more than the tests of a group whose flag is off.
+// Inlined into the property check's per-entry loop, where the call alone
+// would cost more than the tests of a group whose flag is off.
 template <typename Record>
 [[gnu::always_inline]] inline bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
 #define QOR_GROUP_VALID(flag, faceFirst, faceWords, peFirst, peWords) \
