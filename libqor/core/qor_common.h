@@ -305,6 +305,8 @@ inline int32_t ReciprocalMean(int32_t sum, int32_t n) {
 // target divides in one instruction. The two agree on every input of the
 // library (tests/core/sample_mean_test.cpp).
 inline int32_t SampleMean(int32_t sum, int32_t n) {
+  // The reciprocal's table and exactness bound, checked on every host.
+  QOR_ASSERT(n >= 0 && n <= QOR_HISTORY_FRAMES && sum > -kMeanSumLimit && sum < kMeanSumLimit);
 #if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
   return ReciprocalMean(sum, n);
 #else
