@@ -305,24 +305,24 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
-  // The results become the faces' only once the whole frame has run.
-  const StabilisedLists none = {nullptr, nullptr};
-  handle->stabilised = none;
   // Execute fails only where a module refuses its input, which the
   // stabiliser's own inputs never make it do (see TrackObjects).
   int32_t rc = TrackObjects(handle);
-  if (rc != QOR_OK) return rc;
-
-  const bool properties = AnyFaceProperty(flags);
-  const bool recognition = FlagOn(flags->recognition);
-  if (properties) rc = StabiliseProperties(handle);
-  // Both inputs are made before any result is written back: the property
-  // module reports its direction with confidence -1, which the recognition
-  // module refuses, so the recognition input must carry the direction the
-  // camera module reported.
-  if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
+  if (rc == QOR_OK) {
+    const bool properties = AnyFaceProperty(flags);
+    const bool recognition = FlagOn(flags->recognition);
+    if (properties) rc = StabiliseProperties(handle);
+    // Both inputs are made before any result is written back: the property
+    // module reports its direction with confidence -1, which the recognition
+    // module refuses, so the recognition input must carry the direction the
+    // camera module reported.
+    if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
+  }
+  // The results become the faces' only once the whole frame has run: a
+  // frame that fails at any step leaves none. A frame that runs sets every
+  // list its fixed flags select, so none is left from an earlier frame.
   if (rc != QOR_OK) {
-    handle->stabilised = none;
+    handle->stabilised = StabilisedLists{nullptr, nullptr};
     return rc;
   }
   // The results stay in the modules' lists: GetFaces reads each record's
