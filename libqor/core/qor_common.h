@@ -108,17 +108,11 @@ inline bool AnyGroup(const FaceGroups& g) {
 #undef QOR_GROUP_ON
 }
 
-// Whole groups of words of one record, at a byte offset into it: copied from
-// another record of the same type, or every word set to -1.
-template <typename Record>
-void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
-  memcpy(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset,
-         static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
-         sizeof(int32_t) * static_cast<size_t>(words));
-}
-// The same between records of two types, with the words' alignment stated,
+// Whole groups of words of a record, at a byte offset into it: copied from
+// a record of the same or another type, with the words' alignment stated,
 // so that the compiler moves a few words inline with multiple loads and
-// stores instead of calling memcpy.
+// stores instead of calling memcpy; or every word set to -1 (of one record,
+// or of a run of records from its start).
 template <typename Dst, typename Src>
 inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
                              size_t bytes) {
@@ -131,6 +125,7 @@ inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t 
 template <typename Record>
 void ClearWords(Record* dst, size_t offset, int32_t words) {
   // All bits set is -1 in every int32_t word.
+  static_assert(QOR_NONE == -1, "every byte of -1 is 0xFF");
   memset(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset, 0xFF,
          sizeof(int32_t) * static_cast<size_t>(words));
 }

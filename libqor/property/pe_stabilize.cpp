@@ -399,10 +399,11 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFla
     // selects its samples by the direction); a direction group that is on
     // copies the same words again.
     for (int32_t i = 0; i < count; ++i) {
-      CopyWords(&dst[i], &src[i], 0, offsetof(PeInfo, age) / sizeof(int32_t));
-#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (peWords > 0 && FlagOn(flags->flag)) {                          \
-    CopyWords(&dst[i], &src[i], offsetof(PeInfo, peFirst), peWords); \
+      CopyAlignedWords(&dst[i], 0, &src[i], 0, offsetof(PeInfo, age));
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords)                      \
+  if (peWords > 0 && FlagOn(flags->flag)) {                                               \
+    CopyAlignedWords(&dst[i], offsetof(PeInfo, peFirst), &src[i], offsetof(PeInfo, peFirst), \
+                     sizeof(int32_t) * (peWords));                                        \
   }
       QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
 #undef QOR_COPY_GROUP
