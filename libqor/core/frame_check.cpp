@@ -132,7 +132,8 @@ int32_t QOR_IsValidValue(const FrameResult* frame, const ExecuteFlags* flags) {
 
   const FrameFaceList* faces = &frame->faces;
   const qor::FaceGroups groups = qor::GroupsOf(flags);
-  const qor::FaceChecks checks = {qor::FlagOn(flags->faceTracking), qor::AnyGroup(groups), groups};
+  const qor::FaceChecks checks = {qor::FlagOn(flags->faceTracking), qor::AnyFaceProperty(flags),
+                                  groups};
   // Without any face check, faceCount is not held to its range: read no face.
   if (!checks.position && !checks.direction) return 1;
   // The face walk indexes the QOR_MAX_FACES entries by faceCount, so the count

@@ -102,12 +102,6 @@ inline uint32_t GroupBitsOf(const FaceGroups& g) {
 // The bit of group `flag` (a group list name) in GroupBitsOf's word.
 #define QOR_GROUP_BIT(flag) (1u << ::qor::kGroupIndex_##flag)
 
-inline bool AnyGroup(const FaceGroups& g) {
-#define QOR_GROUP_ON(flag, faceFirst, faceWords, peFirst, peWords) g.flag ||
-  return QOR_PROPERTY_GROUPS(QOR_GROUP_ON) false;
-#undef QOR_GROUP_ON
-}
-
 // Whole groups of words of a record, at a byte offset into it: copied from
 // a record of the same or another type, with the words' alignment stated,
 // so that the compiler moves a few words inline with multiple loads and

@@ -105,9 +105,9 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
 // identifier and selects its samples by the face direction, so it needs both.
 ExecuteFlags WorkingFlags(const ExecuteFlags* flags) {
   ExecuteFlags working = *flags;
-  FaceGroups needDirection = GroupsOf(flags);
-  needDirection.direction = false;
-  if (AnyGroup(needDirection)) {
+  ExecuteFlags needDirection = *flags;
+  needDirection.direction = 0;
+  if (AnyFaceProperty(&needDirection)) {
     working.direction = 1;
     working.faceTracking = 1;
   }

@@ -32,7 +32,7 @@ int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
   const qor::FaceGroups groups = qor::GroupsOf(flags);
-  const bool anyProperty = qor::AnyGroup(groups);
+  const bool anyProperty = qor::AnyFaceProperty(flags);
   for (int32_t i = 0; i < list->count; ++i) {
     if (!qor::IsValidEntry(list->entries[i], groups, anyProperty)) return 0;
   }
