@@ -171,8 +171,8 @@ auto EntriesOf(const List* list) -> decltype(list->entries) {
 // is clear, packed to the front (with no bit set, entry i at i). A hidden
 // entry, a kept object, still holds its place among the kept records. One
 // loop for both, so that the code exists once; an entry of a frame without
-// hidden entries pays one test of a truth value.
-void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceRecord* faces,
+// hidden entries pays one test of a truth value. Returns the entries given.
+int32_t GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceRecord* faces,
                FaceResult* results, const ExecuteFlags* flags, bool distinctIds,
                uint64_t hidden, const StabilisedLists& stabilised) {
   const bool anyProperty = AnyFaceProperty(flags);
@@ -191,7 +191,7 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
     const TrackingObject& o = objects[i];
     if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
-    if (anyHidden && ((hidden >> i) & 1u) != 0) continue;
+    if (anyHidden && IsHidden(hidden, i)) continue;
     FaceResult* out = &results[shown++];
     GiveTracked(o, out);
     if (!anyProperty) continue;
@@ -209,6 +209,7 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
     GiveGroups(faces[place], ResultOf(pe, trackingCount, place, id, distinctIds),
                ResultOf(fr, trackingCount, place, id, distinctIds), g, out);
   }
+  return shown;
 }
 
 }  // namespace
@@ -219,16 +220,12 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, 0, stabilised);
 }
 
-void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden, const StabilisedLists& stabilised) {
-  GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, hidden, stabilised);
-}
-
-int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
-  int32_t shown = 0;
-  for (int32_t i = 0; i < trackingCount; ++i) shown += ((hidden >> i) & 1u) == 0 ? 1 : 0;
-  return shown;
+int32_t SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                             const FaceRecord* faces, FaceResult* results,
+                             const ExecuteFlags* flags, bool distinctIds, uint64_t hidden,
+                             const StabilisedLists& stabilised) {
+  return GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, hidden,
+                   stabilised);
 }
 
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
@@ -237,13 +234,14 @@ void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* r
   }
 }
 
-void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
-                          uint64_t hidden) {
+int32_t SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                             uint64_t hidden) {
   int32_t shown = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (((hidden >> i) & 1u) != 0) continue;
+    if (IsHidden(hidden, i)) continue;
     GiveBody(objects[i], &results[shown++]);
   }
+  return shown;
 }
 
 }  // namespace qor

@@ -59,6 +59,11 @@ namespace qor {
 // A flag is on only when it holds exactly 1; 2 or -1 count as off.
 inline bool FlagOn(int32_t flag) { return flag == 1; }
 
+// The tracker's hidden marks of a tracked list (at most 64 places): place i
+// is left out of the reported results when bit i is set, and the places
+// shown are packed to the front.
+inline bool IsHidden(uint64_t hidden, int32_t place) { return ((hidden >> place) & 1u) != 0; }
+
 // True when any per-face property (including recognition) is selected.
 inline bool AnyFaceProperty(const ExecuteFlags* flags) {
 #define QOR_FLAG_ON(flag, faceFirst, faceWords, peFirst, peWords) FlagOn(flags->flag) ||

@@ -340,16 +340,10 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   // tracker's last execution is this handle's last Execute, and after Clear
   // the count is 0, so its marks fit the tracked list.
   const uint64_t hidden = TrHiddenMarks(handle->tracking, true);
-  const int32_t n = handle->faceTrackingCount;
-  if (hidden == 0) {
-    SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                    handle->faceIdsDistinct, handle->stabilised);
-    *count = n;
-  } else {
-    SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                         handle->faceIdsDistinct, hidden, handle->stabilised);
-    *count = CountShown(n, hidden);
-  }
+  // Without marks every entry is shown, each at its own place.
+  *count = SetShownFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList,
+                                faces, &handle->flags, handle->faceIdsDistinct, hidden,
+                                handle->stabilised);
   return QOR_OK;
 }
 
@@ -358,12 +352,12 @@ int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
   const uint64_t hidden = TrHiddenMarks(handle->tracking, false);
   const int32_t n = handle->bodyTrackingCount;
+  // Without marks a plain copy spares every body the test of its mark.
   if (hidden == 0) {
     SetBodyToResult(n, handle->bodyObjects, bodies);
     *count = n;
   } else {
-    SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
-    *count = CountShown(n, hidden);
+    *count = SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
   }
   return QOR_OK;
 }
