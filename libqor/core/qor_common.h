@@ -39,8 +39,9 @@
 
 // The stabilised words of each group, in the order in which FaceResult and
 // PeResult hold them (the two agree within every group; the face record
-// orders them its own way): X(flag, field). The property module returns the
-// first six groups, the recognition module the last.
+// orders them its own way): X(flag, field). A group's words follow each
+// other there, so each group is one run, found from this list. The property
+// module returns the first six groups, the recognition module the last.
 #define QOR_PROPERTY_RESULT_FIELDS(X)                                                   \
   X(direction, dirStatus) X(direction, dirConfidence) X(direction, dirLR)               \
   X(direction, dirUD) X(direction, dirRoll)                                             \
