@@ -8,8 +8,8 @@ namespace qor {
 
 // The property module's entries carry no recognition words.
 template <>
-bool IsValidGroupValues(const PeInfo&, group::recognition) {
-  return true;
+bool BadGroupValues(const PeInfo&, group::recognition) {
+  return false;
 }
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // The direction of every entry under any property group, then each group's
 // own values under its flag.
 bool IsValidEntry(const PeInfo& e, const FaceGroups& g, bool anyProperty) {
-  return (!anyProperty || IsValidEntryDirection(e)) && IsValidEnabledGroups(e, g);
+  return !(anyProperty && BadEntryDirection(e)) && !BadEnabledGroups(e, g);
 }
 
 }  // namespace
