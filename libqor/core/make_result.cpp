@@ -44,60 +44,58 @@ void CopyGroups(const FaceRecord& r, FaceResult* out, const FaceGroups& g) {
 #undef QOR_GIVE_RESULT
 }
 
-// The groups of FaceResult that the property module returns, each a run of
-// words that PeResult holds in the same order, and the recognition group,
-// which FrResult holds the same way: X(flag, first field, words).
-#define QOR_PROPERTY_RUNS(X)                                                      \
-  X(direction, dirStatus, 5) X(age, ageStatus, 3) X(gender, genderStatus, 3)      \
-  X(gaze, gazeStatus, 4) X(blink, blinkStatus, 3) X(expression, expressionStatus, 3)
-#define QOR_RECOGNITION_RUNS(X) X(recognition, recognitionStatus, 3)
+// The run of group Tag in a result record: the bytes from its first
+// stabilised word on, by the field lists of qor_common.h (the property
+// module's list for FaceResult and PeResult, the recognition module's for
+// FaceResult and FrResult).
+template <typename A, typename B>
+struct SameGroup {
+  static constexpr bool value = false;
+};
+template <typename A>
+struct SameGroup<A, A> {
+  static constexpr bool value = true;
+};
 
-template <typename Tag>
-struct Run;
-#define QOR_RUN(flag, first, words)                                        \
-  template <>                                                              \
-  struct Run<group::flag> {                                                \
-    static constexpr size_t result = offsetof(FaceResult, first);          \
-    static constexpr size_t bytes = sizeof(int32_t) * (words);             \
-  };
-QOR_PROPERTY_RUNS(QOR_RUN)
-QOR_RECOGNITION_RUNS(QOR_RUN)
-#undef QOR_RUN
+struct RunPlace {
+  size_t first;
+  size_t bytes;
+};
 
-// Each stabilised field keeps its place within its group's run in both
-// records, so a run is one block copy.
-#define QOR_SAME_PLACE(Module, first, flag, field)                                      \
-  static_assert(offsetof(FaceResult, field) - Run<group::flag>::result ==               \
-                        offsetof(Module, field) - offsetof(Module, first) &&            \
-                    offsetof(FaceResult, field) - Run<group::flag>::result <            \
-                        Run<group::flag>::bytes,                                        \
+// The least offset of the group's fields in the list, and their words.
+#define QOR_RUN_OF(Name, LIST)                                                    \
+  template <typename Tag, typename Record>                                        \
+  constexpr RunPlace Name() {                                                     \
+    size_t first = sizeof(Record);                                                \
+    size_t words = 0;                                                             \
+    LIST(QOR_RUN_FIELD)                                                           \
+    return RunPlace{first, sizeof(int32_t) * words};                              \
+  }
+#define QOR_RUN_FIELD(flag, field)                                                \
+  if (SameGroup<Tag, group::flag>::value) {                                       \
+    if (offsetof(Record, field) < first) first = offsetof(Record, field);         \
+    ++words;                                                                      \
+  }
+QOR_RUN_OF(PropertyRun, QOR_PROPERTY_RESULT_FIELDS)
+QOR_RUN_OF(RecognitionRun, QOR_RECOGNITION_RESULT_FIELDS)
+#undef QOR_RUN_FIELD
+#undef QOR_RUN_OF
+
+// Each stabilised field lies within its group's run and keeps its place in
+// it in both records, so a run is one block copy.
+#define QOR_SAME_PLACE(Run, Module, flag, field)                                          \
+  static_assert(offsetof(FaceResult, field) - Run<group::flag, FaceResult>().first ==     \
+                        offsetof(Module, field) - Run<group::flag, Module>().first &&     \
+                    offsetof(FaceResult, field) - Run<group::flag, FaceResult>().first <  \
+                        Run<group::flag, FaceResult>().bytes,                             \
                 #field " keeps its place in its run");
-#define QOR_SAME_PLACE_PE(flag, field) QOR_SAME_PLACE(PeResult, flag##_first, flag, field)
-#define QOR_SAME_PLACE_FR(flag, field) QOR_SAME_PLACE(FrResult, recognitionStatus, flag, field)
-// The first field of each run, by flag, for the checks above.
-#define direction_first dirStatus
-#define age_first ageStatus
-#define gender_first genderStatus
-#define gaze_first gazeStatus
-#define blink_first blinkStatus
-#define expression_first expressionStatus
+#define QOR_SAME_PLACE_PE(flag, field) QOR_SAME_PLACE(PropertyRun, PeResult, flag, field)
+#define QOR_SAME_PLACE_FR(flag, field) QOR_SAME_PLACE(RecognitionRun, FrResult, flag, field)
 QOR_PROPERTY_RESULT_FIELDS(QOR_SAME_PLACE_PE)
 QOR_RECOGNITION_RESULT_FIELDS(QOR_SAME_PLACE_FR)
-#undef direction_first
-#undef age_first
-#undef gender_first
-#undef gaze_first
-#undef blink_first
-#undef expression_first
 #undef QOR_SAME_PLACE_PE
 #undef QOR_SAME_PLACE_FR
 #undef QOR_SAME_PLACE
-#define QOR_COUNT_FIELD(flag, field) +1
-#define QOR_COUNT_RUN(flag, first, words) +(words)
-static_assert(0 QOR_PROPERTY_RESULT_FIELDS(QOR_COUNT_FIELD) == 0 QOR_PROPERTY_RUNS(QOR_COUNT_RUN),
-              "the runs hold every stabilised field");
-#undef QOR_COUNT_FIELD
-#undef QOR_COUNT_RUN
 
 // The result the module returned for the record at `place`, or null.
 template <typename Entry>
@@ -143,21 +141,28 @@ inline void GiveBody(const TrackingObject& o, BodyResult* out) {
                                               const FrResult* q, const FaceGroups& g,
                                               FaceResult* out) {
   if (p == nullptr || (q == nullptr && g.recognition)) CopyGroups(r, out, g);
-#define QOR_GIVE_RUN(flag, first, words)                                                 \
-  if (g.flag) {                                                                         \
-    CopyAlignedWords(out, offsetof(FaceResult, first), src, offsetof(Src, first),        \
-                     Run<group::flag>::bytes);                                          \
+  // Each run at its first field, in the order of the lists.
+#define QOR_GIVE_RUN(Run, flag, field)                                                    \
+  if constexpr (offsetof(Src, field) == Run<group::flag, Src>().first) {                 \
+    if (g.flag) {                                                                         \
+      CopyAlignedWords(out, offsetof(FaceResult, field), src, offsetof(Src, field),       \
+                       Run<group::flag, Src>().bytes);                                    \
+    }                                                                                     \
   }
+#define QOR_GIVE_PE(flag, field) QOR_GIVE_RUN(PropertyRun, flag, field)
+#define QOR_GIVE_FR(flag, field) QOR_GIVE_RUN(RecognitionRun, flag, field)
   if (p != nullptr) {
     using Src = PeResult;
     const Src* src = p;
-    QOR_PROPERTY_RUNS(QOR_GIVE_RUN)
+    QOR_PROPERTY_RESULT_FIELDS(QOR_GIVE_PE)
   }
   if (q != nullptr) {
     using Src = FrResult;
     const Src* src = q;
-    QOR_RECOGNITION_RUNS(QOR_GIVE_RUN)
+    QOR_RECOGNITION_RESULT_FIELDS(QOR_GIVE_FR)
   }
+#undef QOR_GIVE_PE
+#undef QOR_GIVE_FR
 #undef QOR_GIVE_RUN
 }
 
@@ -171,8 +176,8 @@ auto EntriesOf(const List* list) -> decltype(list->entries) {
 // is clear, packed to the front (with no bit set, entry i at i). A hidden
 // entry, a kept object, still holds its place among the kept records. One
 // loop for both, so that the code exists once; an entry of a frame without
-// hidden entries pays one test of a truth value.
-void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceRecord* faces,
+// hidden entries pays one test of a truth value. Returns the entries given.
+int32_t GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceRecord* faces,
                FaceResult* results, const ExecuteFlags* flags, bool distinctIds,
                uint64_t hidden, const StabilisedLists& stabilised) {
   const bool anyProperty = AnyFaceProperty(flags);
@@ -191,7 +196,7 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
     const TrackingObject& o = objects[i];
     if (o.detectIndex < 0 && keptPlace < 0) keptPlace = CountDetected(trackingCount, objects);
     const int32_t guess = o.detectIndex >= 0 ? o.detectIndex : keptPlace++;
-    if (anyHidden && ((hidden >> i) & 1u) != 0) continue;
+    if (anyHidden && IsHidden(hidden, i)) continue;
     FaceResult* out = &results[shown++];
     GiveTracked(o, out);
     if (!anyProperty) continue;
@@ -209,6 +214,7 @@ void GiveFaces(int32_t trackingCount, const TrackingObject* objects, const FaceR
     GiveGroups(faces[place], ResultOf(pe, trackingCount, place, id, distinctIds),
                ResultOf(fr, trackingCount, place, id, distinctIds), g, out);
   }
+  return shown;
 }
 
 }  // namespace
@@ -219,16 +225,12 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
   GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, 0, stabilised);
 }
 
-void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden, const StabilisedLists& stabilised) {
-  GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, hidden, stabilised);
-}
-
-int32_t CountShown(int32_t trackingCount, uint64_t hidden) {
-  int32_t shown = 0;
-  for (int32_t i = 0; i < trackingCount; ++i) shown += ((hidden >> i) & 1u) == 0 ? 1 : 0;
-  return shown;
+int32_t SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                             const FaceRecord* faces, FaceResult* results,
+                             const ExecuteFlags* flags, bool distinctIds, uint64_t hidden,
+                             const StabilisedLists& stabilised) {
+  return GiveFaces(trackingCount, objects, faces, results, flags, distinctIds, hidden,
+                   stabilised);
 }
 
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results) {
@@ -237,13 +239,14 @@ void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* r
   }
 }
 
-void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
-                          uint64_t hidden) {
+int32_t SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                             uint64_t hidden) {
   int32_t shown = 0;
   for (int32_t i = 0; i < count; ++i) {
-    if (((hidden >> i) & 1u) != 0) continue;
+    if (IsHidden(hidden, i)) continue;
     GiveBody(objects[i], &results[shown++]);
   }
+  return shown;
 }
 
 }  // namespace qor

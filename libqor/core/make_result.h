@@ -12,10 +12,6 @@
 
 namespace qor {
 
-// The entries of a tracked list of trackingCount that `hidden` (one bit per
-// place; bits from trackingCount on are not read) leaves to be reported.
-int32_t CountShown(int32_t trackingCount, uint64_t hidden);
-
 // The property and recognition results of the last Execute, as the modules
 // returned them for the first trackingCount face records (one per record, in
 // record order); a null list stands for none.
@@ -39,18 +35,19 @@ void SetFaceToResult(int32_t trackingCount, const TrackingObject* objects,
                      const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
                      bool distinctIds, const StabilisedLists& stabilised = StabilisedLists{});
 // The same for the entries whose bit in `hidden` is clear (lost objects
-// beyond the tracker's lost-show count are hidden), packed to the front;
-// nothing is written past the entries reported.
-void SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
-                          const FaceRecord* faces, FaceResult* results, const ExecuteFlags* flags,
-                          bool distinctIds, uint64_t hidden,
-                          const StabilisedLists& stabilised = StabilisedLists{});
+// beyond the tracker's lost-show count are hidden; bits from trackingCount on
+// are not read), packed to the front; nothing is written past the entries
+// reported. Returns how many it reported.
+int32_t SetShownFaceToResult(int32_t trackingCount, const TrackingObject* objects,
+                             const FaceRecord* faces, FaceResult* results,
+                             const ExecuteFlags* flags, bool distinctIds, uint64_t hidden,
+                             const StabilisedLists& stabilised = StabilisedLists{});
 
 // A field-for-field copy of count tracked bodies; and of those whose bit in
-// `hidden` is clear, packed to the front.
+// `hidden` is clear, packed to the front, returning how many.
 void SetBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results);
-void SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
-                          uint64_t hidden);
+int32_t SetShownBodyToResult(int32_t count, const TrackingObject* objects, BodyResult* results,
+                             uint64_t hidden);
 
 }  // namespace qor
 

@@ -39,8 +39,9 @@
 
 // The stabilised words of each group, in the order in which FaceResult and
 // PeResult hold them (the two agree within every group; the face record
-// orders them its own way): X(flag, field). The property module returns the
-// first six groups, the recognition module the last.
+// orders them its own way): X(flag, field). A group's words follow each
+// other there, so each group is one run, found from this list. The property
+// module returns the first six groups, the recognition module the last.
 #define QOR_PROPERTY_RESULT_FIELDS(X)                                                   \
   X(direction, dirStatus) X(direction, dirConfidence) X(direction, dirLR)               \
   X(direction, dirUD) X(direction, dirRoll)                                             \
@@ -58,6 +59,11 @@ namespace qor {
 
 // A flag is on only when it holds exactly 1; 2 or -1 count as off.
 inline bool FlagOn(int32_t flag) { return flag == 1; }
+
+// The tracker's hidden marks of a tracked list (at most 64 places): place i
+// is left out of the reported results when bit i is set, and the places
+// shown are packed to the front.
+inline bool IsHidden(uint64_t hidden, int32_t place) { return ((hidden >> place) & 1u) != 0; }
 
 // True when any per-face property (including recognition) is selected.
 inline bool AnyFaceProperty(const ExecuteFlags* flags) {
@@ -102,23 +108,11 @@ inline uint32_t GroupBitsOf(const FaceGroups& g) {
 // The bit of group `flag` (a group list name) in GroupBitsOf's word.
 #define QOR_GROUP_BIT(flag) (1u << ::qor::kGroupIndex_##flag)
 
-inline bool AnyGroup(const FaceGroups& g) {
-#define QOR_GROUP_ON(flag, faceFirst, faceWords, peFirst, peWords) g.flag ||
-  return QOR_PROPERTY_GROUPS(QOR_GROUP_ON) false;
-#undef QOR_GROUP_ON
-}
-
-// Whole groups of words of one record, at a byte offset into it: copied from
-// another record of the same type, or every word set to -1.
-template <typename Record>
-void CopyWords(Record* dst, const Record* src, size_t offset, int32_t words) {
-  memcpy(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset,
-         static_cast<const unsigned char*>(static_cast<const void*>(src)) + offset,
-         sizeof(int32_t) * static_cast<size_t>(words));
-}
-// The same between records of two types, with the words' alignment stated,
+// Whole groups of words of a record, at a byte offset into it: copied from
+// a record of the same or another type, with the words' alignment stated,
 // so that the compiler moves a few words inline with multiple loads and
-// stores instead of calling memcpy.
+// stores instead of calling memcpy; or every word set to -1 (of one record,
+// or of a run of records from its start).
 template <typename Dst, typename Src>
 inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t srcOffset,
                              size_t bytes) {
@@ -131,6 +125,7 @@ inline void CopyAlignedWords(Dst* dst, size_t dstOffset, const Src* src, size_t 
 template <typename Record>
 void ClearWords(Record* dst, size_t offset, int32_t words) {
   // All bits set is -1 in every int32_t word.
+  static_assert(QOR_NONE == -1, "every byte of -1 is 0xFF");
   memset(static_cast<unsigned char*>(static_cast<void*>(dst)) + offset, 0xFF,
          sizeof(int32_t) * static_cast<size_t>(words));
 }
@@ -143,60 +138,53 @@ inline bool InRange(int32_t v, int32_t lo, int32_t hi) {
          static_cast<uint32_t>(hi) - static_cast<uint32_t>(lo);
 }
 
-// A property value or confidence: its range, or no value.
-inline bool InRangeOrNoValue(int32_t v, int32_t lo, int32_t hi) {
-  return InRange(v, lo, hi) || v == QOR_NO_VALUE;
+// The value rules of the checks, one per rule, for any record that holds the
+// fields under these names (the frame's entries and the module entries made
+// from them). Each is true when the record fails it, so that every test of a
+// valid record is a branch not taken; each is a pure truth value, so the
+// checks may judge a record's fields in any order.
+
+inline bool Outside(int32_t v, int32_t lo, int32_t hi) { return !InRange(v, lo, hi); }
+
+// A property value or confidence that may hold no value is compared with the
+// marker only where its range fails. The empty asm statement keeps that
+// comparison on a branch of its own: without it the compiler folds it into
+// the range test as a conditional compare (an IT block on Thumb-2), which
+// costs every real value two more instructions to spare the marker one.
+inline bool OutsideNorNoValue(int32_t v, int32_t lo, int32_t hi) {
+  if (InRange(v, lo, hi)) return false;
+  __asm__("");
+  return v != QOR_NO_VALUE;
 }
 
 // A direction angle of a module record: its range, or no angle (-128 is an
 // angle like any other here).
-inline bool InAngleRangeOrNoAngle(int32_t v) {
-  return InRange(v, QOR_ANGLE_MIN, QOR_ANGLE_MAX) || v == QOR_NO_ANGLE;
+inline bool OutsideNorNoAngle(int32_t v) {
+  return Outside(v, QOR_ANGLE_MIN, QOR_ANGLE_MAX) && v != QOR_NO_ANGLE;
 }
 
-// A reported user: a registered one, -1 (a vote like any user), not
-// recognised or no value.
-inline bool IsValidUserId(int32_t v) {
-  return InRange(v, QOR_USER_ID_MIN, QOR_USER_ID_MAX) || v == QOR_NONE ||
-         v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
-}
-
-// A recognition score: its range, not recognised or no value.
-inline bool IsValidRecognitionScore(int32_t v) {
-  return InRange(v, QOR_CONF_MIN, QOR_CONF_MAX) || v == QOR_NOT_RECOGNISED || v == QOR_NO_VALUE;
-}
-
-// The value rules of the whole-record checks, one per rule, for any record
-// that holds the fields under these names (the frame's entries and the
-// module entries made from them). Each is a pure truth value, so the checks
-// may judge a record's fields in any order.
+// x and y share a range 0 to 2^k - 1: a negative word has its sign bit set,
+// a word above the range a bit at k or higher, so their OR lies in the
+// range exactly when both words do, and one comparison judges the pair.
+static_assert(QOR_POS_MIN == 0 && ((QOR_POS_MAX + 1) & QOR_POS_MAX) == 0,
+              "the position range is 0 to a power of two less one");
 
 // One detected object: position, size and confidence, none of them optional.
 template <typename Record>
-bool IsValidDetection(const Record& r) {
-  return InRange(r.x, QOR_POS_MIN, QOR_POS_MAX) && InRange(r.y, QOR_POS_MIN, QOR_POS_MAX) &&
-         InRange(r.size, QOR_SIZE_MIN, QOR_SIZE_MAX) &&
-         InRange(r.confidence, QOR_CONF_MIN, QOR_CONF_MAX);
-}
-
-// The direction as the camera module reports it: three angles and their
-// confidence, always real values.
-template <typename Record>
-bool IsValidReportedDirection(const Record& r) {
-  return InRange(r.dirLR, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirUD, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirRoll, QOR_ANGLE_MIN, QOR_ANGLE_MAX) &&
-         InRange(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+bool BadDetection(const Record& r) {
+  return Outside(r.x | r.y, QOR_POS_MIN, QOR_POS_MAX) ||
+         Outside(r.size, QOR_SIZE_MIN, QOR_SIZE_MAX) ||
+         Outside(r.confidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 // The direction of a property or recognition entry, which a face kept while
 // undetected carries cleared: each angle or no angle, the confidence or no
 // value.
 template <typename Record>
-bool IsValidEntryDirection(const Record& r) {
-  return InAngleRangeOrNoAngle(r.dirLR) && InAngleRangeOrNoAngle(r.dirUD) &&
-         InAngleRangeOrNoAngle(r.dirRoll) &&
-         InRangeOrNoValue(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+bool BadEntryDirection(const Record& r) {
+  return OutsideNorNoAngle(r.dirLR) || OutsideNorNoAngle(r.dirUD) ||
+         OutsideNorNoAngle(r.dirRoll) ||
+         OutsideNorNoValue(r.dirConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 // One tag type per property group, named after its flag, so that what
@@ -210,71 +198,81 @@ QOR_PROPERTY_GROUPS(QOR_GROUP_TAG)
 
 // Each group's own values.
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::age) {
-  return InRangeOrNoValue(r.age, QOR_AGE_MIN, QOR_AGE_MAX) &&
-         InRangeOrNoValue(r.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+bool BadGroupValues(const Record& r, group::age) {
+  return OutsideNorNoValue(r.age, QOR_AGE_MIN, QOR_AGE_MAX) ||
+         OutsideNorNoValue(r.ageConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::gender) {
-  return InRangeOrNoValue(r.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) &&
-         InRangeOrNoValue(r.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
+bool BadGroupValues(const Record& r, group::gender) {
+  return OutsideNorNoValue(r.gender, QOR_GENDER_MIN, QOR_GENDER_MAX) ||
+         OutsideNorNoValue(r.genderConfidence, QOR_CONF_MIN, QOR_CONF_MAX);
 }
 
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::gaze) {
-  return InRangeOrNoValue(r.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) &&
-         InRangeOrNoValue(r.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX);
+bool BadGroupValues(const Record& r, group::gaze) {
+  return OutsideNorNoValue(r.gazeLR, QOR_GAZE_MIN, QOR_GAZE_MAX) ||
+         OutsideNorNoValue(r.gazeUD, QOR_GAZE_MIN, QOR_GAZE_MAX);
 }
 
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::blink) {
-  return InRangeOrNoValue(r.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) &&
-         InRangeOrNoValue(r.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX);
+bool BadGroupValues(const Record& r, group::blink) {
+  return OutsideNorNoValue(r.blinkLeft, QOR_BLINK_MIN, QOR_BLINK_MAX) ||
+         OutsideNorNoValue(r.blinkRight, QOR_BLINK_MIN, QOR_BLINK_MAX);
 }
 
 // The degree first, then the five scores.
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::expression) {
-  if (!InRangeOrNoValue(r.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
+bool BadGroupValues(const Record& r, group::expression) {
+  if (OutsideNorNoValue(r.expressionDegree, QOR_EXPRESSION_DEGREE_MIN,
                         QOR_EXPRESSION_DEGREE_MAX)) {
-    return false;
+    return true;
   }
+  // Unrolled: the loop's own count and branch would cost as much as a test.
+#pragma GCC unroll 5
   for (int32_t k = 0; k < QOR_EXPRESSIONS; ++k) {
-    if (!InRangeOrNoValue(r.expressionScore[k], QOR_EXPRESSION_SCORE_MIN,
+    if (OutsideNorNoValue(r.expressionScore[k], QOR_EXPRESSION_SCORE_MIN,
                           QOR_EXPRESSION_SCORE_MAX)) {
-      return false;
+      return true;
     }
   }
-  return true;
+  return false;
 }
 
+// userId: 0 to 499 or -1 (one range, -1 to 499), or -127 and -128 (a
+// second range, -128 to -127); recognitionScore: 0 to 1000, or the same two.
 // -1 is a user like any other for the vote; -127 and -128 never vote.
+static_assert(QOR_NONE + 1 == QOR_USER_ID_MIN && QOR_NO_VALUE + 1 == QOR_NOT_RECOGNISED,
+              "the accepted users and markers form two ranges");
+
 template <typename Record>
-bool IsValidRecognitionValues(const Record& r) {
-  return IsValidUserId(r.userId) && IsValidRecognitionScore(r.recognitionScore);
+bool BadRecognition(const Record& r) {
+  return (Outside(r.userId, QOR_NONE, QOR_USER_ID_MAX) &&
+          Outside(r.userId, QOR_NO_VALUE, QOR_NOT_RECOGNISED)) ||
+         (Outside(r.recognitionScore, QOR_CONF_MIN, QOR_CONF_MAX) &&
+          Outside(r.recognitionScore, QOR_NO_VALUE, QOR_NOT_RECOGNISED));
 }
 template <typename Record>
-bool IsValidGroupValues(const Record& r, group::recognition) {
-  return IsValidRecognitionValues(r);
+bool BadGroupValues(const Record& r, group::recognition) {
+  return BadRecognition(r);
 }
 
 // The direction group's words are the direction itself, which every group
 // brings in and each check judges by its own direction rule.
 template <typename Record>
-bool IsValidGroupValues(const Record&, group::direction) {
-  return true;
+bool BadGroupValues(const Record&, group::direction) {
+  return false;
 }
 
 // The own values of every group whose flag is on, in the order of the list.
-// Inlined into each check's per-entry loop, where the call alone would cost
-// more than the tests of a group whose flag is off.
+// Inlined into the property check's per-entry loop, where the call alone
+// would cost more than the tests of a group whose flag is off.
 template <typename Record>
-[[gnu::always_inline]] inline bool IsValidEnabledGroups(const Record& r, const FaceGroups& g) {
-#define QOR_GROUP_VALID(flag, faceFirst, faceWords, peFirst, peWords) \
-  (!g.flag || IsValidGroupValues(r, group::flag())) &&
-  return QOR_PROPERTY_GROUPS(QOR_GROUP_VALID) true;
-#undef QOR_GROUP_VALID
+[[gnu::always_inline]] inline bool BadEnabledGroups(const Record& r, const FaceGroups& g) {
+#define QOR_GROUP_BAD(flag, faceFirst, faceWords, peFirst, peWords) \
+  (g.flag && BadGroupValues(r, group::flag())) ||
+  return QOR_PROPERTY_GROUPS(QOR_GROUP_BAD) false;
+#undef QOR_GROUP_BAD
 }
 
 // Sums of at most QOR_HISTORY_FRAMES samples, each of magnitude below 2^21
@@ -315,6 +313,8 @@ inline int32_t ReciprocalMean(int32_t sum, int32_t n) {
 // target divides in one instruction. The two agree on every input of the
 // library (tests/core/sample_mean_test.cpp).
 inline int32_t SampleMean(int32_t sum, int32_t n) {
+  // The reciprocal's table and exactness bound, checked on every host.
+  QOR_ASSERT(n >= 0 && n <= QOR_HISTORY_FRAMES && sum > -kMeanSumLimit && sum < kMeanSumLimit);
 #if defined(__arm__) && !defined(__ARM_FEATURE_IDIV)
   return ReciprocalMean(sum, n);
 #else

@@ -105,9 +105,9 @@ size_t LayOutWorkspace(QorHandleRec* h, void* block) {
 // identifier and selects its samples by the face direction, so it needs both.
 ExecuteFlags WorkingFlags(const ExecuteFlags* flags) {
   ExecuteFlags working = *flags;
-  FaceGroups needDirection = GroupsOf(flags);
-  needDirection.direction = false;
-  if (AnyGroup(needDirection)) {
+  ExecuteFlags needDirection = *flags;
+  needDirection.direction = 0;
+  if (AnyFaceProperty(&needDirection)) {
     working.direction = 1;
     working.faceTracking = 1;
   }
@@ -305,24 +305,24 @@ int32_t StabiliseRecognition(QorHandleRec* h) {
 int32_t Execute(QorHandle handle) {
   if (handle == nullptr) return QOR_ERR_HANDLE;
   const ExecuteFlags* flags = &handle->flags;
-  // The results become the faces' only once the whole frame has run.
-  const StabilisedLists none = {nullptr, nullptr};
-  handle->stabilised = none;
   // Execute fails only where a module refuses its input, which the
   // stabiliser's own inputs never make it do (see TrackObjects).
   int32_t rc = TrackObjects(handle);
-  if (rc != QOR_OK) return rc;
-
-  const bool properties = AnyFaceProperty(flags);
-  const bool recognition = FlagOn(flags->recognition);
-  if (properties) rc = StabiliseProperties(handle);
-  // Both inputs are made before any result is written back: the property
-  // module reports its direction with confidence -1, which the recognition
-  // module refuses, so the recognition input must carry the direction the
-  // camera module reported.
-  if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
+  if (rc == QOR_OK) {
+    const bool properties = AnyFaceProperty(flags);
+    const bool recognition = FlagOn(flags->recognition);
+    if (properties) rc = StabiliseProperties(handle);
+    // Both inputs are made before any result is written back: the property
+    // module reports its direction with confidence -1, which the recognition
+    // module refuses, so the recognition input must carry the direction the
+    // camera module reported.
+    if (rc == QOR_OK && recognition) rc = StabiliseRecognition(handle);
+  }
+  // The results become the faces' only once the whole frame has run: a
+  // frame that fails at any step leaves none. A frame that runs sets every
+  // list its fixed flags select, so none is left from an earlier frame.
   if (rc != QOR_OK) {
-    handle->stabilised = none;
+    handle->stabilised = StabilisedLists{nullptr, nullptr};
     return rc;
   }
   // The results stay in the modules' lists: GetFaces reads each record's
@@ -340,16 +340,10 @@ int32_t GetFaces(QorHandle handle, int32_t* count, FaceResult* faces) {
   // tracker's last execution is this handle's last Execute, and after Clear
   // the count is 0, so its marks fit the tracked list.
   const uint64_t hidden = TrHiddenMarks(handle->tracking, true);
-  const int32_t n = handle->faceTrackingCount;
-  if (hidden == 0) {
-    SetFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                    handle->faceIdsDistinct, handle->stabilised);
-    *count = n;
-  } else {
-    SetShownFaceToResult(n, handle->faceObjects, handle->faceList, faces, &handle->flags,
-                         handle->faceIdsDistinct, hidden, handle->stabilised);
-    *count = CountShown(n, hidden);
-  }
+  // Without marks every entry is shown, each at its own place.
+  *count = SetShownFaceToResult(handle->faceTrackingCount, handle->faceObjects, handle->faceList,
+                                faces, &handle->flags, handle->faceIdsDistinct, hidden,
+                                handle->stabilised);
   return QOR_OK;
 }
 
@@ -358,12 +352,12 @@ int32_t GetBodies(QorHandle handle, int32_t* count, BodyResult* bodies) {
   if (count == nullptr || bodies == nullptr) return QOR_ERR_VALUE;
   const uint64_t hidden = TrHiddenMarks(handle->tracking, false);
   const int32_t n = handle->bodyTrackingCount;
+  // Without marks a plain copy spares every body the test of its mark.
   if (hidden == 0) {
     SetBodyToResult(n, handle->bodyObjects, bodies);
     *count = n;
   } else {
-    SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
-    *count = CountShown(n, hidden);
+    *count = SetShownBodyToResult(n, handle->bodyObjects, bodies, hidden);
   }
   return QOR_OK;
 }

@@ -102,16 +102,40 @@ inline int32_t IdIndexBits(int32_t entries) {
 // entry that holds the slot's identifier, or -1 for an empty slot.
 constexpr int8_t kIdEmptySlot = -1;
 
+// The linear probe of a table of 2^bits slots by identifier: from the home
+// of `id` on, the first slot that is empty or holds `id`, as the table's
+// tests tell (t.Empty(slot), t.Holds(slot)). The tables keep at least one
+// slot empty, so a probe never comes round again.
+template <typename Tests>
+[[gnu::always_inline]] inline uint32_t ProbeSlot(int32_t id, int32_t bits, const Tests& t) {
+  const uint32_t mask = (1u << bits) - 1u;
+  uint32_t slot = IdHome(id, bits);
+  [[maybe_unused]] uint32_t probes = 0;
+  for (;;) {
+    if (t.Empty(slot) || t.Holds(slot)) return slot;
+    slot = (slot + 1u) & mask;
+    QOR_ASSERT(++probes <= mask);
+  }
+}
+
+// The probe tests of an index of `frame` for `id`, inlined into the probe
+// so that it compiles to the loop it replaces.
+template <typename List>
+struct IdIndexTests {
+  const int8_t* index;
+  const List& frame;
+  int32_t id;
+  [[gnu::always_inline]] bool Empty(uint32_t s) const { return index[s] == kIdEmptySlot; }
+  [[gnu::always_inline]] bool Holds(uint32_t s) const {
+    return frame.entries[index[s]].trackingId == id;
+  }
+};
+
 // The slot of an index of `frame` that holds `id`, or the empty slot where
 // it would go.
 template <typename List>
 uint32_t IdSlotOf(const int8_t* index, int32_t bits, const List& frame, int32_t id) {
-  const uint32_t mask = (1u << bits) - 1u;
-  uint32_t slot = IdHome(id, bits);
-  while (index[slot] != kIdEmptySlot && frame.entries[index[slot]].trackingId != id) {
-    slot = (slot + 1u) & mask;
-  }
-  return slot;
+  return ProbeSlot(id, bits, IdIndexTests<List>{index, frame, id});
 }
 
 // Entry number of the first entry of `frame` that holds `id`, or -1.

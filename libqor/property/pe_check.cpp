@@ -8,8 +8,8 @@ namespace qor {
 
 // The property module's entries carry no recognition words.
 template <>
-bool IsValidGroupValues(const PeInfo&, group::recognition) {
-  return true;
+bool BadGroupValues(const PeInfo&, group::recognition) {
+  return false;
 }
 
 namespace {
@@ -17,7 +17,7 @@ namespace {
 // The direction of every entry under any property group, then each group's
 // own values under its flag.
 bool IsValidEntry(const PeInfo& e, const FaceGroups& g, bool anyProperty) {
-  return (!anyProperty || IsValidEntryDirection(e)) && IsValidEnabledGroups(e, g);
+  return !(anyProperty && BadEntryDirection(e)) && !BadEnabledGroups(e, g);
 }
 
 }  // namespace
@@ -32,7 +32,7 @@ int32_t QOR_PeIsValidValue(const PeInfoList* list, const ExecuteFlags* flags) {
   // rather than read through NULL.
   if (list->count > 0 && list->entries == nullptr) return 0;
   const qor::FaceGroups groups = qor::GroupsOf(flags);
-  const bool anyProperty = qor::AnyGroup(groups);
+  const bool anyProperty = qor::AnyFaceProperty(flags);
   for (int32_t i = 0; i < list->count; ++i) {
     if (!qor::IsValidEntry(list->entries[i], groups, anyProperty)) return 0;
   }

@@ -13,10 +13,6 @@ namespace qor {
 
 namespace {
 
-// Every word of a history entry starts as -1 (empty). All bits set is -1 in
-// every int32_t word.
-void PeFillEmpty(PeInfo* entry) { std::memset(entry, 0xFF, sizeof(*entry)); }
-
 // The one description of the workspace, region by region in carving order:
 // the current frame, the history headers, their entry arrays (in header
 // order), the result and the flag copy; then the running state, two arrays
@@ -94,13 +90,15 @@ PropertyHandle PeCreateHandle(const ExecuteFlags* flags, int32_t maxFaces) {
   // copied out; start them at 0 so the host never receives indeterminate data.
   std::memset(h->workspace, 0, bytes);
   PeSharePeSize(h);
+  // Every word of a history entry starts as -1 (empty).
+  const int32_t entryWords = static_cast<int32_t>(sizeof(PeInfo) / sizeof(int32_t));
   for (int32_t f = 0; f < QOR_HISTORY_FRAMES; ++f) {
     h->history[f].count = 0;
-    for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->history[f].entries[i]);
+    ClearWords(h->history[f].entries, 0, maxFaces * entryWords);
   }
   // The input entries start as the history's do: PeCurFaces copies them
   // whole, words of disabled properties included.
-  for (int32_t i = 0; i < maxFaces; ++i) PeFillEmpty(&h->currentFaces.entries[i]);
+  ClearWords(h->currentFaces.entries, 0, maxFaces * entryWords);
   *h->execFlags = *flags;
   h->running->groups = GroupsOf(h->execFlags);
   h->running->valid = 0;

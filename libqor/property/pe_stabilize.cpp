@@ -399,10 +399,11 @@ void PeCopyInput(PeInfo* dst, const PeInfo* src, int32_t count, const ExecuteFla
     // selects its samples by the direction); a direction group that is on
     // copies the same words again.
     for (int32_t i = 0; i < count; ++i) {
-      CopyWords(&dst[i], &src[i], 0, offsetof(PeInfo, age) / sizeof(int32_t));
-#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords) \
-  if (peWords > 0 && FlagOn(flags->flag)) {                          \
-    CopyWords(&dst[i], &src[i], offsetof(PeInfo, peFirst), peWords); \
+      CopyAlignedWords(&dst[i], 0, &src[i], 0, offsetof(PeInfo, age));
+#define QOR_COPY_GROUP(flag, faceFirst, faceWords, peFirst, peWords)                      \
+  if (peWords > 0 && FlagOn(flags->flag)) {                                               \
+    CopyAlignedWords(&dst[i], offsetof(PeInfo, peFirst), &src[i], offsetof(PeInfo, peFirst), \
+                     sizeof(int32_t) * (peWords));                                        \
   }
       QOR_PROPERTY_GROUPS(QOR_COPY_GROUP)
 #undef QOR_COPY_GROUP
@@ -566,10 +567,9 @@ bool PeSumsMatchHistory(const PeHistory& history, const PeRunning* run, const Di
 // Computes one result per face of history frame 0 from the running sums of
 // `run`, which it brings up to date with frame 0.
 void PeQorFaceEasy(PeResultList* resultFaces, const PeHistory& history, const DirWindow& w,
-                   int32_t frameCount, const ExecuteFlags* flags, PeRunning* run) {
+                   int32_t frameCount, PeRunning* run) {
   // The groups of the flags, read once at creation: the flag copy is fixed.
   const FaceGroups on = run->groups;
-  (void)flags;
   PeInfoList& now = history[0];
   const PeInfoList& before = history[1];
   int8_t* codes = PeCodesOf(run, now);
@@ -630,8 +630,7 @@ int32_t QorPeExec(PropertyHandleRec* handle) {
   PeCurFaces(run->history, &handle->currentFaces, handle->execFlags);
   // Every loop over a frame's entries relies on it.
   QOR_ASSERT(RingCountsFit(run->history, handle->maxFaces));
-  PeQorFaceEasy(&handle->resultFaces, run->history, w, handle->frameCount, handle->execFlags,
-                run);
+  PeQorFaceEasy(&handle->resultFaces, run->history, w, handle->frameCount, run);
   return QOR_OK;
 }
 

@@ -14,7 +14,7 @@ int32_t QOR_FrIsValidValue(const FrInfoList* list) {
   // pass: no order of the checks can change it.
   for (int32_t i = 0; i < list->count; ++i) {
     const FrInfo& e = list->entries[i];
-    if (!qor::IsValidEntryDirection(e) || !qor::IsValidRecognitionValues(e)) return 0;
+    if (qor::BadEntryDirection(e) || qor::BadRecognition(e)) return 0;
   }
   return 1;
 }

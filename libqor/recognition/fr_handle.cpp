@@ -4,7 +4,6 @@
 
 #include <stddef.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "fr_stabilize.h"
 
@@ -53,11 +52,9 @@ void ShareFrSize(RecognitionHandle handle) {
   FrWalkWorkspace(handle, handle->workspace, handle->maxFaces);
 }
 
-// Sets every word of `count` entries to -1 (QOR_NONE), whose every byte is
-// 0xFF.
-void FrSetUnused(FrInfo* entries, int32_t count) {
-  static_assert(QOR_NONE == -1, "every byte of -1 is 0xFF");
-  memset(entries, 0xFF, sizeof(FrInfo) * static_cast<size_t>(count));
+// The words of `count` entries, each of which an unused entry holds as -1.
+constexpr int32_t FrWords(int32_t count) {
+  return count * static_cast<int32_t>(sizeof(FrInfo) / sizeof(int32_t));
 }
 
 // Empty history whose every entry reads -1, as at creation.
@@ -66,7 +63,7 @@ void FrResetHistory(RecognitionHandle handle) {
   // Every place of the ring, which is every frame; their entries are one
   // block (FrWalkWorkspace).
   for (int32_t p = 0; p < QOR_HISTORY_FRAMES; ++p) handle->history[p].count = 0;
-  FrSetUnused(handle->votes.entries, QOR_HISTORY_FRAMES * handle->maxFaces);
+  ClearWords(handle->votes.entries, 0, FrWords(QOR_HISTORY_FRAMES * handle->maxFaces));
 }
 
 }  // namespace
@@ -101,7 +98,7 @@ RecognitionHandle FrCreateHandle(int32_t maxFaces) {
   FrResetHistory(handle);
   // FrSetDetect never writes the status words, so they stay -1, which is what
   // FrCurFaces hands on to the history.
-  FrSetUnused(handle->currentFaces.entries, maxFaces);
+  ClearWords(handle->currentFaces.entries, 0, FrWords(maxFaces));
   return handle;
 }
 

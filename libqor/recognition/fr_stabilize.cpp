@@ -102,22 +102,18 @@ void FrMakeChains(int32_t f, const DirWindow& window, const FrVoteTables& t) {
 
 // ---- the identifier map -----------------------------------------------------
 
+// The probe tests of the map for `id`.
+struct FrMapTests {
+  const FrIdSlot* map;
+  int32_t id;
+  [[gnu::always_inline]] bool Empty(uint32_t s) const { return map[s].ref == kFrNoEntry; }
+  [[gnu::always_inline]] bool Holds(uint32_t s) const { return map[s].id == id; }
+};
+
 // The map's slot of `id`, or the empty slot where it would go. At most half
 // the slots are used (FrMapCatchUp), so a probe meets an empty one soon.
 FrIdSlot* FrMapSlot(FrIdSlot* map, int32_t bits, int32_t id) {
-  const uint32_t mask = (1u << bits) - 1u;
-  uint32_t slot = IdHome(id, bits);
-#if defined(QOR_ASSERTS) && QOR_ASSERTS
-  // The rebuilds keep an empty slot: a probe never comes round again.
-  uint32_t probes = 0;
-#endif
-  while (map[slot].ref != kFrNoEntry && map[slot].id != id) {
-    slot = (slot + 1u) & mask;
-#if defined(QOR_ASSERTS) && QOR_ASSERTS
-    QOR_ASSERT(++probes <= mask);
-#endif
-  }
-  return &map[slot];
+  return &map[ProbeSlot(id, bits, FrMapTests{map, id})];
 }
 
 // Enters frame f into the map, its entries in order, so that each identifier

@@ -14,7 +14,7 @@ bool TrKindValid(int32_t count, const TrDetection* detections) {
   if (!InRange(count, 0, QOR_MAX_DETECTIONS)) return false;
   if (count > 0 && detections == nullptr) return false;
   for (int32_t i = 0; i < count; ++i) {
-    if (!IsValidDetection(detections[i])) return false;
+    if (BadDetection(detections[i])) return false;
   }
   return true;
 }

@@ -129,7 +129,7 @@ void TrCopyResult(const TrResult* from, uint64_t hidden, TrResult* to, int32_t c
   } else {
     n = 0;
     for (int32_t i = 0; i < from->count; ++i) {
-      if (((hidden >> i) & 1u) == 0) to->entries[n++] = from->entries[i];
+      if (!IsHidden(hidden, i)) to->entries[n++] = from->entries[i];
     }
   }
   to->count = n;

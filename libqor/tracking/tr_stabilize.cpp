@@ -545,11 +545,6 @@ void TrMakeRoom(const TrackFrame* prev, uint64_t* lost, int32_t excess) {
   }
 }
 
-// The hidden marks of the kind whose result list `result` is.
-uint64_t* TrHiddenOf(TrackingHandleRec* h, const TrResult* result) {
-  return result == h->faceResult ? &h->faceHidden : &h->bodyHidden;
-}
-
 // Links the free places of the x order to their free neighbours, the two
 // guards included: from the first search again on, the walks step over the
 // detections taken so far (and TrMarkTaken unlinks each one taken after).
@@ -727,9 +722,10 @@ int32_t TrMatchPairs(TrMatch* m, int64_t* claims, TrackFrame* work, TrResult* re
 // before n; with the matches they make prev->count <= T entries, so no cut
 // is needed. With newcomers first, lost objects leave for the `newcomers`
 // unmatched detections that would find no place. Marks the places of the
-// lost objects beyond the lost-show count hidden.
+// lost objects beyond the lost-show count in `hidden`.
 int32_t TrKeepLost(const TrackFrame* prev, const int64_t* claims, int32_t n, int32_t newcomers,
-                   TrackingHandleRec* h, TrackFrame* work, TrResult* result) {
+                   const TrackingHandleRec* h, TrackFrame* work, TrResult* result,
+                   uint64_t* hidden) {
   const int32_t T = h->maxTrackCount;
   uint64_t lost = 0;
   for (int32_t k = n; k < prev->count; ++k) {
@@ -757,7 +753,7 @@ int32_t TrKeepLost(const TrackFrame* prev, const int64_t* claims, int32_t n, int
     if (retry > show) hide |= uint64_t{1} << n;
     ++n;
   }
-  if (hide != 0) *TrHiddenOf(h, result) = hide;
+  *hidden = hide;
   return n;
 }
 
@@ -780,10 +776,10 @@ int32_t TrAddNew(const TrDetection* detections, uint64_t fresh, int32_t n, int32
 // Builds the new list of one kind in `work` and in `result` from the list
 // of the last frame and this frame's `count` detections (each detection's
 // index is its place in `detections`), and marks the places of lost objects
-// that TrGetResult leaves out (QorTrExec has cleared them).
+// that TrGetResult leaves out in `hidden` (TrRunKind has cleared it).
 void TrStabilizeTR(TrackFrame* work, TrackFrame* prev, TrXOrder* order,
                    const TrDetection* detections, int32_t count, int32_t* nextId,
-                   TrackingHandleRec* h, TrResult* result) {
+                   TrackingHandleRec* h, TrResult* result, uint64_t* hidden) {
   const int32_t T = h->maxTrackCount;
   // Bit sets of detections and of previous objects hold 64.
   QOR_ASSERT(count >= 0 && count <= h->maxDetectCount && h->maxDetectCount <= T);
@@ -820,7 +816,7 @@ void TrStabilizeTR(TrackFrame* work, TrackFrame* prev, TrXOrder* order,
   // objects beside a frame of far detections fills the list with the lost
   // ones, and the detections get no identifier.
   int32_t n = TrMatchPairs(&m, claims, work, result);
-  n = TrKeepLost(prev, claims, n, count - n, h, work, result);
+  n = TrKeepLost(prev, claims, n, count - n, h, work, result, hidden);
   n = TrAddNew(detections, TrFirst(count) & ~m.taken, n, T, nextId, work, result);
   QOR_ASSERT(n <= T);
   work->count = n;
@@ -835,9 +831,13 @@ void TrEditCur(TrackFrame* work, TrackFrame* list) {
   *work = current;
 }
 
-// One frame of one kind; `list` ends up holding the tracked list.
+// One frame of one kind; `list` ends up holding the tracked list and
+// `hidden` the marks of its places that TrGetResult leaves out.
 void TrRunKind(TrackingHandleRec* h, TrackFrame* list, TrXOrder* order,
-               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result) {
+               const TrDetection* detections, int32_t count, int32_t* nextId, TrResult* result,
+               uint64_t* hidden) {
+  // Nothing is hidden until the frame step marks it.
+  *hidden = 0;
   // No detection and no object in the list of last frame: the list stays
   // empty. The list already is that empty list, work is scratch, rewritten
   // before it is read, and the order is only a start.
@@ -845,23 +845,20 @@ void TrRunKind(TrackingHandleRec* h, TrackFrame* list, TrXOrder* order,
     result->count = 0;
     return;
   }
-  TrStabilizeTR(h->work, list, order, detections, count, nextId, h, result);
+  TrStabilizeTR(h->work, list, order, detections, count, nextId, h, result, hidden);
   TrEditCur(h->work, list);
 }
 
 }  // namespace
 
 int32_t QorTrExec(TrackingHandleRec* h) {
-  // Nothing is hidden until the frame step marks it.
   if (FlagOn(h->execFlags->faceTracking)) {
-    h->faceHidden = 0;
     TrRunKind(h, h->faceHistory, h->faceOrder, h->source->faces, h->source->faceCount,
-              &h->nextFaceId, h->faceResult);
+              &h->nextFaceId, h->faceResult, &h->faceHidden);
   }
   if (FlagOn(h->execFlags->bodyTracking)) {
-    h->bodyHidden = 0;
     TrRunKind(h, h->bodyHistory, h->bodyOrder, h->source->bodies, h->source->bodyCount,
-              &h->nextBodyId, h->bodyResult);
+              &h->nextBodyId, h->bodyResult, &h->bodyHidden);
   }
   return 0;
 }
